@@ -1,0 +1,25 @@
+#pragma once
+// Colour codes and the colour slots. A colour code is "@", a background digit, a foreground digit
+// and "@"; the host's display engine reads the digits as the 16 PC text colours. The digits are
+// copied into the codes as they stand, never checked.
+
+#include <string>
+
+#include "common/short_string.h"
+
+struct ColorSlots {
+  char back_color = '0';
+  char frame_color = 'C';
+  char title_color = '7';
+  char heading_color = '9';
+  char scale_color = '3';
+  char bar_color = '4';
+  char bar_text_color = 'E';
+  ShortString<4> line_end_code = MakeShortString<4>("@03@");
+};
+
+/// The slots as the defaults leave them.
+ColorSlots DefaultColorSlots();
+
+/// "@", background, foreground, "@".
+std::string ColorCode(char background, char foreground);

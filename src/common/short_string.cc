@@ -1,0 +1,18 @@
+#include "common/short_string.h"
+
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) {
+    size_t room = static_cast<size_t>(kMaxShortString) - out.size();
+    out.append(part.substr(0, room));
+  }
+  return out;
+}
+
+std::string UpperCased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// ShortString: a length byte and up to N bytes of code page 437 text. Every text of the program
+// is one, and the capacities are part of the behaviour: a value that is too long is cut, never
+// rejected, and the page layouts depend on exactly where that happens.
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+inline constexpr int kMaxShortString = 255;
+
+template <int N>
+struct ShortString {
+  static_assert(N >= 1 && N <= kMaxShortString, "capacity is 1 to 255");
+  uint8_t length = 0;
+  char bytes[N] = {};
+
+  std::string_view view() const { return std::string_view(bytes, length); }
+  static constexpr int capacity() { return N; }
+};
+
+/// Replaces the text with the first N bytes of `text`.
+template <int N>
+void Assign(ShortString<N>& s, std::string_view text) {
+  size_t n = text.size() < static_cast<size_t>(N) ? text.size() : static_cast<size_t>(N);
+  if (n > 0) std::memmove(s.bytes, text.data(), n);
+  s.length = static_cast<uint8_t>(n);
+}
+
+template <int N>
+ShortString<N> MakeShortString(std::string_view text) {
+  ShortString<N> s;
+  Assign(s, text);
+  return s;
+}
+
+/// Joins the parts and keeps at most 255 bytes, as every concatenation of the program does.
+std::string Concat(std::initializer_list<std::string_view> parts);
+
+/// Turns the ASCII letters a to z into capitals; every other byte stays.
+std::string UpperCased(std::string_view text);
+
+template <int N>
+void UpperCase(ShortString<N>& s) {
+  Assign(s, UpperCased(s.view()));
+}
+
+/// Byte-for-byte, case-sensitive equality of the two texts.
+template <int N, int M>
+bool Equal(const ShortString<N>& a, const ShortString<M>& b) {
+  return a.view() == b.view();
+}

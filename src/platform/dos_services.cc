@@ -1,0 +1,12 @@
+#include "platform/dos_services.h"
+
+namespace {
+const DosCalls* g_calls = nullptr;
+}  // namespace
+
+const DosCalls& Dos() {
+  if (g_calls == nullptr) g_calls = &NativeDosCalls();
+  return *g_calls;
+}
+
+void InstallDosCalls(const DosCalls& calls) { g_calls = &calls; }

@@ -1,0 +1,58 @@
+#pragma once
+// The DOS handle services, the one door to files. Everything that opens, reads, writes, seeks or
+// closes a file goes through the table that Dos() returns, so a test can install a table that
+// fails a chosen call. Every call returns a DOS error code, 0 for success.
+//
+// Names are DOS paths as the configuration and the host's records hold them; the native table
+// translates them for the operating system.
+
+#include <cstdint>
+
+using DosHandle = uint16_t;
+inline constexpr DosHandle kNoHandle = 0xFFFF;
+
+enum class SeekOrigin : uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
+
+// Access bits of the open mode byte.
+inline constexpr uint8_t kAccessMask = 0x07;
+inline constexpr uint8_t kAccessRead = 0;
+inline constexpr uint8_t kAccessWrite = 1;
+inline constexpr uint8_t kAccessReadWrite = 2;
+
+// Error codes of our own calls that DOS has no code for.
+inline constexpr uint16_t kDosReadFault = 30;
+inline constexpr uint16_t kDosWriteFault = 29;
+
+struct DosCalls {
+  /// Function 0x30: the major version number.
+  uint8_t (*get_version)();
+  /// Function 0x3D: opens an existing file with an access-and-sharing byte.
+  uint16_t (*open)(const char* name, uint8_t mode, DosHandle* handle);
+  /// Function 0x3C: creates a file, cutting an existing one to length 0; opened read and write.
+  uint16_t (*create)(const char* name, uint8_t attribute, DosHandle* handle);
+  /// Function 0x42: moves the position; gives the new position from the start.
+  uint16_t (*seek)(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position);
+  /// Function 0x3F: reads up to `count` bytes; `*done` is 0 at the end of the file.
+  uint16_t (*read)(DosHandle handle, void* buffer, uint16_t count, uint16_t* done);
+  /// Function 0x40: writes `count` bytes; a count of 0 sets the file's end at the position.
+  /// A full disk shows as `*done` < `count` with no error.
+  uint16_t (*write)(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done);
+  /// Function 0x3E: closes the handle.
+  uint16_t (*close)(DosHandle handle);
+  /// Takes an exclusive lock on the whole open file, waiting for it; the lock goes with the
+  /// handle's close or the end of the process.
+  uint16_t (*lock)(DosHandle handle);
+  /// Renames `from` to `to`, replacing `to` when it exists.
+  uint16_t (*rename)(const char* from, const char* to);
+  /// Deletes the file.
+  uint16_t (*remove)(const char* name);
+};
+
+/// The table in force.
+const DosCalls& Dos();
+
+/// Makes `calls` the table in force (tests); the table must outlive its use.
+void InstallDosCalls(const DosCalls& calls);
+
+/// The operating system's own table.
+const DosCalls& NativeDosCalls();

@@ -1,0 +1,195 @@
+// The DOS handle services over POSIX. This file and the other *_posix.cc files are the only ones
+// that see errno; every failure leaves here as a DOS error code.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/dos_path.h"
+#include "platform/dos_services.h"
+
+namespace {
+
+uint16_t DosErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EEXIST:
+      return 5;
+    case EBADF:
+      return 6;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return kDosWriteFault;
+    default:
+      return 5;
+  }
+}
+
+// A missing file in an existing directory is "file not found"; a missing directory on the way
+// is "path not found", as DOS tells them apart.
+uint16_t OpenError(const std::string& path, int error) {
+  if (error != ENOENT) return DosErrorFromErrno(error);
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return 2;
+  std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
+  return 2;
+}
+
+bool ToHandle(int fd, DosHandle* handle) {
+  if (fd < 0 || fd >= kNoHandle) {
+    if (fd >= 0) close(fd);
+    *handle = kNoHandle;
+    return false;
+  }
+  *handle = static_cast<DosHandle>(fd);
+  return true;
+}
+
+uint8_t NativeGetVersion() { return 5; }
+
+uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
+  *handle = kNoHandle;
+  std::string path;
+  if (uint16_t error = TranslateDosPath(name, false, &path)) return error;
+  int flags = O_CLOEXEC;
+  switch (mode & kAccessMask) {
+    case kAccessRead:
+      flags |= O_RDONLY;
+      break;
+    case kAccessWrite:
+      flags |= O_WRONLY;
+      break;
+    case kAccessReadWrite:
+      flags |= O_RDWR;
+      break;
+    default:
+      return 12;  // invalid access code
+  }
+  int fd = open(path.c_str(), flags);
+  if (fd < 0) return OpenError(path, errno);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  return ToHandle(fd, handle) ? 0 : 4;
+}
+
+uint16_t NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
+  *handle = kNoHandle;
+  std::string path;
+  if (uint16_t error = TranslateDosPath(name, true, &path)) return error;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return OpenError(path, errno);
+  return ToHandle(fd, handle) ? 0 : 4;
+}
+
+uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+  int whence = origin == SeekOrigin::kStart     ? SEEK_SET
+               : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                : SEEK_END;
+  off_t result = lseek(handle, offset, whence);
+  if (result < 0) return errno == EINVAL ? 25 : DosErrorFromErrno(errno);
+  *position = static_cast<uint32_t>(result);
+  return 0;
+}
+
+uint16_t NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  for (;;) {
+    ssize_t n = read(handle, buffer, count);
+    if (n >= 0) {
+      *done = static_cast<uint16_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno == EBADF ? 6 : kDosReadFault;
+  }
+}
+
+uint16_t NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  if (count == 0) {
+    // DOS cuts the file at the position on a write of zero bytes.
+    off_t here = lseek(handle, 0, SEEK_CUR);
+    if (here < 0) return DosErrorFromErrno(errno);
+    struct stat st;
+    if (fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(handle, here) != 0) {
+      return DosErrorFromErrno(errno);
+    }
+    return 0;
+  }
+  const char* bytes = static_cast<const char*>(buffer);
+  size_t written = 0;
+  while (written < count) {
+    ssize_t n = write(handle, bytes + written, count - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *done = static_cast<uint16_t>(written);
+      // A full disk is a short write to DOS, not an error.
+      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return 0;
+      return errno == EBADF ? 6 : kDosWriteFault;
+    }
+    if (n == 0) break;
+    written += static_cast<size_t>(n);
+  }
+  *done = static_cast<uint16_t>(written);
+  return 0;
+}
+
+uint16_t NativeClose(DosHandle handle) {
+  if (close(handle) != 0 && errno != EINTR) return errno == EBADF ? 6 : kDosWriteFault;
+  return 0;
+}
+
+uint16_t NativeLock(DosHandle handle) {
+  while (flock(handle, LOCK_EX) != 0) {
+    if (errno != EINTR) return 33;  // lock violation
+  }
+  return 0;
+}
+
+uint16_t NativeRename(const char* from, const char* to) {
+  std::string from_path;
+  std::string to_path;
+  if (uint16_t error = TranslateDosPath(from, false, &from_path)) return error;
+  if (uint16_t error = TranslateDosPath(to, true, &to_path)) return error;
+  if (rename(from_path.c_str(), to_path.c_str()) != 0) return OpenError(to_path, errno);
+  return 0;
+}
+
+uint16_t NativeRemove(const char* name) {
+  std::string path;
+  if (uint16_t error = TranslateDosPath(name, false, &path)) return error;
+  if (unlink(path.c_str()) != 0) return OpenError(path, errno);
+  return 0;
+}
+
+const DosCalls kNativeCalls = {
+    NativeGetVersion, NativeOpen,  NativeCreate, NativeSeek,   NativeRead,
+    NativeWrite,      NativeClose, NativeLock,   NativeRename, NativeRemove,
+};
+
+}  // namespace
+
+const DosCalls& NativeDosCalls() { return kNativeCalls; }

@@ -1,0 +1,9 @@
+#include <cstdlib>
+#include <string>
+
+#include "platform/environment.h"
+
+std::string GetEnvironment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}

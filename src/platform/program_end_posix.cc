@@ -1,0 +1,10 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/program_end.h"
+
+void EndProgram(int exit_code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(exit_code);
+}
