@@ -1,0 +1,83 @@
+#include "errors/report_fatal.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "testing/test_files.h"
+
+namespace {
+
+const std::string kRule(80, '-');
+
+struct StampCase {
+  CalendarDate date;
+  ClockTime time;
+  const char* date_text;
+  const char* time_text;
+};
+
+TEST(DateTimeStampTest, FollowsTheLogFormat) {
+  const StampCase cases[] = {
+      {{2025, 1, 4, 6}, {9, 5, 3, 99}, "Sat  1/4/25", "09:05:03"},
+      {{2001, 1, 1, 1}, {0, 0, 0, 0}, "Mon  1/1/01", "00:00:00"},
+      {{1992, 12, 31, 4}, {23, 59, 59, 0}, "Thu  12/31/92", "23:59:59"},
+      {{2005, 7, 10, 0}, {12, 30, 7, 0}, "Sun  7/10/05", "12:30:07"},
+  };
+  for (const StampCase& c : cases) {
+    FixClock(c.date, c.time);
+    EXPECT_EQ(DateStamp(), c.date_text);
+    EXPECT_EQ(TimeStamp(), c.time_text);
+  }
+  UnfixClock();
+}
+
+TEST(TwoDigitsTest, PadsOnlyOneDigit) {
+  EXPECT_EQ(TwoDigits(0), "00");
+  EXPECT_EQ(TwoDigits(9), "09");
+  EXPECT_EQ(TwoDigits(10), "10");
+  EXPECT_EQ(TwoDigits(123), "123");
+}
+
+class ReportFatalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FixClock({2025, 1, 4, 6}, {9, 5, 3, 0}); }
+  void TearDown() override { UnfixClock(); }
+  ScopedTempDir dir;
+};
+
+std::string Entry(const std::string& message) {
+  return CrLfLines({"Sat  1/4/25 - 09:05:03", "     * " + message, kRule});
+}
+
+TEST_F(ReportFatalTest, CreatesTheLogWithOneEntryAndExitsZero) {
+  EXPECT_EXIT(ReportFatal(kShortName, "Configuration file not found."),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("Configuration file not found."));
+}
+
+TEST_F(ReportFatalTest, AppendsAfterEarlierEntriesAndInPlaceOfAnEndMark) {
+  WriteWholeFile("QUORVELN.ERR", Entry("first") + "\x1A");
+  EXPECT_EXIT(ReportFatal(kShortName, "second"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("first") + Entry("second"));
+}
+
+TEST_F(ReportFatalTest, EndMarkBeforeTheLast128BytesIsKept) {
+  std::string old = "\x1A" + std::string(200, 'x') + "\r\n";
+  WriteWholeFile("QUORVELN.ERR", old);
+  EXPECT_EXIT(ReportFatal(kShortName, "m"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), old + Entry("m"));
+}
+
+TEST_F(ReportFatalTest, LongMessageKeepsThePrefixAnd248Characters) {
+  std::string message(300, 'm');
+  EXPECT_EXIT(ReportFatal(kShortName, message), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry(std::string(248, 'm')));
+}
+
+TEST_F(ReportFatalTest, LogThatCannotBeWrittenEndsWithTheRunTimeError) {
+  // A directory of that name can be neither read nor appended to.
+  ASSERT_EQ(system("mkdir QUORVELN.ERR"), 0);
+  EXPECT_EXIT(ReportFatal(kShortName, "m"), ::testing::ExitedWithCode(5), "run-time error 5");
+}
+
+}  // namespace
