@@ -1,10 +1,20 @@
 #pragma once
 // Turns a DOS path as the configuration and the host's records hold it into a path for the
-// operating system.
+// operating system, the way a DOS emulator on Linux keeps the host's files:
+// - "\" and "/" both separate directories;
+// - a drive letter and a colon ("C:\HOST\", "C:HOST\", "c:") stand for the Linux directory
+//   named by QUORVELN_DRIVE_C (one variable per letter, A to Z); an unmapped drive is
+//   "path not found";
+// - without a drive a path is relative to the current directory, or from the root when it
+//   starts with a separator;
+// - each component is looked up exactly first and then without regard to the case of ASCII
+//   letters; a component that matches several entries and none exactly is not guessed at.
 
 #include <cstdint>
 #include <string>
 
-/// Fills `native` and gives 0, or gives the DOS error code that the open would fail with.
-/// `for_create` is set when the last component may be a file that does not exist yet.
+/// Fills `native` and gives 0, or gives the DOS error code that the open would fail with
+/// (3 for a drive without a mapping or an ambiguous directory, 2 for an ambiguous file). A
+/// component that matches nothing is kept as written, so that the open or create itself fails
+/// or creates the file under that name.
 uint16_t TranslateDosPath(const char* dos_path, bool for_create, std::string* native);

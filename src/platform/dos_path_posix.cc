@@ -1,7 +1,127 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string_view>
+#include <vector>
+
 #include "platform/dos_path.h"
+#include "platform/environment.h"
+
+namespace {
+
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+enum class Lookup { kFound, kMissing, kAmbiguous };
+
+// Finds `name` in `dir`: the exact entry when there is one, else the only entry that differs
+// from it in letter case alone.
+Lookup FindEntry(const std::string& dir, std::string_view name, std::string* found) {
+  std::string exact = Join(dir, name);
+  if (name == "." || name == ".." || Exists(exact)) {
+    *found = exact;
+    return Lookup::kFound;
+  }
+  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return Lookup::kMissing;
+  int matches = 0;
+  while (struct dirent* entry = readdir(listing)) {
+    if (SameIgnoringCase(entry->d_name, name)) {
+      ++matches;
+      *found = Join(dir, entry->d_name);
+    }
+  }
+  closedir(listing);
+  if (matches == 1) return Lookup::kFound;
+  return matches == 0 ? Lookup::kMissing : Lookup::kAmbiguous;
+}
+
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsSeparator(path[i])) {
+      parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+// The directory a path starts from, and the rest of the path after its drive.
+uint16_t FindBase(std::string_view path, std::string* base, std::string_view* rest) {
+  bool has_drive = path.size() >= 2 && path[1] == ':' &&
+                   ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (has_drive) {
+    std::string variable = std::string("QUORVELN_DRIVE_") + FoldCase(path[0]);
+    *base = GetEnvironment(variable);
+    if (base->empty()) return kPathNotFound;
+    *rest = path.substr(2);
+    return 0;
+  }
+  *rest = path;
+  if (!path.empty() && IsSeparator(path[0])) {
+    *base = "/";
+  } else {
+    base->clear();
+  }
+  return 0;
+}
+
+}  // namespace
 
 uint16_t TranslateDosPath(const char* dos_path, bool /*for_create*/, std::string* native) {
-  *native = dos_path;
-  if (native->empty()) return 2;
+  std::string_view path(dos_path);
+  if (path.empty()) return kFileNotFound;
+  std::string current;
+  std::string_view rest;
+  if (uint16_t error = FindBase(path, &current, &rest)) return error;
+
+  std::vector<std::string_view> parts = SplitComponents(rest);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    bool last = i + 1 == parts.size();
+    if (part.empty()) {
+      // A separator at the start, doubled or at the end names no entry of its own; at the end
+      // it leaves the directory itself as what is opened.
+      if (last && current.empty()) current = ".";
+      continue;
+    }
+    std::string found;
+    switch (FindEntry(current, part, &found)) {
+      case Lookup::kFound:
+        current = found;
+        break;
+      case Lookup::kMissing:
+        current = Join(current, part);
+        break;
+      case Lookup::kAmbiguous:
+        return last ? kFileNotFound : kPathNotFound;
+    }
+  }
+  *native = current.empty() ? "." : current;
   return 0;
 }

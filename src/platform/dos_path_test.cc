@@ -1,0 +1,84 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/dos_services.h"
+#include "testing/test_files.h"
+
+namespace {
+
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories("drive_c/host/disp");
+    WriteWholeFile("drive_c/host/makewild.dat", "m");
+    WriteWholeFile("drive_c/host/Amb.dat", "1");
+    WriteWholeFile("drive_c/host/AMB.DAT", "2");
+    WriteWholeFile("drive_c/host/both.cfg", "lower");
+    WriteWholeFile("drive_c/host/BOTH.CFG", "upper");
+    setenv("QUORVELN_DRIVE_C", (dir.path + "/drive_c").c_str(), 1);
+    unsetenv("QUORVELN_DRIVE_D");
+  }
+  void TearDown() override { unsetenv("QUORVELN_DRIVE_C"); }
+
+  ScopedTempDir dir;
+};
+
+struct PathCase {
+  const char* dos_path;
+  uint16_t error;
+  const char* native_under_temp;  // expected path relative to the temporary directory
+};
+
+TEST_F(DosPathTest, ResolvesDrivesSeparatorsAndCase) {
+  const PathCase cases[] = {
+      {"C:\\HOST\\MAKEWILD.DAT", 0, "drive_c/host/makewild.dat"},
+      {"c:/host/makewild.dat", 0, "drive_c/host/makewild.dat"},
+      {"C:HOST\\MAKEWILD.DAT", 0, "drive_c/host/makewild.dat"},
+      {"C:\\HOST\\DISP\\STATS.BBS", 0, "drive_c/host/disp/STATS.BBS"},
+      {"C:\\NOPE\\STATS.BBS", 0, "drive_c/NOPE/STATS.BBS"},
+      {"DRIVE_C\\HOST\\MAKEWILD.DAT", 0, "drive_c/host/makewild.dat"},
+      {"C:\\HOST\\BOTH.CFG", 0, "drive_c/host/BOTH.CFG"},
+      {"C:\\HOST\\both.cfg", 0, "drive_c/host/both.cfg"},
+      {"C:\\HOST\\amb.DAT", 2, ""},
+      {"D:\\HOST\\MAKEWILD.DAT", 3, ""},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.dos_path);
+    std::string native;
+    uint16_t error = TranslateDosPath(c.dos_path, false, &native);
+    EXPECT_EQ(error, c.error);
+    if (c.error == 0) {
+      std::string expected = c.native_under_temp;
+      if (std::string_view(c.dos_path).starts_with("DRIVE_C")) {
+        EXPECT_EQ(native, expected);
+      } else {
+        EXPECT_EQ(native, dir.path + "/" + expected);
+      }
+    }
+  }
+}
+
+TEST_F(DosPathTest, AbsoluteLinuxPathStartsAtTheRoot) {
+  std::string native;
+  std::string upper = dir.path + "/DRIVE_C/HOST/MAKEWILD.DAT";
+  ASSERT_EQ(TranslateDosPath(upper.c_str(), false, &native), 0);
+  EXPECT_EQ(native, dir.path + "/drive_c/host/makewild.dat");
+}
+
+TEST_F(DosPathTest, OpenKeepsTheDosMeaningOfErrors) {
+  DosHandle handle = kNoHandle;
+  EXPECT_EQ(NativeDosCalls().open("C:\\HOST\\NODEINFO.DAT", 0, &handle), 2);
+  EXPECT_EQ(NativeDosCalls().open("C:\\MISSING\\NODEINFO.DAT", 0, &handle), 3);
+  EXPECT_EQ(NativeDosCalls().open("D:\\NODEINFO.DAT", 0, &handle), 3);
+  EXPECT_EQ(NativeDosCalls().create("C:\\MISSING\\STATS.BBS", 0, &handle), 3);
+  EXPECT_EQ(NativeDosCalls().open("C:\\HOST\\", 0, &handle), 5);
+  ASSERT_EQ(NativeDosCalls().create("c:\\host\\disp\\stats.bbs", 0, &handle), 0);
+  NativeDosCalls().close(handle);
+  EXPECT_TRUE(FileExists("drive_c/host/disp/stats.bbs"));
+}
+
+}  // namespace
