@@ -1,0 +1,2 @@
+// The previewer's entry; its renderers are under construction.
+int main() { return 0; }
