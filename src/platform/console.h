@@ -3,6 +3,12 @@
 // in-memory screen of cells that tests can read; when standard output is a terminal the same
 // operations are shown there with ANSI escape sequences and the CP437 glyphs as UTF-8, and when
 // it is not, nothing is written to standard output.
+//
+// What goes to the terminal is buffered and written at ConsoleClear, ConsoleRestore,
+// ConsoleFlush, when the buffer grows large, and when the program ends. The attribute in force at
+// start is shown in the terminal's own default colours (SGR 0), so that restoring it, and
+// clearing the screen after, leaves the terminal as the user had it. A terminal that refuses a
+// write is given nothing more for the rest of the run; the in-memory screen goes on.
 
 #include <cstdint>
 #include <string_view>
@@ -24,22 +30,33 @@ struct ConsoleScreen {
   uint8_t background = 0;
 };
 
-/// Makes the console ready and remembers the attribute in force (light grey on black).
+/// Makes the console ready and remembers the attribute in force (light grey on black). The
+/// in-memory screen starts blank in that attribute with the cursor at (1, 1). Whether the
+/// terminal is drawn on is decided here, from standard output, unless SetConsoleTerminalOutput
+/// has decided it.
 void ConsoleStart();
+/// Fills the screen with spaces in the current colours and moves the cursor to (1, 1).
 void ConsoleClear();
+/// Moves the cursor; a position off the screen is ignored and the cursor stays.
 void ConsoleGotoXY(int column, int row);
-void ConsoleSetForeground(uint8_t color);  // 0 to 15
-void ConsoleSetBackground(uint8_t color);  // 0 to 7
-/// Writes CP437 text at the cursor, which moves right; past column 80 it wraps.
+void ConsoleSetForeground(uint8_t color);  // 0 to 15; higher bits are dropped
+void ConsoleSetBackground(uint8_t color);  // 0 to 7; higher bits are dropped
+/// Writes CP437 text at the cursor in the current colours, one cell per byte; every byte is a
+/// glyph, control bytes included. Past column 80 the cursor wraps to the next row, scrolling
+/// at the bottom.
 void ConsoleWrite(std::string_view cp437);
 /// Writes the decimal number right-justified in `width` columns, never cut.
 void ConsoleWriteNumber(int64_t value, int width);
-/// Moves to column 1 of the next row, scrolling at the bottom.
+/// Moves to column 1 of the next row. At the bottom the screen scrolls up one row and the new
+/// bottom row is blank in the current colours.
 void ConsoleLineEnd();
 /// Restores the attribute remembered by ConsoleStart.
 void ConsoleRestore();
+/// Writes out what is buffered for the terminal.
+void ConsoleFlush();
 
 /// The in-memory screen as the operations left it.
 const ConsoleScreen& CurrentScreen();
-/// Turns terminal output on or off (tests keep it off); ConsoleStart turns it on for a terminal.
+/// Turns terminal output on or off (tests keep it off); ConsoleStart turns it on for a terminal
+/// unless this was called. Turning it off first writes out what is buffered.
 void SetConsoleTerminalOutput(bool on);

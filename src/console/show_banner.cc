@@ -1,0 +1,61 @@
+#include "console/show_banner.h"
+
+#include <algorithm>
+
+#include "common/cp437.h"
+#include "common/short_string.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int kBannerRows = 4;
+
+// A line of the box: its two corners or sides around `width` fill characters.
+std::string BoxRow(char left, char fill, char right, int width) {
+  std::string row(1, left);
+  row.append(static_cast<size_t>(width), fill);
+  row += right;
+  return row;
+}
+
+// The column of a text of `length` characters. The +2 puts the longer of the two texts one
+// blank column inside the frame, and the shorter one centred by the same rule.
+int TextColumn(int length) { return (kConsoleColumns - (length + 2)) / 2 + 2; }
+
+void DrawRow(int column, int row, const std::string& text) {
+  ConsoleGotoXY(column, row);
+  ConsoleWrite(text);
+  ConsoleLineEnd();
+}
+
+}  // namespace
+
+std::string BannerCreditLine(std::string_view year) {
+  return Concat({"Copyright (c) ", year, ", Harrow Lane Software"});
+}
+
+void ShowBanner(uint8_t background, uint8_t frame_color, uint8_t text_color, std::string_view title,
+                std::string_view year) {
+  ConsoleSetForeground(frame_color);
+  ConsoleSetBackground(background);
+  std::string credit = BannerCreditLine(year);
+  int title_length = static_cast<int>(title.size());
+  int credit_length = static_cast<int>(credit.size());
+  int inner_width = std::max(title_length, credit_length) + 2;
+  int left = (kConsoleColumns - inner_width) / 2;
+
+  DrawRow(left, 1, BoxRow(kBoxTopLeft, kBoxDoubleLine, kBoxTopRight, inner_width));
+  for (int row = 2; row < kBannerRows; ++row) {
+    DrawRow(left, row, BoxRow(kBoxSide, ' ', kBoxSide, inner_width));
+  }
+  DrawRow(left, kBannerRows, BoxRow(kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight, inner_width));
+
+  ConsoleSetForeground(text_color);
+  ConsoleGotoXY(TextColumn(title_length), 2);
+  ConsoleWrite(title);
+  ConsoleGotoXY(TextColumn(credit_length), 3);
+  ConsoleWrite(credit);
+  ConsoleLineEnd();
+  ConsoleLineEnd();
+  ConsoleRestore();
+}

@@ -1,0 +1,92 @@
+#include "console/show_summary.h"
+
+#include <string>
+
+#include "common/cp437.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int kBoxLeft = 22;
+constexpr int kBoxTop = 7;
+constexpr int kBoxBottom = 16;
+constexpr int kInnerWidth = 36;
+constexpr int kLabelColumn = 24;
+constexpr int kTotalColumn = 32;
+constexpr int kTotalWidth = 7;
+constexpr int kPeriodColumn = 53;
+constexpr int kPeriodWidth = 5;
+constexpr int kFirstLabelRow = 12;
+constexpr int kTitleColumn = 32;
+constexpr int kPeriodHeadingColumn = 44;
+
+constexpr uint8_t kFrameColor = 1;     // blue
+constexpr uint8_t kBoxBackground = 7;  // light grey
+constexpr uint8_t kTitleColor = 4;     // red
+constexpr uint8_t kHeadingColor = 8;   // dark grey
+constexpr uint8_t kLabelColor = 5;     // magenta
+constexpr uint8_t kNumberColor = 0;    // black
+
+constexpr std::string_view kLabelLines[4] = {
+    "Calls :             Calls :",
+    "Users :             Msgs  :",
+    "Files :             U/L's :",
+    "Msgs  :             D/L's :",
+};
+
+std::string BoxRow(char left, char fill, char right) {
+  std::string row(1, left);
+  row.append(kInnerWidth, fill);
+  row += right;
+  return row;
+}
+
+void WriteAt(int column, int row, std::string_view text) {
+  ConsoleGotoXY(column, row);
+  ConsoleWrite(text);
+}
+
+void DrawFrame() {
+  WriteAt(kBoxLeft, kBoxTop, BoxRow(kBoxTopLeft, kBoxDoubleLine, kBoxTopRight));
+  ConsoleLineEnd();
+  for (int row = kBoxTop + 1; row < kBoxBottom; ++row) {
+    WriteAt(kBoxLeft, row, BoxRow(kBoxSide, ' ', kBoxSide));
+  }
+  WriteAt(kBoxLeft, kBoxBottom, BoxRow(kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight));
+}
+
+void WriteNumbers(int row, int32_t total, uint16_t period) {
+  ConsoleGotoXY(kTotalColumn, row);
+  ConsoleWriteNumber(total, kTotalWidth);
+  ConsoleGotoXY(kPeriodColumn, row);
+  ConsoleWriteNumber(period, kPeriodWidth);
+}
+
+}  // namespace
+
+void ShowSummary(const ShortString<15>& period_name, const HostStatistics& stats) {
+  ConsoleSetForeground(kFrameColor);
+  ConsoleSetBackground(kBoxBackground);
+  DrawFrame();
+
+  ConsoleSetForeground(kTitleColor);
+  WriteAt(kTitleColumn, 8, "System Statistics");
+
+  ConsoleSetForeground(kHeadingColor);
+  WriteAt(kLabelColumn, 10, "Total");
+  // Only the name exactly as "NONE" is written reads as the quick run; "none" is shown as is.
+  WriteAt(kPeriodHeadingColumn, 10, period_name.view() == "NONE" ? "Quick" : period_name.view());
+
+  ConsoleSetForeground(kLabelColor);
+  for (int i = 0; i < 4; ++i) WriteAt(kLabelColumn, kFirstLabelRow + i, kLabelLines[i]);
+
+  // The host keeps downloads before uploads, but the labels put uploads first.
+  ConsoleSetForeground(kNumberColor);
+  WriteNumbers(kFirstLabelRow, stats.total_calls, stats.period_calls);
+  WriteNumbers(kFirstLabelRow + 1, stats.total_users, stats.period_msgs);
+  WriteNumbers(kFirstLabelRow + 2, stats.total_files, stats.period_uploads);
+  WriteNumbers(kFirstLabelRow + 3, stats.total_msgs, stats.period_downloads);
+
+  ConsoleRestore();
+  ConsoleGotoXY(1, 1);
+}
