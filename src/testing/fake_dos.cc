@@ -1,0 +1,296 @@
+#include "testing/fake_dos.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr DosHandle kFirstHandle = 5;  // 0-4 are the standard devices
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kInvalidHandle = 6;
+constexpr uint16_t kInvalidAccess = 12;
+constexpr uint16_t kSeekError = 25;
+
+FakeDos* g_fake = nullptr;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The directory part of a name, without its last separator; empty when there is none.
+std::string DirectoryOf(const std::string& name) {
+  for (size_t i = name.size(); i > 0; --i) {
+    if (IsSeparator(name[i - 1])) return name.substr(0, i - 1);
+  }
+  return std::string();
+}
+
+bool DirectoryExists(const FakeDos& fake, const std::string& dir) {
+  if (dir.empty() || dir.back() == ':') return true;  // the current or root directory, a drive
+  if (fake.directories.count(dir) != 0) return true;
+  for (const auto& [name, bytes] : fake.files) {
+    if (name.size() > dir.size() && name.compare(0, dir.size(), dir) == 0 &&
+        IsSeparator(name[dir.size()])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Counts the call and gives the error of a fault that it hits, 0 when none.
+uint16_t CountAndFault(DosCall call) {
+  int n = ++g_fake->calls_made[static_cast<int>(call)];
+  for (const FakeDosFault& fault : g_fake->faults) {
+    if (fault.call != call) continue;
+    if (fault.nth == n || (fault.from_then_on && n > fault.nth)) return fault.error;
+  }
+  return 0;
+}
+
+DosCallRecord Record(DosCall call, DosHandle handle = kNoHandle) {
+  DosCallRecord record;
+  record.call = call;
+  record.handle = handle;
+  return record;
+}
+
+uint16_t Log(DosCallRecord record) {
+  uint16_t error = record.error;
+  g_fake->log.push_back(std::move(record));
+  return error;
+}
+
+DosHandle FreeHandle() {
+  for (DosHandle handle = kFirstHandle; handle < kNoHandle; ++handle) {
+    if (g_fake->open_files.count(handle) == 0) return handle;
+  }
+  return kNoHandle;
+}
+
+FakeOpenFile* FindOpen(DosHandle handle) {
+  auto it = g_fake->open_files.find(handle);
+  return it == g_fake->open_files.end() ? nullptr : &it->second;
+}
+
+uint16_t OpenHandle(const std::string& name, uint8_t access, DosHandle* handle) {
+  DosHandle free_handle = FreeHandle();
+  if (free_handle == kNoHandle) return kTooManyOpenFiles;
+  g_fake->open_files[free_handle] = FakeOpenFile{name, 0, access};
+  *handle = free_handle;
+  return 0;
+}
+
+uint8_t FakeGetVersion() {
+  CountAndFault(DosCall::kGetVersion);
+  Log(Record(DosCall::kGetVersion));
+  return g_fake->version;
+}
+
+uint16_t FakeOpen(const char* name, uint8_t mode, DosHandle* handle) {
+  *handle = kNoHandle;
+  DosCallRecord record = Record(DosCall::kOpen);
+  record.name = name;
+  record.mode = mode;
+  record.error = CountAndFault(DosCall::kOpen);
+  if (record.error == 0) {
+    if ((mode & kAccessMask) > kAccessReadWrite) {
+      record.error = kInvalidAccess;
+    } else if (!DirectoryExists(*g_fake, DirectoryOf(record.name))) {
+      record.error = kPathNotFound;
+    } else if (g_fake->files.count(record.name) == 0) {
+      record.error = kFileNotFound;
+    } else {
+      record.error = OpenHandle(record.name, mode & kAccessMask, handle);
+    }
+  }
+  record.handle = *handle;
+  return Log(std::move(record));
+}
+
+uint16_t FakeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
+  *handle = kNoHandle;
+  DosCallRecord record = Record(DosCall::kCreate);
+  record.name = name;
+  record.error = CountAndFault(DosCall::kCreate);
+  if (record.error == 0) {
+    if (!DirectoryExists(*g_fake, DirectoryOf(record.name))) {
+      record.error = kPathNotFound;
+    } else {
+      record.error = OpenHandle(record.name, kAccessReadWrite, handle);
+      if (record.error == 0) g_fake->files[record.name].clear();
+    }
+  }
+  record.handle = *handle;
+  return Log(std::move(record));
+}
+
+uint16_t FakeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+  DosCallRecord record = Record(DosCall::kSeek, handle);
+  record.mode = static_cast<uint8_t>(origin);
+  record.size = offset;
+  record.error = CountAndFault(DosCall::kSeek);
+  FakeOpenFile* open = FindOpen(handle);
+  if (record.error == 0 && open == nullptr) record.error = kInvalidHandle;
+  if (record.error == 0) {
+    int64_t base = origin == SeekOrigin::kStart     ? 0
+                   : origin == SeekOrigin::kCurrent ? open->position
+                                                    : g_fake->files[open->name].size();
+    int64_t target = base + offset;
+    if (target < 0 || target > UINT32_MAX) {
+      record.error = kSeekError;
+    } else {
+      open->position = static_cast<uint32_t>(target);
+      *position = open->position;
+      record.done = open->position;
+    }
+  }
+  return Log(std::move(record));
+}
+
+uint16_t FakeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  DosCallRecord record = Record(DosCall::kRead, handle);
+  record.size = count;
+  record.error = CountAndFault(DosCall::kRead);
+  FakeOpenFile* open = FindOpen(handle);
+  if (record.error == 0 && open == nullptr) record.error = kInvalidHandle;
+  if (record.error == 0 && open->access == kAccessWrite) record.error = kAccessDenied;
+  if (record.error == 0) {
+    const std::string& bytes = g_fake->files[open->name];
+    size_t left = open->position < bytes.size() ? bytes.size() - open->position : 0;
+    size_t n = std::min<size_t>(count, left);
+    if (n > 0) std::memcpy(buffer, bytes.data() + open->position, n);
+    open->position += static_cast<uint32_t>(n);
+    *done = static_cast<uint16_t>(n);
+    record.done = *done;
+  }
+  return Log(std::move(record));
+}
+
+// Writes at the open file's position as far as the free space allows; gives the bytes moved.
+uint16_t WriteBytes(FakeOpenFile& open, const void* buffer, uint16_t count) {
+  std::string& bytes = g_fake->files[open.name];
+  uint64_t size = bytes.size();
+  uint64_t end = uint64_t{open.position} + count;
+  if (end > size && end - size > g_fake->disk_free) {
+    // Only what fits is written; when the gap before the position fills the disk, nothing.
+    end = std::max<uint64_t>(size + g_fake->disk_free, open.position);
+  }
+  if (end <= open.position) return 0;
+  uint64_t growth = end > size ? end - size : 0;
+  if (g_fake->disk_free != kUnlimitedDisk) g_fake->disk_free -= growth;
+  if (end > size) bytes.resize(static_cast<size_t>(end), '\0');
+  uint16_t n = static_cast<uint16_t>(end - open.position);
+  std::memcpy(bytes.data() + open.position, buffer, n);
+  open.position += n;
+  return n;
+}
+
+uint16_t FakeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  DosCallRecord record = Record(DosCall::kWrite, handle);
+  record.size = count;
+  record.error = CountAndFault(DosCall::kWrite);
+  FakeOpenFile* open = FindOpen(handle);
+  if (record.error == 0 && open == nullptr) record.error = kInvalidHandle;
+  if (record.error == 0 && open->access == kAccessRead) record.error = kAccessDenied;
+  if (record.error == 0) {
+    if (count == 0) {
+      g_fake->files[open->name].resize(open->position, '\0');
+    } else {
+      *done = WriteBytes(*open, buffer, count);
+    }
+    record.done = *done;
+  }
+  return Log(std::move(record));
+}
+
+uint16_t FakeClose(DosHandle handle) {
+  DosCallRecord record = Record(DosCall::kClose, handle);
+  record.error = CountAndFault(DosCall::kClose);
+  if (record.error == 0 && g_fake->open_files.erase(handle) == 0) record.error = kInvalidHandle;
+  return Log(std::move(record));
+}
+
+uint16_t FakeLock(DosHandle handle) {
+  DosCallRecord record = Record(DosCall::kLock, handle);
+  record.error = CountAndFault(DosCall::kLock);
+  if (record.error == 0 && FindOpen(handle) == nullptr) record.error = kInvalidHandle;
+  return Log(std::move(record));
+}
+
+uint16_t FakeRename(const char* from, const char* to) {
+  DosCallRecord record = Record(DosCall::kRename);
+  record.name = from;
+  record.error = CountAndFault(DosCall::kRename);
+  std::string target = to;
+  if (record.error == 0) {
+    auto it = g_fake->files.find(record.name);
+    if (!DirectoryExists(*g_fake, DirectoryOf(target))) {
+      record.error = kPathNotFound;
+    } else if (it == g_fake->files.end()) {
+      record.error = kFileNotFound;
+    } else if (target != record.name) {
+      std::string bytes = std::move(it->second);
+      g_fake->files.erase(it);
+      g_fake->files[target] = std::move(bytes);
+    }
+  }
+  return Log(std::move(record));
+}
+
+uint16_t FakeRemove(const char* name) {
+  DosCallRecord record = Record(DosCall::kRemove);
+  record.name = name;
+  record.error = CountAndFault(DosCall::kRemove);
+  if (record.error == 0 && g_fake->files.erase(record.name) == 0) {
+    record.error =
+        DirectoryExists(*g_fake, DirectoryOf(record.name)) ? kFileNotFound : kPathNotFound;
+  }
+  return Log(std::move(record));
+}
+
+const DosCalls kFakeCalls = {
+    FakeGetVersion, FakeOpen,  FakeCreate, FakeSeek,   FakeRead,
+    FakeWrite,      FakeClose, FakeLock,   FakeRename, FakeRemove,
+};
+
+}  // namespace
+
+void InstallFakeDos(FakeDos& fake) {
+  g_fake = &fake;
+  InstallDosCalls(kFakeCalls);
+}
+
+void UninstallFakeDos() {
+  InstallDosCalls(NativeDosCalls());
+  g_fake = nullptr;
+}
+
+void FailCall(FakeDos& fake, DosCall call, int nth, uint16_t error) {
+  fake.faults.push_back({call, nth, false, error});
+}
+
+void FailCallsFrom(FakeDos& fake, DosCall call, int nth, uint16_t error) {
+  fake.faults.push_back({call, nth, true, error});
+}
+
+int CountCalls(const FakeDos& fake, DosCall call) {
+  return fake.calls_made[static_cast<int>(call)];
+}
+
+std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call) {
+  std::vector<int64_t> sizes;
+  for (const DosCallRecord& record : fake.log) {
+    if (record.call == call) sizes.push_back(record.size);
+  }
+  return sizes;
+}
+
+bool IsOpen(const FakeDos& fake, const std::string& name) {
+  for (const auto& [handle, open] : fake.open_files) {
+    if (open.name == name) return true;
+  }
+  return false;
+}

@@ -1,0 +1,83 @@
+#include "testing/fake_dos.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeDosTest : public ::testing::Test {
+ protected:
+  DosHandle Create(const char* name) {
+    DosHandle handle = kNoHandle;
+    EXPECT_EQ(Dos().create(name, 0, &handle), 0);
+    return handle;
+  }
+  uint16_t Write(DosHandle handle, std::string_view bytes, uint16_t* done) {
+    return Dos().write(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), done);
+  }
+
+  FakeDos dos;
+  ScopedFakeDos installed{dos};
+};
+
+TEST_F(FakeDosTest, OpenTellsAMissingFileFromAMissingDirectory) {
+  dos.files["BBS\\MAKEWILD.DAT"] = "x";
+  dos.directories.insert("EMPTY");
+  struct Case {
+    const char* name;
+    uint16_t expected;
+  };
+  for (const Case& c :
+       {Case{"BBS\\MAKEWILD.DAT", 0}, Case{"BBS\\NODEINFO.DAT", 2}, Case{"EMPTY\\NODEINFO.DAT", 2},
+        Case{"NONE\\NODEINFO.DAT", 3}, Case{"C:NODEINFO.DAT", 2}}) {
+    SCOPED_TRACE(c.name);
+    DosHandle handle = 1;
+    EXPECT_EQ(Dos().open(c.name, kAccessRead, &handle), c.expected);
+    EXPECT_EQ(handle == kNoHandle, c.expected != 0);
+  }
+  EXPECT_EQ(dos.log.back().call, DosCall::kOpen);
+  EXPECT_EQ(dos.log.back().error, 2);
+}
+
+TEST_F(FakeDosTest, WritesBehaveAsOnDos) {
+  DosHandle handle = Create("F");
+  EXPECT_EQ(handle, 5);
+  uint16_t done = 0;
+  uint32_t position = 0;
+  EXPECT_EQ(Write(handle, "abcdef", &done), 0);
+  EXPECT_EQ(Dos().seek(handle, SeekOrigin::kStart, 2, &position), 0);
+  EXPECT_EQ(Write(handle, "", &done), 0);  // no bytes: the file ends here
+  EXPECT_EQ(dos.files["F"], "ab");
+  EXPECT_EQ(Dos().seek(handle, SeekOrigin::kEnd, 2, &position), 0);
+  EXPECT_EQ(Write(handle, "z", &done), 0);  // past the end: the gap is zeros
+  EXPECT_EQ(dos.files["F"], std::string("ab\0\0z", 5));
+  dos.disk_free = 3;
+  EXPECT_EQ(Write(handle, "12345", &done), 0);  // a full disk: short, no error
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(dos.files["F"], std::string("ab\0\0z123", 8));
+  EXPECT_EQ(Write(handle, "4", &done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(CallSizes(dos, DosCall::kWrite), (std::vector<int64_t>{6, 0, 1, 5, 1}));
+}
+
+TEST_F(FakeDosTest, FaultsHitTheNthCallOfTheirKind) {
+  dos.files["F"] = "data";
+  FailCall(dos, DosCall::kRead, 2, kDosReadFault);
+  FailCallsFrom(dos, DosCall::kClose, 2, 6);
+  DosHandle handle = kNoHandle;
+  ASSERT_EQ(Dos().open("F", kAccessRead, &handle), 0);
+  char buffer[2];
+  uint16_t done = 0;
+  EXPECT_EQ(Dos().read(handle, buffer, 2, &done), 0);
+  EXPECT_EQ(Dos().read(handle, buffer, 2, &done), kDosReadFault);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(Dos().read(handle, buffer, 2, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), "ta");        // the failed read moved nothing
+  EXPECT_EQ(Dos().write(handle, "x", 1, &done), 5);  // opened read-only
+  EXPECT_EQ(Dos().close(handle), 0);
+  EXPECT_EQ(Dos().close(handle), 6);
+  EXPECT_EQ(Dos().close(handle), 6);
+  EXPECT_EQ(CountCalls(dos, DosCall::kRead), 3);
+  EXPECT_FALSE(IsOpen(dos, "F"));
+}
+
+}  // namespace
