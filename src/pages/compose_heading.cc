@@ -1,0 +1,53 @@
+#include "pages/compose_heading.h"
+
+#include <string>
+
+#include "common/cp437.h"
+
+namespace {
+
+constexpr int kEmptiedLines = 11;
+// The box's middle column is 39 for an odd width: (76 - n) div 2 spaces, the side, n inside.
+constexpr int kCentringWidth = 76;
+
+// One space on each side, cut to capacity like every other assignment of the text.
+void Widen(ShortString<50>& text) { Assign(text, Concat({" ", text.view(), " "})); }
+
+void MakeOddLength(ShortString<50>& text) {
+  if (text.length % 2 == 0) Assign(text, Concat({text.view(), " "}));
+}
+
+std::string BoxSideLine(int indent, const ColorSlots& colors, std::string_view text) {
+  std::string frame = ColorCode(colors.back_color, colors.frame_color);
+  std::string side(1, kBoxSide);
+  return Concat({std::string(static_cast<size_t>(indent), ' '), frame, side,
+                 ColorCode(colors.back_color, colors.title_color), text, frame, side,
+                 colors.line_end_code.view()});
+}
+
+}  // namespace
+
+HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, ShortString<50>& name,
+                             ShortString<50>& title) {
+  for (int i = 1; i <= kEmptiedLines; ++i) Assign(lines.line[i], "");
+
+  MakeOddLength(name);
+  MakeOddLength(title);
+  // Each widening adds two spaces or reaches capacity 50, so both loops end.
+  while (name.length < title.length) Widen(name);
+  while (title.length < name.length) Widen(title);
+  Widen(name);
+  Widen(title);
+
+  int width = name.length;
+  int indent = (kCentringWidth - width) / 2;
+  std::string spaces(static_cast<size_t>(indent), ' ');
+  Assign(
+      lines.line[1],
+      Concat({"@CLS@@NOPAUSE@", spaces, ColorCode(colors.back_color, colors.frame_color),
+              std::string(1, kBoxTopLeft), std::string(static_cast<size_t>(width), kBoxDoubleLine),
+              std::string(1, kBoxTopRight), colors.line_end_code.view()}));
+  Assign(lines.line[2], BoxSideLine(indent, colors, name.view()));
+  Assign(lines.line[3], BoxSideLine(indent, colors, title.view()));
+  return HeadingLayout{static_cast<uint8_t>(indent), static_cast<uint8_t>(width)};
+}

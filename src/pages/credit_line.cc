@@ -1,0 +1,30 @@
+#include "pages/credit_line.h"
+
+#include "common/colors.h"
+
+namespace {
+
+// 22 columns of notice and the 20 of the maker's name make the 42.
+constexpr std::string_view kNotice = " (c) 2026, written by ";
+constexpr std::string_view kMaker = "Harrow Lane Software";
+
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+
+}  // namespace
+
+std::string ComposeCreditText(char back_color) {
+  std::string capital_code = ColorCode(back_color, 'C');
+  std::string letters_code = ColorCode(back_color, '9');
+  std::string text(kNotice);
+  for (size_t i = 0; i < kMaker.size(); ++i) {
+    if (IsCapital(kMaker[i])) {
+      text += capital_code;
+      text += kMaker[i];
+      // The letters that follow, and a space before the next word, share one code.
+      if (i + 1 < kMaker.size() && !IsCapital(kMaker[i + 1])) text += letters_code;
+    } else {
+      text += kMaker[i];
+    }
+  }
+  return text;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The totals page: the heading block, then a frame from column 9 to column 71 holding the four
+// totals graph columns (calls, users, files, messages), each with its scale box, the bar area
+// with gridlines between the columns, the base line, the credit line, the frame's bottom and
+// the host's pause code.
+
+#include "common/cell_grid.h"
+#include "common/colors.h"
+#include "common/short_string.h"
+
+/// Writes lines 1..22 from grid columns 1..4 as the totals graph left them (width 7); line 23 is
+/// not touched. Cells are placed as they stand, so an 8-character scale cell (10000000) pushes
+/// the rest of the scale line one column to the right.
+void ComposeTotalsPage(DisplayLines& lines, const CellGrid& grid, const ColorSlots& colors,
+                       ShortString<50> name, ShortString<50> title);
