@@ -1,0 +1,109 @@
+#include "graph/compute_column.h"
+
+#include <string>
+
+#include "common/cp437.h"
+#include "common/decimal_text.h"
+#include "common/short_string.h"
+#include "errors/report_fatal.h"
+
+namespace {
+
+constexpr int kTotalsWidth = 7;
+constexpr int kPeriodWidth = 5;
+constexpr int kScaleRow = 1;
+constexpr int kTopGridRow = 2;
+constexpr int kBottomRow = 11;
+constexpr int32_t kLargestPeriodValue = 99999;
+constexpr int32_t kLargestTotalsValue = 9999999;
+
+constexpr std::string_view kPeriodOutOfRange = "Statistics out of range (greater than 99,999).";
+constexpr std::string_view kTotalsOutOfRange = "Statistics out of range (greater than 9,999,999).";
+
+// What the value's magnitude band decides: the axis and the digit the bar is drawn to.
+struct Band {
+  uint32_t scale_maximum = 0;
+  int16_t label_step = 0;
+  char bar_digit = 0;
+};
+
+// The next multiple of `unit` above the value.
+uint32_t NextMultiple(int32_t value, int32_t unit) {
+  return static_cast<uint32_t>((value / unit + 1) * unit);
+}
+
+// `text` is the value's decimal text. Values below 10, negatives among them, take its first
+// character, so the "-" of a negative value draws no bar. Four- and five-digit values share the
+// unit 1000, and the top band keeps its label step at 1000 so that 9 steps still fit a 16-bit
+// label.
+Band FindBand(int32_t value, std::string_view text) {
+  if (value >= 100000) {
+    return {NextMultiple(value, 100000), 1000, text.size() == 6 ? text[1] : text[2]};
+  }
+  if (value >= 1000) {
+    return {NextMultiple(value, 1000), 100, text.size() == 4 ? text[1] : text[2]};
+  }
+  if (value >= 100) return {NextMultiple(value, 100), 10, text[1]};
+  if (value >= 10) return {NextMultiple(value, 10), 1, text[1]};
+  return {10, 1, text[0]};
+}
+
+std::string GridlineCell(const ColorSlots& colors, int16_t label, int width) {
+  std::string label_text = DecimalText(label);
+  int rule = width - static_cast<int>(label_text.size());
+  std::string cell = ColorCode(colors.back_color, '8');
+  if (rule > 0) cell.append(static_cast<size_t>(rule), kBoxSingleLine);
+  return cell + label_text;
+}
+
+// The row of the bar's top cell, or 0 for no bar. A "0" digit still shows a value other than 0
+// as a one-row bar, so that a value is never drawn as if it were nothing.
+int BarTopRow(char bar_digit, int32_t value) {
+  if (bar_digit >= '1' && bar_digit <= '9') return kBottomRow - (bar_digit - '0');
+  if (bar_digit == '0' && value != 0) return kBottomRow;
+  return 0;
+}
+
+void DrawBar(CellGrid& grid, const ColorSlots& colors, int top_row, std::string_view value_text,
+             int width, uint8_t column) {
+  if (top_row == 0) return;
+  std::string bar_code = ColorCode(colors.bar_color, colors.bar_text_color);
+  int fill = width - static_cast<int>(value_text.size());
+  std::string top_cell = bar_code + std::string(static_cast<size_t>(fill > 0 ? fill : 0), ' ');
+  Assign(grid.cell[top_row][column], top_cell + std::string(value_text));
+  std::string plain_cell = bar_code + std::string(static_cast<size_t>(width), ' ');
+  for (int row = top_row + 1; row <= kBottomRow; ++row) {
+    Assign(grid.cell[row][column], plain_cell);
+  }
+}
+
+}  // namespace
+
+std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value) {
+  if (value > kLargestPeriodValue && value <= kLargestTotalsValue && graph_type == kPeriodGraph) {
+    return kPeriodOutOfRange;
+  }
+  if (value > kLargestTotalsValue) return kTotalsOutOfRange;
+  return {};
+}
+
+void ComputeColumn(CellGrid& grid, const ColorSlots& colors, const AxisMultipliers& multipliers,
+                   uint8_t graph_type, int32_t value, uint8_t column) {
+  std::string_view failure = ColumnRangeFailure(graph_type, value);
+  if (!failure.empty()) ReportFatal(kShortName, failure);
+  if (column < 1 || column > kGridColumns) return;
+
+  const int width = graph_type == kPeriodGraph ? kPeriodWidth : kTotalsWidth;
+  // The value's text is held to 8 characters; only a negative value can be longer, and its first
+  // character, the "-", is all that is used of it.
+  ShortString<8> value_text = MakeShortString<8>(DecimalText(value));
+  Band band = FindBand(value, value_text.view());
+
+  Assign(grid.cell[kScaleRow][column], DecimalText(band.scale_maximum, width));
+  for (int row = kTopGridRow; row <= kBottomRow; ++row) {
+    // Formed in 16 bits like the label it becomes.
+    auto label = static_cast<int16_t>(multipliers.t[row - 1] * band.label_step);
+    Assign(grid.cell[row][column], GridlineCell(colors, label, width));
+  }
+  DrawBar(grid, colors, BarTopRow(band.bar_digit, value), value_text.view(), width, column);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// One column of a bar graph in the cell grid. Each column carries its own axis: the scale maximum
+// in row 1, ten gridlines labelled 9m down to 0 in rows 2 to 11, and a bar rising from row 11 to
+// the gridline of one chosen digit of the value, with the value in its top cell.
+//
+// Cells of rows 2 to 11 are a 4-character colour code followed by exactly w visible characters
+// (w = 7 for the totals graph, 5 for the period graph). The scale cell has no colour code and is
+// w characters wide, or wider when the scale maximum has more digits than w.
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/cell_grid.h"
+#include "common/colors.h"
+
+inline constexpr uint8_t kTotalsGraph = 1;
+inline constexpr uint8_t kPeriodGraph = 2;
+
+/// The message of the out-of-range failure for this value and graph type, or empty when the value
+/// is in range: "Statistics out of range (greater than 99,999)." for a period graph value of
+/// 100,000 to 9,999,999; "Statistics out of range (greater than 9,999,999)." for 10,000,000 or
+/// more, either type. Negative values are in range.
+std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value);
+
+/// Computes one column into grid column `column` (1..5); rewrites all eleven cells of that column
+/// and touches no other. On an out-of-range value calls ReportFatal(kShortName, message), which
+/// ends the run, before any cell is written. A column outside 1..5 writes nothing; a graph type
+/// other than kPeriodGraph is drawn as the totals graph.
+void ComputeColumn(CellGrid& grid, const ColorSlots& colors, const AxisMultipliers& multipliers,
+                   uint8_t graph_type, int32_t value, uint8_t column);
