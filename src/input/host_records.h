@@ -1,0 +1,66 @@
+#pragma once
+// The host's own records, read only, first record of each file:
+//
+// MAKEWILD.DAT, the host's main configuration, records of kHostConfigRecordSize bytes:
+//   offset 231  length byte, then that many CP437 bytes: NodeInfoDir, the directory of
+//               NODEINFO.DAT as a plain prefix (empty: the current directory)
+//
+// NODEINFO.DAT, the host's statistics, records of kHostStatsRecordSize bytes, little-endian:
+//   offset 39  int32   TotalCalls
+//   offset 43  int32   TotalUsers
+//   offset 47  int32   TotalFiles
+//   offset 51  int32   TotalMsgs
+//   offset 55  uint16  PeriodCalls
+//   offset 57  uint16  PeriodMsgs
+//   offset 59  uint16  PeriodDownloads
+//   offset 61  uint16  PeriodUploads
+//
+// Every other byte is left uninterpreted. A file shorter than one record is no failure: its
+// bytes fill the front of the buffer and the rest stay zero.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/host_statistics.h"
+
+inline constexpr uint16_t kHostConfigRecordSize = 5379;
+inline constexpr uint16_t kHostStatsRecordSize = 244;
+
+inline constexpr uint16_t kNodeInfoDirOffset = 231;
+
+inline constexpr uint16_t kTotalCallsOffset = 39;
+inline constexpr uint16_t kTotalUsersOffset = 43;
+inline constexpr uint16_t kTotalFilesOffset = 47;
+inline constexpr uint16_t kTotalMsgsOffset = 51;
+inline constexpr uint16_t kPeriodCallsOffset = 55;
+inline constexpr uint16_t kPeriodMsgsOffset = 57;
+inline constexpr uint16_t kPeriodDownloadsOffset = 59;
+inline constexpr uint16_t kPeriodUploadsOffset = 61;
+
+inline constexpr std::string_view kHostConfigFileName = "MAKEWILD.DAT";
+inline constexpr std::string_view kHostStatsFileName = "NODEINFO.DAT";
+
+struct HostConfigRecord {
+  uint8_t bytes[kHostConfigRecordSize];
+};
+struct HostStatsRecord {
+  uint8_t bytes[kHostStatsRecordSize];
+};
+
+/// Reads the first record of `host_config_dir` + "MAKEWILD.DAT", opened read-only with others
+/// allowed to read and write it. Ends the run through ReportFatal with the directory as given
+/// followed by "MAKEWILD.DAT not found." when the open fails, and with "Error reading ", the
+/// directory and "MAKEWILD.DAT." when the read fails; a failed close is the run-time I/O error.
+/// The file mode is back at its default before any of these.
+void ReadHostConfig(std::string_view host_config_dir, HostConfigRecord& record);
+
+/// The NodeInfoDir field, exactly as stored.
+std::string NodeInfoDir(const HostConfigRecord& record);
+
+/// As ReadHostConfig, for NodeInfoDir(config) + "NODEINFO.DAT", with that directory in the
+/// messages.
+void ReadHostStats(const HostConfigRecord& config, HostStatsRecord& record);
+
+/// The eight statistics of the record.
+HostStatistics DecodeHostStats(const HostStatsRecord& record);

@@ -1,0 +1,142 @@
+#include "input/new_user_tally.h"
+
+#include <string>
+
+#include "errors/report_fatal.h"
+#include "platform/clock.h"
+#include "platform/dos_services.h"
+#include "platform/environment.h"
+#include "platform/io_status.h"
+#include "platform/record_file.h"
+#include "platform/runtime_error.h"
+#include "sharedfile/shared_text_file.h"
+
+namespace {
+
+constexpr uint16_t kMaxCount = 0xFFFF;
+
+uint16_t DecodeUint16Le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void EncodeUint16Le(uint16_t value, uint8_t* p) {
+  p[0] = static_cast<uint8_t>(value & 0xFF);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Waits for the tally lock. The lock file is opened, or created the first time, and never
+// removed: every run must lock the same file for the lock to mean anything.
+DosHandle LockTally() {
+  std::string name(kTallyLockName);
+  DosHandle handle = kNoHandle;
+  uint16_t error = Dos().open(name.c_str(), kAccessRead, &handle);
+  if (error == kStatusFileNotFound) error = Dos().create(name.c_str(), 0, &handle);
+  if (error != 0) RunTimeIoError(error, kTallyLockName);
+  error = Dos().lock(handle);
+  if (error != 0) {
+    Dos().close(handle);
+    RunTimeIoError(error, kTallyLockName);
+  }
+  return handle;
+}
+
+void UnlockTally(DosHandle handle) {
+  if (uint16_t error = Dos().close(handle)) RunTimeIoError(error, kTallyLockName);
+}
+
+// A failed step of the rewrite: the half-written temporary file goes, QUORVELN.DAT stays.
+void CheckTallyWrite(RecordFile& file) {
+  if (!IoPending()) return;
+  uint16_t status = IoResult();
+  if (file.handle != kNoHandle) CloseRecord(file);
+  IoResult();
+  Dos().remove(file.name.c_str());
+  RunTimeIoError(status, file.name);
+}
+
+}  // namespace
+
+void UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir) {
+  uint16_t current_month = GetDate().month;
+  DosHandle lock = LockTally();
+  new_user_count = 0;
+  ReadTally(new_user_count, current_month);
+  ScanActivityLog(new_user_count, activity_dir);
+  WriteTally(new_user_count, current_month);
+  UnlockTally(lock);
+}
+
+void ReadTally(uint16_t& count, uint16_t current_month) {
+  RecordFile file;
+  AssignRecord(file, kTallyFileName, kTallyRecordSize);
+  ResetRecord(file);
+  // Only a tally that is not there starts the month afresh. Any other failure to open it
+  // (access refused, no handle free) ends the run, since counting from 0 and rewriting the file
+  // would throw away the month's count.
+  uint16_t open_status = IoResult();
+  if (open_status == kStatusFileNotFound) {
+    count = 0;
+    return;
+  }
+  if (open_status != 0) RunTimeIoError(open_status, kTallyFileName);
+  uint8_t record[kTallyRecordSize] = {};
+  // Uncounted: a file shorter than one record is damage, not an empty tally, and ends the run
+  // before anything is rewritten.
+  ReadRecords(file, record, 1);
+  CloseRecord(file);
+  CheckIo(kTallyFileName);
+  bool same_month = DecodeUint16Le(record + kTallyMonthOffset) == current_month;
+  count = same_month ? DecodeUint16Le(record + kTallyCountOffset) : 0;
+}
+
+void ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
+  bool new_user = false;
+  ShortString<3> node_text = MakeShortString<3>(GetEnvironment("WCNODEID"));
+  PadNodeNumber(node_text);
+  std::string path = Concat({activity_dir, "ACTIVITY.", node_text.view()});
+
+  SharedTextFile log;
+  AssignShared(log, path);
+  OpenRead(log);
+  if (IoResult() != 0) ReportFatal(kShortName, Concat({"Error reading ", path, "."}));
+  for (;;) {
+    bool at_end = AtEnd(log);
+    CheckIo(path);
+    if (at_end) break;
+    std::string line = ReadLine(log, kMarkerLength);
+    CheckIo(path);
+    if (line == kLineSettingsMarker) {
+      new_user = false;
+    } else if (line == kNewUserMarker) {
+      new_user = true;
+    }
+  }
+  Close(log);
+  CheckIo(path);
+  // Stops at the top rather than wrapping to an empty month.
+  if (new_user && count < kMaxCount) ++count;
+}
+
+void WriteTally(uint16_t count, uint16_t current_month) {
+  uint8_t record[kTallyRecordSize];
+  EncodeUint16Le(count, record + kTallyCountOffset);
+  EncodeUint16Le(current_month, record + kTallyMonthOffset);
+
+  RecordFile file;
+  AssignRecord(file, kTallyTempName, kTallyRecordSize);
+  RewriteRecord(file);
+  CheckIo(kTallyTempName);
+  WriteRecords(file, record, 1);
+  CheckTallyWrite(file);
+  CloseRecord(file);
+  CheckTallyWrite(file);
+  std::string from(kTallyTempName);
+  std::string to(kTallyFileName);
+  if (uint16_t error = Dos().rename(from.c_str(), to.c_str())) {
+    Dos().remove(from.c_str());
+    RunTimeIoError(error, kTallyFileName);
+  }
+}
+
+void PadNodeNumber(ShortString<3>& node_text) {
+  if (node_text.length == 0) Assign(node_text, "001");
+  while (node_text.length < 3) Assign(node_text, Concat({"0", node_text.view()}));
+}

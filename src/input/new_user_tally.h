@@ -1,0 +1,54 @@
+#pragma once
+// The monthly count of new users, kept from run to run in QUORVELN.DAT in the current
+// directory: one record of 4 bytes, little-endian:
+//   offset 0  uint16  count of new users in the month below
+//   offset 2  uint16  month of the count, 1 to 12 (no year: the same month a year later goes on
+//                     counting)
+//
+// Each run adds one when the last call in this node's activity log was a new user's. Runs on
+// several nodes may overlap, so the read, scan and rewrite happen under an exclusive lock on
+// QUORVELN.LCK (never removed, and never the data file itself, since the data file is replaced
+// by a rename); the lock goes with the process when a run dies. The new record is written to
+// QUORVELN.TMP and renamed over QUORVELN.DAT, so a failed write leaves the old tally whole.
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/short_string.h"
+
+inline constexpr std::string_view kTallyFileName = "QUORVELN.DAT";
+inline constexpr std::string_view kTallyTempName = "QUORVELN.TMP";
+inline constexpr std::string_view kTallyLockName = "QUORVELN.LCK";
+inline constexpr uint16_t kTallyRecordSize = 4;
+inline constexpr uint16_t kTallyCountOffset = 0;
+inline constexpr uint16_t kTallyMonthOffset = 2;
+
+// The first 18 characters of the two activity-log lines that matter. A call's entries start
+// with the line settings, so the marker seen last tells whether the last call was a new user's.
+inline constexpr std::string_view kLineSettingsMarker = "      * 8 Databits";
+inline constexpr std::string_view kNewUserMarker = "      * New user a";
+inline constexpr int kMarkerLength = 18;
+
+/// Reads the tally, counts this run's caller when new and writes the tally back, all under the
+/// tally lock. On return `new_user_count` holds the current month's count. The activity log is
+/// `activity_dir` + "ACTIVITY." + the node number. Ends the run through ReportFatal when the
+/// log cannot be opened, and with the run-time I/O error for any other failed file operation;
+/// either way QUORVELN.DAT is left as it was.
+void UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir);
+
+/// The stored count, or 0 when there is no tally file or it holds another month than
+/// `current_month`. A tally file that is there but cannot be opened, or is shorter than one
+/// record (run-time error 100), ends the run with the run-time I/O error.
+void ReadTally(uint16_t& count, uint16_t current_month);
+
+/// Adds 1 to `count` when the last call in this node's activity log was a new user's. The node
+/// is named by WCNODEID. A log that cannot be opened goes to ReportFatal with "Error reading ",
+/// the path and "."; a failed read or close is the run-time I/O error.
+void ScanActivityLog(uint16_t& count, std::string_view activity_dir);
+
+/// Replaces QUORVELN.DAT with one record of `count` and `current_month`. Any failure is the
+/// run-time I/O error and leaves QUORVELN.DAT as it was.
+void WriteTally(uint16_t count, uint16_t current_month);
+
+/// Makes the node number three characters: "" becomes "001", a shorter one gets "0" in front.
+void PadNodeNumber(ShortString<3>& node_text);

@@ -1,0 +1,381 @@
+#include "input/new_user_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/dos_services.h"
+#include "platform/environment.h"
+#include "platform/io_status.h"
+#include "testing/test_files.h"
+
+namespace {
+
+constexpr uint16_t kJanuary = 1;
+constexpr uint16_t kDecember = 12;
+
+std::string TallyBytes(uint16_t count, uint16_t month) {
+  return {static_cast<char>(count & 0xFF), static_cast<char>(count >> 8),
+          static_cast<char>(month & 0xFF), static_cast<char>(month >> 8)};
+}
+
+const std::string kSettings = "      * 8 Databits, no parity, 1 stop bit";
+const std::string kNewUser = "      * New user application completed";
+const std::string kOther = "      * Logged off";
+
+// A call by a new user as the host logs it, and one by a known user.
+std::string NewUserCall() { return CrLfLines({kSettings, kNewUser, kOther}); }
+std::string KnownUserCall() { return CrLfLines({kSettings, kOther}); }
+
+// Line 2 of the one entry in QUORVELN.ERR.
+std::string LoggedMessage() {
+  std::string log = ReadWholeFile("QUORVELN.ERR");
+  size_t start = log.find("\r\n");
+  if (start == std::string::npos) return "(no entry) " + log;
+  start += 2;
+  return log.substr(start, log.find("\r\n", start) - start);
+}
+
+class NewUserTallyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixClock({2025, kJanuary, 4, 6}, {9, 5, 3, 0});
+    if (const char* node = std::getenv("WCNODEID")) saved_node_ = node;
+    unsetenv("WCNODEID");
+  }
+  void TearDown() override {
+    UnfixClock();
+    InstallDosCalls(NativeDosCalls());
+    if (saved_node_) {
+      setenv("WCNODEID", saved_node_->c_str(), 1);
+    } else {
+      unsetenv("WCNODEID");
+    }
+  }
+  std::optional<std::string> saved_node_;
+  ScopedTempDir dir_;
+};
+
+struct TallyCase {
+  const char* name;
+  std::optional<std::string> stored;  // QUORVELN.DAT before the run
+  std::string log;
+  uint16_t count;  // NewUserCount after the run
+};
+
+TEST_F(NewUserTallyTest, CountsTheMonthsNewUsersInOneRecord) {
+  const TallyCase cases[] = {
+      {"no tally, new caller", std::nullopt, NewUserCall(), 1},
+      {"no tally, known caller", std::nullopt, KnownUserCall(), 0},
+      // There is no year: a January count from a year ago goes on all the same.
+      {"same month goes on", TallyBytes(5, kJanuary), NewUserCall(), 6},
+      {"same month, known caller", TallyBytes(5, kJanuary), KnownUserCall(), 5},
+      {"other month starts afresh", TallyBytes(9, kDecember), NewUserCall(), 1},
+      {"other month, known caller", TallyBytes(9, kDecember), KnownUserCall(), 0},
+      {"only the first record counts", TallyBytes(3, kJanuary) + TallyBytes(40, kJanuary),
+       NewUserCall(), 4},
+      {"the top is kept, not wrapped", TallyBytes(65535, kJanuary), NewUserCall(), 65535},
+  };
+  for (const TallyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir case_dir;
+    if (c.stored) WriteWholeFile("QUORVELN.DAT", *c.stored);
+    WriteWholeFile("ACTIVITY.001", c.log);
+    uint16_t count = 77;
+    UpdateNewUserTally(count, "");
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(c.count, kJanuary));
+    EXPECT_FALSE(FileExists("QUORVELN.TMP"));
+    EXPECT_EQ(IoResult(), 0);
+  }
+}
+
+TEST_F(NewUserTallyTest, RunsInARowCountEachNewCaller) {
+  WriteWholeFile("ACTIVITY.001", NewUserCall());
+  uint16_t count = 0;
+  for (int run = 0; run < 3; ++run) UpdateNewUserTally(count, "");
+  EXPECT_EQ(count, 3);
+  WriteWholeFile("ACTIVITY.001", NewUserCall() + KnownUserCall());
+  UpdateNewUserTally(count, "");
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(3, kJanuary));
+}
+
+struct ScanCase {
+  const char* name;
+  std::string log;
+  uint16_t added;
+};
+
+TEST_F(NewUserTallyTest, TheMarkerSeenLastDecides) {
+  const std::string z(1, '\x1A');
+  const ScanCase cases[] = {
+      {"new user after the settings", CrLfLines({kSettings, kNewUser}), 1},
+      {"settings after the new user", CrLfLines({kNewUser, kSettings}), 0},
+      {"new user without settings", CrLfLines({kOther, kNewUser, kOther}), 1},
+      {"neither marker", CrLfLines({kOther, kOther}), 0},
+      {"empty log", "", 0},
+      {"two calls, the second known", NewUserCall() + KnownUserCall(), 0},
+      {"two calls, the second new", KnownUserCall() + NewUserCall(), 1},
+      {"exactly the 18 characters", CrLfLines({"      * 8 Databits", "      * New user a"}), 1},
+      {"last line without line end", CrLfLines({kSettings}) + kNewUser, 1},
+      {"five leading spaces", CrLfLines({kSettings, "     * New user application"}), 0},
+      {"seven leading spaces", CrLfLines({kSettings, "       * New user application"}), 0},
+      {"other capitals", CrLfLines({kSettings, "      * New User application"}), 0},
+      {"settings in other capitals",
+       CrLfLines({kNewUser, "      * 8 DataBits, no parity, 1 stop bit"}), 1},
+      {"marker cut short", CrLfLines({kSettings, "      * New user"}), 0},
+      {"long line before the marker", CrLfLines({kSettings, std::string(300, 'x'), kNewUser}), 1},
+      // A lone LF ends no line: all of this is one line, which starts with the settings marker.
+      {"LF line ends", kSettings + "\n" + kNewUser + "\n", 0},
+      {"Ctrl-Z ends the scan", CrLfLines({kSettings, kNewUser}) + z + CrLfLines({kSettings}), 1},
+      {"Ctrl-Z before the new user", CrLfLines({kSettings}) + z + CrLfLines({kNewUser}), 0},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWholeFile("ACTIVITY.001", c.log);
+    uint16_t count = 10;
+    ScanActivityLog(count, "");
+    EXPECT_EQ(count, 10 + c.added);
+    EXPECT_EQ(IoResult(), 0);
+  }
+}
+
+TEST(PadNodeNumberTest, MakesThreeCharacters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "001"},    {"1", "001"}, {"7", "007"},  {"12", "012"},
+      {"123", "123"}, {"A", "00A"}, {" 3", "0 3"},
+  };
+  for (const auto& [given, padded] : cases) {
+    ShortString<3> node_text = MakeShortString<3>(given);
+    PadNodeNumber(node_text);
+    EXPECT_EQ(node_text.view(), padded) << "given \"" << given << "\"";
+  }
+}
+
+struct MissingLogCase {
+  const char* node;  // WCNODEID, or null when it is not set
+  const char* activity_dir;
+  const char* message;
+};
+
+TEST_F(NewUserTallyTest, MissingLogIsLoggedAndLeavesTheTally) {
+  const MissingLogCase cases[] = {
+      {nullptr, "", "Error reading ACTIVITY.001."},
+      {"", "", "Error reading ACTIVITY.001."},
+      {"7", "logs/", "Error reading logs/ACTIVITY.007."},
+      {"1234", "C:\\WC\\", "Error reading C:\\WC\\ACTIVITY.123."},
+      {"A", "logs", "Error reading logsACTIVITY.00A."},
+  };
+  for (const MissingLogCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScopedTempDir case_dir;
+    WriteWholeFile("QUORVELN.DAT", TallyBytes(5, kJanuary));
+    EXPECT_EXIT(
+        {
+          if (c.node != nullptr) setenv("WCNODEID", c.node, 1);
+          uint16_t count = 0;
+          UpdateNewUserTally(count, c.activity_dir);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(LoggedMessage(), std::string("     * ") + c.message);
+    EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(5, kJanuary));
+  }
+}
+
+TEST_F(NewUserTallyTest, LogOfTheNamedNodeIsRead) {
+  std::filesystem::create_directories("logs");
+  WriteWholeFile("logs/ACTIVITY.123", NewUserCall());
+  WriteWholeFile("logs/ACTIVITY.001", KnownUserCall());
+  setenv("WCNODEID", "1234", 1);
+  uint16_t count = 0;
+  UpdateNewUserTally(count, "logs/");
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(NewUserTallyTest, ShortTallyFileIsTheRunTimeErrorAndStaysAsItWas) {
+  for (const std::string& stored :
+       {std::string(), std::string("\x05"), std::string("\x05\0\x01", 3)}) {
+    SCOPED_TRACE(stored.size());
+    ScopedTempDir case_dir;
+    WriteWholeFile("QUORVELN.DAT", stored);
+    WriteWholeFile("ACTIVITY.001", NewUserCall());
+    EXPECT_EXIT(
+        {
+          uint16_t count = 0;
+          UpdateNewUserTally(count, "");
+        },
+        ::testing::ExitedWithCode(kStatusDiskRead), "run-time error 100.*QUORVELN.DAT");
+    EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), stored);
+    EXPECT_FALSE(FileExists("QUORVELN.ERR"));
+  }
+}
+
+// A DOS table over the native one that fails a chosen call, or makes every write short as a
+// full disk does, and counts the calls made.
+struct FaultPlan {
+  int fail_call = 0;  // 1 for the first call of any kind; 0 for none
+  uint16_t error = kStatusAccessDenied;
+  bool disk_full = false;
+  int calls = 0;
+};
+FaultPlan g_plan;
+
+bool FailsNow() { return ++g_plan.calls == g_plan.fail_call; }
+
+uint16_t FaultyOpen(const char* name, uint8_t mode, DosHandle* handle) {
+  if (FailsNow()) return g_plan.error;
+  return NativeDosCalls().open(name, mode, handle);
+}
+uint16_t FaultyCreate(const char* name, uint8_t attribute, DosHandle* handle) {
+  if (FailsNow()) return g_plan.error;
+  return NativeDosCalls().create(name, attribute, handle);
+}
+uint16_t FaultySeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+  if (FailsNow()) return g_plan.error;
+  return NativeDosCalls().seek(handle, origin, offset, position);
+}
+uint16_t FaultyRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  if (FailsNow()) return g_plan.error;
+  return NativeDosCalls().read(handle, buffer, count, done);
+}
+uint16_t FaultyWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  if (FailsNow()) return g_plan.error;
+  if (g_plan.disk_full && count > 1) {
+    return NativeDosCalls().write(handle, buffer, 1, done);
+  }
+  return NativeDosCalls().write(handle, buffer, count, done);
+}
+uint16_t FaultyClose(DosHandle handle) {
+  uint16_t error = NativeDosCalls().close(handle);
+  return FailsNow() ? g_plan.error : error;
+}
+uint16_t FaultyLock(DosHandle handle) {
+  if (FailsNow()) return g_plan.error;
+  return NativeDosCalls().lock(handle);
+}
+uint16_t FaultyRename(const char* from, const char* to) {
+  if (FailsNow()) return g_plan.error;
+  return NativeDosCalls().rename(from, to);
+}
+uint16_t FaultyRemove(const char* name) {
+  if (FailsNow()) return g_plan.error;
+  return NativeDosCalls().remove(name);
+}
+
+const DosCalls kFaultyCalls = {
+    NativeDosCalls().get_version,
+    FaultyOpen,
+    FaultyCreate,
+    FaultySeek,
+    FaultyRead,
+    FaultyWrite,
+    FaultyClose,
+    FaultyLock,
+    FaultyRename,
+    FaultyRemove,
+};
+
+FaultPlan PlanFailingCall(int n) {
+  FaultPlan plan;
+  plan.fail_call = n;
+  return plan;
+}
+
+TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
+  WriteWholeFile("QUORVELN.DAT", TallyBytes(5, kJanuary));
+  WriteWholeFile("ACTIVITY.001", NewUserCall());
+  EXPECT_EXIT(
+      {
+        g_plan = FaultPlan();
+        g_plan.disk_full = true;
+        InstallDosCalls(kFaultyCalls);
+        uint16_t count = 0;
+        UpdateNewUserTally(count, "");
+      },
+      ::testing::ExitedWithCode(kStatusDiskWrite), "run-time error 101");
+  EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(5, kJanuary));
+  EXPECT_FALSE(FileExists("QUORVELN.TMP"));
+}
+
+constexpr int kRunCompleted = 42;
+
+// The ways a run may end here: the error log (0), the run-time error with the injected code or
+// the read and write statuses, or getting through.
+bool EndedAsARunEnds(int status) {
+  for (int code : {0, kRunCompleted, static_cast<int>(kStatusAccessDenied),
+                   static_cast<int>(kStatusDiskRead), static_cast<int>(kStatusDiskWrite)}) {
+    if (::testing::ExitedWithCode(code)(status)) return true;
+  }
+  return false;
+}
+
+// Fails the first DOS call of the update, then the second, and so on to the last: wherever the
+// run stops, the tally is the old one or the new one, whole, and no temporary is left over.
+TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
+  const std::string before = TallyBytes(5, kJanuary);
+  const std::string after = TallyBytes(6, kJanuary);
+  WriteWholeFile("ACTIVITY.001", NewUserCall());
+  WriteWholeFile("QUORVELN.DAT", before);
+  g_plan = FaultPlan();
+  InstallDosCalls(kFaultyCalls);
+  uint16_t count = 0;
+  UpdateNewUserTally(count, "");
+  InstallDosCalls(NativeDosCalls());
+  ASSERT_EQ(count, 6);
+  const int calls_of_a_run = g_plan.calls;
+
+  for (int n = 1; n <= calls_of_a_run; ++n) {
+    SCOPED_TRACE(n);
+    WriteWholeFile("QUORVELN.DAT", before);
+    std::filesystem::remove("QUORVELN.ERR");
+    EXPECT_EXIT(
+        {
+          g_plan = PlanFailingCall(n);
+          InstallDosCalls(kFaultyCalls);
+          uint16_t run_count = 0;
+          UpdateNewUserTally(run_count, "");
+          std::exit(kRunCompleted);
+        },
+        EndedAsARunEnds, "");
+    std::string tally = ReadWholeFile("QUORVELN.DAT");
+    EXPECT_TRUE(tally == before || tally == after)
+        << "the tally holds " << tally.size() << " bytes";
+    EXPECT_FALSE(FileExists("QUORVELN.TMP"));
+  }
+}
+
+// Twenty runs at once on one directory, each after a new user's call, count twenty. The runs
+// are copies of this test binary started by the shell; each runs only this test, which sees
+// QUORVELN_TALLY_RUN and does one update in the directory it was started in.
+TEST(NewUserTallyConcurrencyTest, OverlappingRunsLoseNoIncrement) {
+  if (!GetEnvironment("QUORVELN_TALLY_RUN").empty()) {
+    uint16_t count = 0;
+    UpdateNewUserTally(count, "");
+    return;
+  }
+  constexpr int kRuns = 20;
+  ScopedTempDir dir;
+  // A long log keeps each run between its read and its rewrite of the tally for a while.
+  std::string log;
+  for (int i = 0; i < 2000; ++i) log += CrLfLines({kOther});
+  WriteWholeFile("ACTIVITY.001", log + NewUserCall());
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string command = "cd '" + dir.path + "' && pids=; for i in $(seq " + std::to_string(kRuns) +
+                        "); do WCNODEID=1 QUORVELN_TALLY_RUN=1 '" + self +
+                        "' --gtest_filter=NewUserTallyConcurrencyTest.* >/dev/null 2>&1 & "
+                        "pids=\"$pids $!\"; done; failed=0; for p in $pids; do wait $p || "
+                        "failed=1; done; exit $failed";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string tally = ReadWholeFile("QUORVELN.DAT");
+  ASSERT_EQ(tally.size(), 4u);
+  EXPECT_EQ(static_cast<uint8_t>(tally[0]) | (static_cast<uint8_t>(tally[1]) << 8), kRuns);
+}
+
+}  // namespace
