@@ -1,0 +1,19 @@
+#pragma once
+// Lays out a host's files in a directory for whole-run tests: the configuration file, the
+// host's two records and a node's activity log.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/host_statistics.h"
+
+/// MAKEWILD.DAT of 5379 bytes whose NodeInfoDir field holds `node_info_dir`.
+std::string MakeHostConfigRecord(const std::string& node_info_dir);
+/// NODEINFO.DAT of 244 bytes holding the eight statistics, little-endian.
+std::string MakeHostStatsRecord(const HostStatistics& stats);
+/// An activity log of calls, each opened by the line-settings marker; a new user's call also
+/// holds the new-user marker.
+std::string MakeActivityLog(const std::vector<bool>& calls_by_new_users);
+/// The tally record: count and month, little-endian.
+std::string MakeTallyRecord(uint16_t count, uint16_t month);

@@ -1,0 +1,20 @@
+#pragma once
+// Runs a built program of ours in a directory with extra environment variables, for the tests
+// that treat a whole run as the unit.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramResult {
+  int exit_code = -1;  // -1 when the program did not exit normally (a signal)
+  int signal = 0;
+  std::string standard_output;
+  std::string standard_error;
+};
+
+/// Runs `program` with `arguments` in `directory`, standard input empty, with the environment
+/// of the test plus `environment` (name, value; an empty value unsets the name).
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory,
+                         const std::vector<std::pair<std::string, std::string>>& environment);
