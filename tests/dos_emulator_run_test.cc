@@ -1,0 +1,104 @@
+// Whole runs on a host laid out the way a DOS emulator on Linux keeps it: drive C: is a Linux
+// directory, file names on disk are in small letters, and the paths in the configuration and
+// the host's records are DOS paths.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "testing/host_builder.h"
+#include "testing/run_program.h"
+#include "testing/test_files.h"
+
+namespace {
+
+const std::string kTestData = QUORVELN_TESTDATA;
+
+std::string Golden(const std::string& name) { return ReadWholeFile(kTestData + "/" + name); }
+
+class DosEmulatorRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories("drive_c/host/disp");
+    std::filesystem::create_directories("out");
+    std::filesystem::create_directories("node");
+    WriteWholeFile("drive_c/host/makewild.dat", MakeHostConfigRecord("C:\\HOST\\"));
+    HostStatistics stats;
+    stats.total_calls = 12345;
+    stats.total_users = 42;
+    stats.total_files = 250;
+    stats.total_msgs = 5;
+    stats.period_calls = 250;
+    stats.period_msgs = 42;
+    stats.period_uploads = 5;
+    WriteWholeFile("drive_c/host/nodeinfo.dat", MakeHostStatsRecord(stats));
+    WriteWholeFile("drive_c/host/activity.003", MakeActivityLog({true}));
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    WriteWholeFile("node/quorveln.dat",
+                   MakeTallyRecord(6, static_cast<uint16_t>(local.tm_mon + 1)));
+    WriteConfig("C:\\HOST\\", "C:\\HOST\\", "C:\\HOST\\DISP\\STATS.BBS",
+                dir.path + "/out/period.bbs");
+  }
+
+  void WriteConfig(const std::string& host_dir, const std::string& activity_dir,
+                   const std::string& path1, const std::string& path2) {
+    WriteWholeFile("node/quorveln.cfg",
+                   CrLfLines({"THE BOARD", "Daily", host_dir, activity_dir, path1, path2}));
+  }
+
+  ProgramResult Run() {
+    return RunProgram(QUORVELN_BINARY, {}, dir.path + "/node",
+                      {{"WCNODEID", "3"}, {"QUORVELN_DRIVE_C", dir.path + "/drive_c"}});
+  }
+
+  std::string LogMessage() {
+    std::string log = ReadWholeFile("node/QUORVELN.ERR");
+    size_t start = log.find("\r\n") + 2;
+    return log.substr(start, log.find("\r\n", start) - start);
+  }
+
+  ScopedTempDir dir;
+};
+
+TEST_F(DosEmulatorRunTest, FindsTheHostsFilesWhateverTheirCase) {
+  ProgramResult result = Run();
+  ASSERT_EQ(result.exit_code, 0) << result.standard_error;
+  EXPECT_EQ(ReadWholeFile("drive_c/host/disp/STATS.BBS"), Golden("totals_the_board.bbs"));
+  // A plain Linux path, upper-cased when it was read, still finds its directories.
+  EXPECT_EQ(ReadWholeFile("out/PERIOD.BBS"), Golden("period_daily.bbs"));
+  // The tally kept under its small-letter name is the one updated.
+  EXPECT_EQ(ReadWholeFile("node/quorveln.dat").substr(0, 2), std::string("\x07\x00", 2));
+  EXPECT_FALSE(FileExists("node/QUORVELN.DAT"));
+}
+
+TEST_F(DosEmulatorRunTest, UnmappedDriveAndMissingDirectoryNameThePathAsStored) {
+  WriteWholeFile("drive_c/host/makewild.dat", MakeHostConfigRecord("D:\\HOST\\"));
+  ASSERT_EQ(Run().exit_code, 0);
+  EXPECT_EQ(LogMessage(), "     * D:\\HOST\\NODEINFO.DAT not found.");
+
+  std::filesystem::remove("node/QUORVELN.ERR");
+  WriteConfig("C:\\NOPE\\", "C:\\HOST\\", "C:\\HOST\\DISP\\STATS.BBS", "P.BBS");
+  ASSERT_EQ(Run().exit_code, 0);
+  EXPECT_EQ(LogMessage(), "     * C:\\NOPE\\MAKEWILD.DAT not found.");
+}
+
+TEST_F(DosEmulatorRunTest, NamesThatDifferOnlyInCaseAreNotGuessedAt) {
+  std::filesystem::rename("drive_c/host/activity.003", "drive_c/host/Activity.003");
+  WriteWholeFile("drive_c/host/activity.003", MakeActivityLog({false}));
+  // Two entries match ACTIVITY.003 without regard to case and neither exactly.
+  ASSERT_EQ(Run().exit_code, 0);
+  EXPECT_EQ(LogMessage(), "     * Error reading C:\\HOST\\ACTIVITY.003.");
+
+  // An exact match wins over the others.
+  std::filesystem::remove("node/QUORVELN.ERR");
+  WriteWholeFile("drive_c/host/ACTIVITY.003", MakeActivityLog({true}));
+  ProgramResult result = Run();
+  ASSERT_EQ(result.exit_code, 0) << result.standard_error;
+  EXPECT_FALSE(FileExists("node/QUORVELN.ERR"));
+  EXPECT_EQ(ReadWholeFile("node/quorveln.dat").substr(0, 2), std::string("\x07\x00", 2));
+}
+
+}  // namespace
