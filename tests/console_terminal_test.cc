@@ -1,0 +1,95 @@
+// The two console screens as a real terminal shows them: the program runs inside tmux, and a
+// run that stops after the summary (its activity log is missing) leaves both screens standing.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "console/show_banner.h"
+#include "testing/host_builder.h"
+#include "testing/test_files.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+std::vector<std::string> SplitRows(const std::string& text) {
+  std::vector<std::string> rows;
+  size_t start = 0;
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {
+    rows.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  return rows;
+}
+
+std::string Repeat(const std::string& glyph, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += glyph;
+  return out;
+}
+
+TEST(ConsoleTerminalTest, BannerAndSummaryStandWhereTheyBelong) {
+  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  std::filesystem::create_directories("host");
+  WriteWholeFile("host/MAKEWILD.DAT", MakeHostConfigRecord("host/"));
+  HostStatistics stats;
+  stats.total_calls = 12345;
+  stats.total_users = 42;
+  stats.total_files = 250;
+  stats.total_msgs = 5;
+  stats.period_calls = 250;
+  stats.period_msgs = 42;
+  stats.period_downloads = 0;
+  stats.period_uploads = 5;
+  WriteWholeFile("host/NODEINFO.DAT", MakeHostStatsRecord(stats));
+  WriteWholeFile("QUORVELN.CFG", CrLfLines({"THE BOARD", "Daily", "host/", "logs/", "T", "P"}));
+
+  std::string socket = "quorveln-test-" + std::to_string(getpid());
+  std::string tmux = "tmux -L " + socket + " ";
+  std::string command = std::string("cd ") + dir.path + " && WCNODEID=3 " + QUORVELN_BINARY +
+                        "; touch done; sleep 60";
+  ASSERT_EQ(system((tmux + "new-session -d -x 80 -y 25 \"" + command + "\"").c_str()), 0);
+  for (int i = 0; i < 200 && !FileExists("done"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::vector<std::string> rows = SplitRows(Shell(tmux + "capture-pane -p"));
+  system((tmux + "kill-server 2>/dev/null").c_str());
+  ASSERT_TRUE(FileExists("done"));
+  ASSERT_GE(rows.size(), 16u);
+
+  const std::string pad18(18, ' ');
+  EXPECT_EQ(rows[0], pad18 + "╒" + Repeat("═", 42) + "╕");
+  EXPECT_EQ(rows[1],
+            pad18 + "│" + std::string(13, ' ') + "Quorvelian v1.20" + std::string(13, ' ') + "│");
+  EXPECT_EQ(rows[2], pad18 + "│ " + BannerCreditLine("2026") + " │");
+  EXPECT_EQ(rows[3], pad18 + "╘" + Repeat("═", 42) + "╛");
+  const std::string pad21(21, ' ');
+  EXPECT_EQ(rows[6], pad21 + "╒" + Repeat("═", 36) + "╕");
+  EXPECT_EQ(rows[7],
+            pad21 + "│" + std::string(9, ' ') + "System Statistics" + std::string(10, ' ') + "│");
+  EXPECT_EQ(rows[9],
+            pad21 + "│ Total" + std::string(15, ' ') + "Daily" + std::string(10, ' ') + "│");
+  EXPECT_EQ(rows[11], pad21 + "│ Calls :   12345     Calls :    250 │");
+  EXPECT_EQ(rows[12], pad21 + "│ Users :      42     Msgs  :     42 │");
+  EXPECT_EQ(rows[13], pad21 + "│ Files :     250     U/L's :      5 │");
+  EXPECT_EQ(rows[14], pad21 + "│ Msgs  :       5     D/L's :      0 │");
+  EXPECT_EQ(rows[15], pad21 + "╘" + Repeat("═", 36) + "╛");
+}
+
+}  // namespace
