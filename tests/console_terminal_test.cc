@@ -47,16 +47,7 @@ TEST(ConsoleTerminalTest, BannerAndSummaryStandWhereTheyBelong) {
   ScopedTempDir dir;
   std::filesystem::create_directories("host");
   WriteWholeFile("host/MAKEWILD.DAT", MakeHostConfigRecord("host/"));
-  HostStatistics stats;
-  stats.total_calls = 12345;
-  stats.total_users = 42;
-  stats.total_files = 250;
-  stats.total_msgs = 5;
-  stats.period_calls = 250;
-  stats.period_msgs = 42;
-  stats.period_downloads = 0;
-  stats.period_uploads = 5;
-  WriteWholeFile("host/NODEINFO.DAT", MakeHostStatsRecord(stats));
+  WriteWholeFile("host/NODEINFO.DAT", MakeHostStatsRecord(WorkedExampleStatistics()));
   WriteWholeFile("QUORVELN.CFG", CrLfLines({"THE BOARD", "Daily", "host/", "logs/", "T", "P"}));
 
   std::string socket = "quorveln-test-" + std::to_string(getpid());

@@ -24,15 +24,7 @@ class DosEmulatorRunTest : public ::testing::Test {
     std::filesystem::create_directories("out");
     std::filesystem::create_directories("node");
     WriteWholeFile("drive_c/host/makewild.dat", MakeHostConfigRecord("C:\\HOST\\"));
-    HostStatistics stats;
-    stats.total_calls = 12345;
-    stats.total_users = 42;
-    stats.total_files = 250;
-    stats.total_msgs = 5;
-    stats.period_calls = 250;
-    stats.period_msgs = 42;
-    stats.period_uploads = 5;
-    WriteWholeFile("drive_c/host/nodeinfo.dat", MakeHostStatsRecord(stats));
+    WriteWholeFile("drive_c/host/nodeinfo.dat", MakeHostStatsRecord(WorkedExampleStatistics()));
     WriteWholeFile("drive_c/host/activity.003", MakeActivityLog({true}));
     time_t now = time(nullptr);
     struct tm local;

@@ -43,16 +43,7 @@ class WholeRunTest : public ::testing::Test {
     std::filesystem::create_directories("stats");
     std::filesystem::create_directories("logs");
     WriteWholeFile("host/MAKEWILD.DAT", MakeHostConfigRecord("stats/"));
-    HostStatistics stats;
-    stats.total_calls = 12345;
-    stats.total_users = 42;
-    stats.total_files = 250;
-    stats.total_msgs = 5;
-    stats.period_calls = 250;
-    stats.period_msgs = 42;
-    stats.period_uploads = 5;
-    stats.period_downloads = 0;
-    WriteWholeFile("stats/NODEINFO.DAT", MakeHostStatsRecord(stats));
+    WriteWholeFile("stats/NODEINFO.DAT", MakeHostStatsRecord(WorkedExampleStatistics()));
     WriteWholeFile("logs/ACTIVITY.003", MakeActivityLog({false, true, false, true}));
     WriteWholeFile("QUORVELN.DAT", MakeTallyRecord(6, CurrentMonth()));
     WriteConfig("Daily", "TOTALS.BBS", "PERIOD.BBS");
@@ -135,7 +126,7 @@ TEST_F(WholeRunTest, FatalConditionsAreLoggedAndLeaveWhatWasWritten) {
        "     * Error reading logs/ACTIVITY.003.", false},
       {"total out of range",
        [] {
-         HostStatistics stats;
+         HostStatistics stats = WorkedExampleStatistics();
          stats.total_files = 10000000;
          WriteWholeFile("stats/NODEINFO.DAT", MakeHostStatsRecord(stats));
        },

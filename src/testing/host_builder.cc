@@ -12,6 +12,19 @@ void PutLittleEndian(std::string& bytes, size_t offset, uint32_t value, int widt
 
 }  // namespace
 
+HostStatistics WorkedExampleStatistics() {
+  HostStatistics stats;
+  stats.total_calls = 12345;
+  stats.total_users = 42;
+  stats.total_files = 250;
+  stats.total_msgs = 5;
+  stats.period_calls = 250;
+  stats.period_msgs = 42;
+  stats.period_uploads = 5;
+  stats.period_downloads = 0;
+  return stats;
+}
+
 std::string MakeHostConfigRecord(const std::string& node_info_dir) {
   std::string record(5379, '\0');
   record[231] = static_cast<char>(node_info_dir.size());
