@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/dos_services.h"
+#include "testing/test_files.h"
+
+namespace {
+
+struct ErrorCase {
+  const char* what;
+  const char* name;
+  uint8_t mode;
+  uint16_t error;
+};
+
+TEST(NativeDosCallsTest, OperatingSystemErrorsBecomeDosCodes) {
+  ScopedTempDir dir;
+  WriteWholeFile("FILE.TXT", "x");
+  std::filesystem::create_directory("DIR");
+  const ErrorCase cases[] = {
+      {"missing file", "NONE.TXT", 0, 2},
+      {"missing directory", "NODIR/NONE.TXT", 0, 3},
+      {"a file used as a directory", "FILE.TXT/NONE.TXT", 0, 3},
+      {"a directory where a file was expected", "DIR", 0, 5},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DosHandle handle = 1;
+    EXPECT_EQ(NativeDosCalls().open(c.name, c.mode, &handle), c.error);
+    EXPECT_EQ(handle, kNoHandle);
+  }
+}
+
+TEST(NativeDosCallsTest, ReadOnlyOpenNeverGetsWriteAccess) {
+  ScopedTempDir dir;
+  WriteWholeFile("FILE.TXT", "abc");
+  DosHandle handle = kNoHandle;
+  ASSERT_EQ(NativeDosCalls().open("FILE.TXT", 0x40, &handle), 0);
+  uint16_t done = 9;
+  EXPECT_NE(NativeDosCalls().write(handle, "z", 1, &done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  EXPECT_EQ(ReadWholeFile("FILE.TXT"), "abc");
+}
+
+TEST(NativeDosCallsTest, ZeroByteWriteSetsTheEndAndFullDiskIsShort) {
+  ScopedTempDir dir;
+  WriteWholeFile("FILE.TXT", "abcdef");
+  DosHandle handle = kNoHandle;
+  ASSERT_EQ(NativeDosCalls().open("FILE.TXT", 2, &handle), 0);
+  uint32_t position = 0;
+  ASSERT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kStart, 2, &position), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(NativeDosCalls().write(handle, "", 0, &done), 0);
+  NativeDosCalls().close(handle);
+  EXPECT_EQ(ReadWholeFile("FILE.TXT"), "ab");
+
+  ASSERT_EQ(NativeDosCalls().create("/dev/full", 0, &handle), 0);
+  EXPECT_EQ(NativeDosCalls().write(handle, "abc", 3, &done), 0);
+  EXPECT_EQ(done, 0);
+  NativeDosCalls().close(handle);
+}
+
+[[noreturn]] void ExitWithOpenErrorUnderAHandleLimit() {
+  struct rlimit limit = {3, 3};
+  setrlimit(RLIMIT_NOFILE, &limit);
+  DosHandle handle = kNoHandle;
+  // _exit: the sanitizers' own checks at a normal exit need files of their own.
+  _exit(NativeDosCalls().open("/dev/null", 0, &handle));
+}
+
+TEST(NativeDosCallsTest, NoFreeHandleIsError4) {
+  EXPECT_EXIT(ExitWithOpenErrorUnderAHandleLimit(), ::testing::ExitedWithCode(4), "");
+}
+
+}  // namespace
