@@ -4,54 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/test_files.h"
+#include "pages/page_test_support.h"
 
 namespace {
 
 constexpr int kPeriodWidth = 5;
 constexpr int kPeriodLines = 23;
-constexpr int kNoBar = 12;
-
-// One column as the graph engine leaves it: rows 2 up to the top bar row are gridlines labelled
-// (11 - row) x step, the top bar row holds the value, the rows under it are plain bar cells.
-struct ColumnLayout {
-  std::string scale;
-  int label_step;
-  int top_bar_row;  // kNoBar: gridlines all the way down
-  std::string value;
-};
-
-void FillColumn(CellGrid& grid, const ColorSlots& colors, int column, const ColumnLayout& layout) {
-  auto padded = [](const std::string& text) {
-    int missing = kPeriodWidth - static_cast<int>(text.size());
-    return missing > 0 ? std::string(static_cast<size_t>(missing), ' ') + text : text;
-  };
-  std::string gridline_code = ColorCode(colors.back_color, '8');
-  std::string bar_code = ColorCode(colors.bar_color, colors.bar_text_color);
-  Assign(grid.cell[1][column], padded(layout.scale));
-  for (int row = 2; row <= 11; ++row) {
-    std::string cell;
-    if (row < layout.top_bar_row) {
-      std::string label = std::to_string((11 - row) * layout.label_step);
-      int rule = kPeriodWidth - static_cast<int>(label.size());
-      cell = gridline_code + std::string(static_cast<size_t>(rule), '\xC4') + label;
-    } else if (row == layout.top_bar_row) {
-      cell = bar_code + padded(layout.value);
-    } else {
-      cell = bar_code + std::string(kPeriodWidth, ' ');
-    }
-    Assign(grid.cell[row][column], cell);
-  }
-}
-
-std::string PageBytes(const DisplayLines& lines, int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i) {
-    bytes.append(lines.line[i].view());
-    bytes += "\r\n";
-  }
-  return bytes;
-}
 
 ColorSlots HarbourColors() {
   ColorSlots colors = DefaultColorSlots();
@@ -100,9 +58,7 @@ TEST(ComposePeriodPageTest, MatchesGoldenPages) {
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.file);
     CellGrid grid;
-    for (int column = 1; column <= 5; ++column) {
-      FillColumn(grid, c.colors, column, c.columns[column - 1]);
-    }
+    FillColumns(grid, c.colors, kPeriodWidth, c.columns);
     // The lines still hold the totals page, or anything longer: every line is written whole.
     DisplayLines lines;
     for (int i = 1; i <= kDisplayLineCount; ++i) Assign(lines.line[i], std::string(200, 'x'));
@@ -110,8 +66,7 @@ TEST(ComposePeriodPageTest, MatchesGoldenPages) {
     ComposePeriodPage(lines, grid, c.colors, MakeShortString<50>(c.name),
                       MakeShortString<50>(c.title));
 
-    EXPECT_EQ(PageBytes(lines, kPeriodLines),
-              ReadWholeFile(std::string(QUORVELN_TESTDATA) + "/" + c.file));
+    EXPECT_EQ(PageBytes(lines, kPeriodLines), ReadGoldenFile(c.file));
   }
 }
 

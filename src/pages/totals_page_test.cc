@@ -4,54 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/test_files.h"
+#include "pages/page_test_support.h"
 
 namespace {
 
 constexpr int kTotalsWidth = 7;
 constexpr int kTotalsLines = 22;
-constexpr int kNoBar = 12;
-
-// One column as the graph engine leaves it: rows 2 up to the top bar row are gridlines labelled
-// (11 - row) x step, the top bar row holds the value, the rows under it are plain bar cells.
-struct ColumnLayout {
-  std::string scale;
-  int label_step;
-  int top_bar_row;  // kNoBar: gridlines all the way down
-  std::string value;
-};
-
-void FillColumn(CellGrid& grid, const ColorSlots& colors, int column, const ColumnLayout& layout) {
-  auto padded = [](const std::string& text) {
-    int missing = kTotalsWidth - static_cast<int>(text.size());
-    return missing > 0 ? std::string(static_cast<size_t>(missing), ' ') + text : text;
-  };
-  std::string gridline_code = ColorCode(colors.back_color, '8');
-  std::string bar_code = ColorCode(colors.bar_color, colors.bar_text_color);
-  Assign(grid.cell[1][column], padded(layout.scale));
-  for (int row = 2; row <= 11; ++row) {
-    std::string cell;
-    if (row < layout.top_bar_row) {
-      std::string label = std::to_string((11 - row) * layout.label_step);
-      int rule = kTotalsWidth - static_cast<int>(label.size());
-      cell = gridline_code + std::string(static_cast<size_t>(rule), '\xC4') + label;
-    } else if (row == layout.top_bar_row) {
-      cell = bar_code + padded(layout.value);
-    } else {
-      cell = bar_code + std::string(kTotalsWidth, ' ');
-    }
-    Assign(grid.cell[row][column], cell);
-  }
-}
-
-std::string PageBytes(const DisplayLines& lines, int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i) {
-    bytes.append(lines.line[i].view());
-    bytes += "\r\n";
-  }
-  return bytes;
-}
 
 ColorSlots NightColors() {
   ColorSlots colors = DefaultColorSlots();
@@ -103,9 +61,7 @@ TEST(ComposeTotalsPageTest, MatchesGoldenPages) {
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.file);
     CellGrid grid;
-    for (int column = 1; column <= 4; ++column) {
-      FillColumn(grid, c.colors, column, c.columns[column - 1]);
-    }
+    FillColumns(grid, c.colors, kTotalsWidth, c.columns);
     // Column 5 is the period graph's; whatever it holds stays off this page.
     for (int row = 1; row <= kGridRows; ++row) Assign(grid.cell[row][5], "@4Eleftover");
     DisplayLines lines;
@@ -114,8 +70,7 @@ TEST(ComposeTotalsPageTest, MatchesGoldenPages) {
     ComposeTotalsPage(lines, grid, c.colors, MakeShortString<50>(c.name),
                       MakeShortString<50>("System Statistics"));
 
-    EXPECT_EQ(PageBytes(lines, kTotalsLines),
-              ReadWholeFile(std::string(QUORVELN_TESTDATA) + "/" + c.file));
+    EXPECT_EQ(PageBytes(lines, kTotalsLines), ReadGoldenFile(c.file));
     EXPECT_EQ(lines.line[23].view(), std::string(200, 'x')) << "line 23 is not the page's";
   }
 }

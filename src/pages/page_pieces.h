@@ -1,0 +1,56 @@
+#pragma once
+// The lines both display pages build their frame from. A page's frame stands after a margin of
+// spaces and holds its graph columns side by side, each with a 5-column gap before it and one
+// after the last: the scale boxes, the bar area with gridlines in the gaps, the base line, the
+// credit line and the frame's bottom. The two pages differ only in the numbers of `PageFrame`
+// and in their column headings.
+
+#include <string>
+#include <string_view>
+
+#include "common/cell_grid.h"
+#include "common/colors.h"
+#include "pages/compose_heading.h"
+
+/// The geometry of one page's frame.
+struct PageFrame {
+  int margin;         // spaces before the frame's left side
+  int inner_width;    // columns between the frame's two sides
+  int graph_columns;  // grid columns 1..graph_columns are shown
+  int cell_width;     // columns inside each graph column's sides
+};
+
+/// The frame's top, with "╧" under both sides of the heading box (columns indent + 1 and
+/// indent + width + 2); the last run of "═" takes what is left, so the top closes above the
+/// frame's right side whatever the heading's size.
+std::string ComposeFrameTopLine(const PageFrame& frame, const ColorSlots& colors,
+                                HeadingLayout heading);
+
+/// A line of column headings: `headings` in the heading colour, then `before_side` in the frame
+/// colour up to the frame's right side.
+std::string ComposeHeadingsLine(const PageFrame& frame, const ColorSlots& colors,
+                                std::string_view headings, std::string_view before_side);
+
+/// The top (`left` "╒", `right` "╕") or the bottom ("╞", "╡") of the scale boxes.
+std::string ComposeScaleBoxEdgeLine(const PageFrame& frame, const ColorSlots& colors, char left,
+                                    char right);
+
+/// The scale cells of grid row 1 inside the scale boxes, placed as they stand: a cell wider than
+/// the column pushes the rest of the line to the right.
+std::string ComposeScaleLine(const PageFrame& frame, const CellGrid& grid,
+                             const ColorSlots& colors);
+
+/// The bar-area line that shows grid row `row`: gridlines in the gaps, the cells in the columns.
+std::string ComposeBarAreaLine(const PageFrame& frame, const CellGrid& grid,
+                               const ColorSlots& colors, int row);
+
+/// The base line, with "╧" under every side of every graph column.
+std::string ComposeBaseLine(const PageFrame& frame, const ColorSlots& colors);
+
+/// The product name and the credit text, `before_name` spaces after the frame's left side and
+/// `before_side` spaces before its right side.
+std::string ComposeCreditLine(const PageFrame& frame, const ColorSlots& colors,
+                              std::string_view before_name, std::string_view before_side);
+
+/// The frame's bottom.
+std::string ComposeFrameBottomLine(const PageFrame& frame, const ColorSlots& colors);
