@@ -104,12 +104,15 @@ uint16_t SharedClose(SharedTextFile& file) {
   return error;
 }
 
-// Opens for the append: the text ends at its Ctrl-Z mark; a file that cannot be opened is
-// created. A file that opens but cannot be positioned is closed again.
+// Opens for the append: the text ends at its Ctrl-Z mark; a file that is not there is created.
+// A file that is there but will not open (no handle free, access refused, another node holding
+// it) is left alone, since creating it would cut away the text the append was to follow. A file
+// that opens but cannot be positioned is closed again.
 uint16_t OpenForAppend(SharedTextFile& file) {
   SetFileMode(kReadWriteCompat);
   file.handle = OpenByName(file.name, FileModeByte());
   if (file.handle == kNoHandle) {
+    if (g_last_open_error != kStatusFileNotFound) return g_last_open_error;
     file.handle = CreateByName(file.name);
     return 0;
   }

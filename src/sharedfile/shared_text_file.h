@@ -58,7 +58,8 @@ void AssignShared(SharedTextFile& file, std::string_view name);
 void OpenRead(SharedTextFile& file);
 /// Creates the file, cutting an existing one to length 0; failures as for OpenRead.
 void OpenRewrite(SharedTextFile& file);
-/// Opens the file for writing after its text, creating it when it cannot be opened. The text
+/// Opens the file for writing after its text, creating it when it is not there (an open that
+/// fails for any other reason gives its DOS code and leaves the file as it was). The text
 /// ends at the first Ctrl-Z of the file's last 128-byte block, or at the physical end when that
 /// block holds none; the file is cut there. Failures as for OpenRead.
 void OpenAppend(SharedTextFile& file);

@@ -134,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureCase{"AppendMissingDir", OpenAppend, "BBS\\STATS.BBS", DosCall::kOpen, 0, 3},
         OpenFailureCase{"RewriteNoHandle", OpenRewrite, "STATS.BBS", DosCall::kCreate, 4, 4},
         // The open fails, the create after it too: the create's code is the status.
-        OpenFailureCase{"AppendCreateFails", OpenAppend, "NEW.BBS", DosCall::kCreate, 5, 5}),
+        OpenFailureCase{"AppendCreateFails", OpenAppend, "NEW.BBS", DosCall::kCreate, 5, 5},
+        // A file that is there but will not open is never created over: its text stays.
+        OpenFailureCase{"AppendRefused", OpenAppend, "STATS.BBS", DosCall::kOpen, 5, 5},
+        OpenFailureCase{"AppendNoHandle", OpenAppend, "STATS.BBS", DosCall::kOpen, 4, 4},
+        OpenFailureCase{"AppendSharingViolation", OpenAppend, "STATS.BBS", DosCall::kOpen, 32, 32}),
     LabelOf<OpenFailureCase>);
 
 TEST_F(SharedTextFileTest, OpensWithTheSharingOfItsKindAndSetsTheModeByteBack) {
