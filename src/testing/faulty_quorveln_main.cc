@@ -1,0 +1,195 @@
+// quorveln with one DOS call made to fail, for the fault sweep (tests/fault_sweep_test.cc).
+//
+// The plan comes from QUORVELN_FAULT, words separated by spaces:
+//   kind=open|create|seek|read|write|close|lock|rename|remove|any   calls of this kind count
+//   nth=N      the Nth counted call fails (0 or absent: none fails, the run only counts)
+//   error=E    the DOS error code the failing call gives
+//   short=1    a failing write moves half its bytes and reports no error, as on a full disk
+//   trace=PATH at the end of the program, every DOS call made (get_version aside) is written to
+//              PATH, one line each: the kind, a space, the DOS name the call worked on, and " !"
+//              after the call that was failed
+//
+// The trace is written from an atexit handler, so it is there after a normal end, ReportFatal and
+// the run-time I/O error alike; a crash or a sanitizer report leaves none, which the sweep counts
+// as a failure of its own.
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos_services.h"
+#include "platform/environment.h"
+#include "platform/fault_injection.h"
+#include "run/run_sequence.h"
+
+namespace {
+
+struct KindName {
+  FaultKind kind;
+  const char* name;
+};
+
+constexpr KindName kKindNames[] = {
+    {FaultKind::kAny, "any"},       {FaultKind::kOpen, "open"}, {FaultKind::kCreate, "create"},
+    {FaultKind::kSeek, "seek"},     {FaultKind::kRead, "read"}, {FaultKind::kWrite, "write"},
+    {FaultKind::kClose, "close"},   {FaultKind::kLock, "lock"}, {FaultKind::kRename, "rename"},
+    {FaultKind::kRemove, "remove"},
+};
+
+std::string g_trace_path;
+std::vector<std::string> g_trace;
+std::map<DosHandle, std::string> g_handle_names;
+const DosCalls* g_faulty = nullptr;
+
+bool ParseKind(const std::string& text, FaultKind* kind) {
+  for (const KindName& entry : kKindNames) {
+    if (text == entry.name) {
+      *kind = entry.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads the plan; false on a word it does not know, so that a typo in a test cannot pass for a
+// run without faults.
+bool ParsePlan(const std::string& text, FaultPlan* plan) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    size_t equals = word.find('=');
+    if (equals == std::string::npos) return false;
+    std::string key = word.substr(0, equals);
+    std::string value = word.substr(equals + 1);
+    if (key == "kind") {
+      if (!ParseKind(value, &plan->kind)) return false;
+    } else if (key == "nth") {
+      plan->nth = std::atoi(value.c_str());
+    } else if (key == "error") {
+      plan->error = static_cast<uint16_t>(std::atoi(value.c_str()));
+    } else if (key == "short") {
+      plan->short_write = value == "1";
+    } else if (key == "trace") {
+      g_trace_path = value;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Records one call; `injected_before` is whether the fault had been injected before it, so the
+// call that injected it is the one that changes the answer.
+void Record(const char* kind, const std::string& name, bool injected_before) {
+  std::string line = std::string(kind) + " " + name;
+  if (!injected_before && FaultInjected()) line += " !";
+  g_trace.push_back(line);
+}
+
+std::string NameOf(DosHandle handle) {
+  auto found = g_handle_names.find(handle);
+  return found == g_handle_names.end() ? std::string("?") : found->second;
+}
+
+uint8_t TracedGetVersion() { return g_faulty->get_version(); }
+
+uint16_t TracedOpen(const char* name, uint8_t mode, DosHandle* handle) {
+  bool before = FaultInjected();
+  uint16_t error = g_faulty->open(name, mode, handle);
+  if (error == 0) g_handle_names[*handle] = name;
+  Record("open", name, before);
+  return error;
+}
+
+uint16_t TracedCreate(const char* name, uint8_t attribute, DosHandle* handle) {
+  bool before = FaultInjected();
+  uint16_t error = g_faulty->create(name, attribute, handle);
+  if (error == 0) g_handle_names[*handle] = name;
+  Record("create", name, before);
+  return error;
+}
+
+uint16_t TracedSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+  bool before = FaultInjected();
+  uint16_t error = g_faulty->seek(handle, origin, offset, position);
+  Record("seek", NameOf(handle), before);
+  return error;
+}
+
+uint16_t TracedRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  bool before = FaultInjected();
+  uint16_t error = g_faulty->read(handle, buffer, count, done);
+  Record("read", NameOf(handle), before);
+  return error;
+}
+
+uint16_t TracedWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  bool before = FaultInjected();
+  uint16_t error = g_faulty->write(handle, buffer, count, done);
+  Record("write", NameOf(handle), before);
+  return error;
+}
+
+uint16_t TracedClose(DosHandle handle) {
+  bool before = FaultInjected();
+  std::string name = NameOf(handle);
+  uint16_t error = g_faulty->close(handle);
+  g_handle_names.erase(handle);
+  Record("close", name, before);
+  return error;
+}
+
+uint16_t TracedLock(DosHandle handle) {
+  bool before = FaultInjected();
+  uint16_t error = g_faulty->lock(handle);
+  Record("lock", NameOf(handle), before);
+  return error;
+}
+
+uint16_t TracedRename(const char* from, const char* to) {
+  bool before = FaultInjected();
+  uint16_t error = g_faulty->rename(from, to);
+  Record("rename", from, before);
+  return error;
+}
+
+uint16_t TracedRemove(const char* name) {
+  bool before = FaultInjected();
+  uint16_t error = g_faulty->remove(name);
+  Record("remove", name, before);
+  return error;
+}
+
+const DosCalls kTracedCalls = {
+    TracedGetVersion, TracedOpen,  TracedCreate, TracedSeek,   TracedRead,
+    TracedWrite,      TracedClose, TracedLock,   TracedRename, TracedRemove,
+};
+
+void WriteTrace() {
+  if (g_trace_path.empty()) return;
+  FILE* out = std::fopen(g_trace_path.c_str(), "w");
+  if (out == nullptr) return;
+  for (const std::string& line : g_trace) std::fprintf(out, "%s\n", line.c_str());
+  std::fclose(out);
+}
+
+}  // namespace
+
+int main() {
+  FaultPlan plan;
+  if (!ParsePlan(GetEnvironment("QUORVELN_FAULT"), &plan)) {
+    std::fprintf(stderr, "quorveln_faulty: cannot read QUORVELN_FAULT\n");
+    return 125;
+  }
+  InstallFaultInjection(plan);
+  g_faulty = &Dos();
+  InstallDosCalls(kTracedCalls);
+  std::atexit(WriteTrace);
+  RunQuorveln();
+}

@@ -1,0 +1,421 @@
+// Every file operation of a run made to fail in turn, as sqlite's test VFS does: a clean run of
+// quorveln_faulty lists every DOS call it makes, then one rerun per call fails that call alone
+// (each kind with the errors DOS plausibly gives for it; every write also short, as on a full
+// disk). After each rerun the run must have ended one of the documented ways, and nothing the
+// host or the next run relies on may be lost:
+//   - logged: exit 0, one new complete entry in QUORVELN.ERR with a message of ours;
+//   - run-time error: the status as the exit code and its message on standard error, no new
+//     complete entry in QUORVELN.ERR;
+//   - harmless: exit 0 with nothing recorded, allowed only when every file ends exactly as after
+//     the clean run (the failed open of the optional colour file, whose file here holds the
+//     default colours, is the case that shows up);
+//   - never a crash, a hang or a sanitizer report.
+// QUORVELN.DAT holds the old record until the new one is renamed over it and the new one after;
+// QUORVELN.ERR keeps every byte it had; a display file holds its old text, a beginning of its
+// new text, or all of it once it has been closed, and display file 1 keeps its whole totals page
+// whenever the failure came after its close.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "testing/host_builder.h"
+#include "testing/run_bounded_program.h"
+#include "testing/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTallyName = "QUORVELN.DAT";
+const std::string kLogName = "QUORVELN.ERR";
+const std::string kOldLogEntry =
+    "Mon  3/2/26 - 10:00:00\r\n     * Error reading logs/ACTIVITY.003.\r\n" + std::string(80, '-') +
+    "\r\n";
+
+uint16_t CurrentMonth() {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  return static_cast<uint16_t>(local.tm_mon + 1);
+}
+
+struct Scenario {
+  const char* name;
+  const char* period;
+  const char* path1;
+  const char* path2;  // the same text as path1: both pages in one file
+  int32_t total_files;
+  bool old_files;  // tally, error log, lock file and display files left by earlier runs
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+// The DOS errors each kind of call is failed with; 0 stands for a short write without an error.
+struct KindErrors {
+  const char* kind;
+  std::vector<int> errors;
+};
+
+const KindErrors kKindErrors[] = {
+    {"open", {5, 32}},   // access denied, sharing violation
+    {"create", {5, 4}},  // access denied, too many open files
+    {"seek", {25}},      // seek error
+    {"read", {30}},      // read fault
+    {"write", {29, 0}},  // write fault; short write (full disk)
+    {"close", {6}},      // invalid handle
+    {"lock", {33}},      // lock violation
+    {"rename", {5}},     // access denied
+    {"remove", {5}},     // access denied
+};
+
+struct Call {
+  std::string kind;
+  std::string name;
+  bool failed = false;
+};
+
+std::vector<Call> ReadTrace(const std::string& path) {
+  std::vector<Call> calls;
+  std::istringstream in(ReadWholeFile(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    Call call;
+    call.failed = line.size() >= 2 && line.compare(line.size() - 2, 2, " !") == 0;
+    if (call.failed) line.resize(line.size() - 2);
+    size_t space = line.find(' ');
+    call.kind = line.substr(0, space);
+    call.name = space == std::string::npos ? "" : line.substr(space + 1);
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+std::optional<std::string> ReadIfPresent(const std::string& path) {
+  if (!fs::exists(path)) return std::nullopt;
+  return ReadWholeFile(path);
+}
+
+std::string Show(const std::optional<std::string>& bytes) {
+  return bytes ? std::to_string(bytes->size()) + " bytes" : std::string("absent");
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The length of the first `lines` lines of `text`, line ends included.
+size_t LinesLength(const std::string& text, int lines) {
+  size_t at = 0;
+  for (int i = 0; i < lines; ++i) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) return text.size();
+    at = end + 2;
+  }
+  return at;
+}
+
+// The messages the program logs, whole or by their form.
+bool IsOurMessage(const std::string& message) {
+  static const std::regex kMessages(
+      "Configuration file not found\\.|"
+      "Invalid parameters specified in configuration file\\.|"
+      "Invalid parameters specified in QUORVELN\\.CLR\\.|"
+      ".*MAKEWILD\\.DAT not found\\.|.*NODEINFO\\.DAT not found\\.|"
+      "Error reading .*\\.|"
+      "Statistics out of range \\(greater than 99,999\\)\\.|"
+      "Statistics out of range \\(greater than 9,999,999\\)\\.|"
+      "Can't create display file specified in configuration file\\.|"
+      "Could not create display file\\.|"
+      "Can't append display file specified in configuration file\\.|"
+      "Error writing Temp Stats\\.");
+  return std::regex_match(message, kMessages);
+}
+
+// The message of the one complete entry that `added` is, or nullopt when it is not one.
+std::optional<std::string> EntryMessage(const std::string& added) {
+  static const std::regex kEntry(
+      "(Sun|Mon|Tue|Wed|Thu|Fri|Sat)  [0-9]{1,2}/[0-9]{1,2}/[0-9]{2} - "
+      "[0-9]{2}:[0-9]{2}:[0-9]{2}\r\n     \\* ([^\r]*)\r\n-{80}\r\n");
+  std::smatch match;
+  if (!std::regex_match(added, match, kEntry)) return std::nullopt;
+  return match[2].str();
+}
+
+class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
+ protected:
+  void LayOutHost(const std::string& dir) {
+    const Scenario& s = GetParam();
+    fs::create_directories(dir + "/host");
+    fs::create_directories(dir + "/stats");
+    fs::create_directories(dir + "/logs");
+    WriteWholeFile(dir + "/host/MAKEWILD.DAT", MakeHostConfigRecord("stats/"));
+    HostStatistics stats;
+    stats.total_calls = 12345;
+    stats.total_users = 42;
+    stats.total_files = s.total_files;
+    stats.total_msgs = 5;
+    stats.period_calls = 250;
+    stats.period_msgs = 42;
+    stats.period_uploads = 5;
+    WriteWholeFile(dir + "/stats/NODEINFO.DAT", MakeHostStatsRecord(stats));
+    // Long enough for several reads of the scan, ending with a new user's call.
+    std::vector<bool> calls(700, false);
+    calls.back() = true;
+    WriteWholeFile(dir + "/logs/ACTIVITY.003", MakeActivityLog(calls));
+    // A board name line far longer than its 50 characters, so the configuration takes several
+    // reads of 128 bytes.
+    WriteWholeFile(dir + "/QUORVELN.CFG",
+                   CrLfLines({"THE BOARD" + std::string(300, ' ') + "(the rest is skipped)",
+                              s.period, "host/", "logs/", s.path1, s.path2}));
+    // The default colours: a failed open of the colour file changes nothing.
+    WriteWholeFile(dir + "/QuorVeln.CLR", CrLfLines({"0", "C", "7", "9", "3", "4", "E"}));
+    if (s.old_files) {
+      WriteWholeFile(dir + "/" + kTallyName, MakeTallyRecord(6, CurrentMonth()));
+      WriteWholeFile(dir + "/" + kLogName, kOldLogEntry);
+      WriteWholeFile(dir + "/QUORVELN.LCK", "");
+      for (const std::string& path : DisplayFiles()) {
+        WriteWholeFile(dir + "/" + path, "old bulletin of an earlier run\r\n");
+      }
+    }
+  }
+
+  std::vector<std::string> DisplayFiles() const {
+    std::vector<std::string> files = {GetParam().path1};
+    if (std::string(GetParam().path2) != GetParam().path1) files.push_back(GetParam().path2);
+    return files;
+  }
+
+  std::vector<std::string> WatchedFiles() const {
+    std::vector<std::string> files = DisplayFiles();
+    files.push_back(kTallyName);
+    files.push_back(kLogName);
+    return files;
+  }
+
+  std::map<std::string, std::optional<std::string>> Snapshot(const std::string& dir) const {
+    std::map<std::string, std::optional<std::string>> files;
+    for (const std::string& name : WatchedFiles()) files[name] = ReadIfPresent(dir + "/" + name);
+    return files;
+  }
+
+  BoundedRun RunFaulty(const std::string& dir, const std::string& plan) {
+    BoundedRunOptions options;
+    options.environment = {{"WCNODEID", "3"},
+                           {"QUORVELN_FAULT", plan + " trace=" + dir + "/.trace"}};
+    options.timeout_seconds = 60;
+    return RunBoundedProgram(QUORVELN_FAULTY_BINARY, dir, options);
+  }
+
+  // The index in the clean trace of the first and last call on `name` of the given kinds.
+  int FirstCall(const std::string& name, std::initializer_list<const char*> kinds) const {
+    for (size_t i = 0; i < clean_trace_.size(); ++i) {
+      for (const char* kind : kinds) {
+        if (clean_trace_[i].kind == kind && clean_trace_[i].name == name) {
+          return static_cast<int>(i);
+        }
+      }
+    }
+    return static_cast<int>(clean_trace_.size());
+  }
+
+  struct Rerun {
+    int index;  // of the failed call in the clean trace
+    std::string plan;
+  };
+
+  enum class Road { kLogged, kRunTimeError, kHarmless };
+
+  // Runs one rerun in a fresh host and returns its road, or adds a failure and returns nullopt.
+  std::optional<Road> SweepOne(const Rerun& rerun, const std::string& dir) {
+    LayOutHost(dir);
+    BoundedRun run = RunFaulty(dir, rerun.plan);
+    const Call& target = clean_trace_[static_cast<size_t>(rerun.index)];
+    std::string what = rerun.plan + " (" + target.kind + " " + target.name + ", call " +
+                       std::to_string(rerun.index + 1) + " of " +
+                       std::to_string(clean_trace_.size()) + ")";
+    std::ostringstream faults;
+    if (run.timed_out) faults << "hung; ";
+    if (run.result.signal != 0) faults << "died of signal " << run.result.signal << "; ";
+    std::string report = SanitizerReport(run.result.standard_error);
+    if (!report.empty()) faults << "sanitizer: " << report << "; ";
+
+    std::vector<Call> trace = ReadTrace(dir + "/.trace");
+    bool same_road = trace.size() > static_cast<size_t>(rerun.index);
+    for (int i = 0; same_road && i < rerun.index; ++i) {
+      same_road = trace[i].kind == clean_trace_[i].kind && trace[i].name == clean_trace_[i].name;
+    }
+    if (!same_road || !trace[static_cast<size_t>(rerun.index)].failed) {
+      faults << "the failure did not hit the call it was meant for; ";
+    }
+
+    std::map<std::string, std::optional<std::string>> after = Snapshot(dir);
+    std::optional<Road> road = JudgeRoad(run, after, target, faults);
+    CheckNothingLost(rerun.index, road, after, faults);
+    if (!faults.str().empty()) {
+      ADD_FAILURE() << what << ": " << faults.str() << "exit " << run.result.exit_code
+                    << ", stderr: " << run.result.standard_error;
+      return std::nullopt;
+    }
+    return road;
+  }
+
+  std::optional<Road> JudgeRoad(const BoundedRun& run,
+                                const std::map<std::string, std::optional<std::string>>& after,
+                                const Call& target, std::ostringstream& faults) {
+    const std::string old_log = before_.at(kLogName).value_or("");
+    const std::string log = after.at(kLogName).value_or("");
+    std::string added = StartsWith(log, old_log) ? log.substr(old_log.size()) : log;
+    const std::string& err = run.result.standard_error;
+    if (run.result.exit_code == 0) {
+      if (!err.empty()) faults << "exit 0 with standard error written; ";
+      if (added.empty()) {
+        if (after != clean_after_) faults << "exit 0 with nothing recorded, files differ; ";
+        return Road::kHarmless;
+      }
+      std::optional<std::string> message = EntryMessage(added);
+      if (!message) {
+        faults << "exit 0 but the log gained no single complete entry; ";
+      } else if (!IsOurMessage(*message)) {
+        faults << "logged an unknown message: " << *message << "; ";
+      }
+      return Road::kLogged;
+    }
+    std::string expected = "quorveln: run-time error " + std::to_string(run.result.exit_code);
+    if (!StartsWith(err, expected + ":")) faults << "exit code without its run-time message; ";
+    // Only a failure of the log's own operations may leave (part of) its entry: the lines
+    // written before the failing write, or the whole entry when the close failed.
+    if (target.name != kLogName && !added.empty()) faults << "log changed; ";
+    if (target.name == kLogName && LinesLength(added, 3) < added.size()) {
+      faults << "more than one entry added; ";
+    }
+    return Road::kRunTimeError;
+  }
+
+  void CheckNothingLost(int index, std::optional<Road> road,
+                        const std::map<std::string, std::optional<std::string>>& after,
+                        std::ostringstream& faults) {
+    // The new record replaces the old one at the rename and not before; a run that ends before
+    // the rename leaves the old one.
+    const std::optional<std::string>& tally = after.at(kTallyName);
+    const std::optional<std::string>& old_tally = before_.at(kTallyName);
+    const std::optional<std::string>& new_tally = clean_after_.at(kTallyName);
+    int rename = FirstCall("QUORVELN.TMP", {"rename"});
+    bool ended_early = road != Road::kHarmless;
+    if (tally != old_tally && tally != new_tally) {
+      faults << "QUORVELN.DAT " << Show(tally) << " is neither the old nor the new record; ";
+    } else if (index > rename && tally != new_tally) {
+      faults << "QUORVELN.DAT lost the new record written before the failure; ";
+    } else if (index <= rename && ended_early && tally != old_tally) {
+      faults << "QUORVELN.DAT replaced by a run that ended before its rename; ";
+    }
+    const std::string old_log = before_.at(kLogName).value_or("");
+    if (!StartsWith(after.at(kLogName).value_or(""), old_log)) {
+      faults << "QUORVELN.ERR lost earlier text; ";
+    }
+    std::vector<std::string> displays = DisplayFiles();
+    for (size_t d = 0; d < displays.size(); ++d) {
+      const std::string& name = displays[d];
+      const std::optional<std::string>& now = after.at(name);
+      const std::string whole = clean_after_.at(name).value_or("");
+      bool old = now == before_.at(name);
+      bool part = now && StartsWith(whole, *now);
+      if (!old && !part) faults << name << " is neither its old text nor a part of its new; ";
+      if (ended_early && index < FirstCall(name, {"create", "open"}) && !old) {
+        faults << name << " changed before it was opened; ";
+      }
+      // After its first close a display file holds the page written then: 22 lines of totals
+      // for display file 1, all 23 lines for display file 2.
+      size_t closed_length = LinesLength(whole, d == 0 ? 22 : 23);
+      if (index > FirstCall(name, {"close"}) && !(part && now->size() >= closed_length)) {
+        faults << name << " incomplete although the failure came after its close; ";
+      }
+    }
+  }
+
+  void SetUp() override {
+    std::string dir = temp_.path + "/clean";
+    LayOutHost(dir);
+    before_ = Snapshot(dir);
+    BoundedRun run = RunFaulty(dir, "kind=any");
+    ASSERT_FALSE(run.timed_out);
+    ASSERT_EQ(run.result.exit_code, 0) << run.result.standard_error;
+    clean_trace_ = ReadTrace(dir + "/.trace");
+    clean_after_ = Snapshot(dir);
+    ASSERT_FALSE(clean_trace_.empty());
+  }
+
+  ScopedTempDir temp_;
+  std::map<std::string, std::optional<std::string>> before_;
+  std::map<std::string, std::optional<std::string>> clean_after_;
+  std::vector<Call> clean_trace_;
+};
+
+TEST_P(FaultSweepTest, EveryCallFailingInTurnLosesNothing) {
+  std::vector<Rerun> reruns;
+  std::map<std::string, int> seen;
+  for (size_t i = 0; i < clean_trace_.size(); ++i) {
+    const Call& call = clean_trace_[i];
+    int nth = ++seen[call.kind];
+    const KindErrors* errors = nullptr;
+    for (const KindErrors& k : kKindErrors) {
+      if (call.kind == k.kind) errors = &k;
+    }
+    ASSERT_NE(errors, nullptr) << "a kind of call the sweep does not know: " << call.kind;
+    for (int error : errors->errors) {
+      std::string plan = "kind=" + call.kind + " nth=" + std::to_string(nth);
+      plan += error == 0 ? " short=1" : " error=" + std::to_string(error);
+      reruns.push_back({static_cast<int>(i), plan});
+    }
+  }
+
+  std::atomic<size_t> next{0};
+  std::mutex mutex;
+  std::map<Road, int> roads;
+  std::vector<std::string> harmless;
+  auto worker = [&] {
+    for (size_t r = next++; r < reruns.size(); r = next++) {
+      std::string dir = temp_.path + "/rerun" + std::to_string(r);
+      std::optional<Road> road = SweepOne(reruns[r], dir);
+      fs::remove_all(dir);
+      std::lock_guard<std::mutex> lock(mutex);
+      if (road) ++roads[*road];
+      if (road == Road::kHarmless) harmless.push_back(reruns[r].plan);
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 6; ++t) workers.emplace_back(worker);
+  for (std::thread& t : workers) t.join();
+
+  std::ostringstream summary;
+  summary << GetParam().name << ": " << clean_trace_.size() << " calls, " << reruns.size()
+          << " reruns: " << roads[Road::kLogged] << " logged, " << roads[Road::kRunTimeError]
+          << " run-time errors, " << roads[Road::kHarmless] << " harmless";
+  for (const std::string& plan : harmless) summary << " [" << plan << "]";
+  RecordProperty("summary", summary.str());
+  std::printf("%s\n", summary.str().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FaultSweepTest,
+    ::testing::Values(
+        Scenario{"TotalsOnly", "NONE", "TOTALS.BBS", "PERIOD.BBS", 250, true},
+        Scenario{"BothPagesInTwoFiles", "Daily", "TOTALS.BBS", "PERIOD.BBS", 250, true},
+        Scenario{"BothPagesInOneFile", "Daily", "STATS.BBS", "STATS.BBS", 250, true},
+        Scenario{"FatalWithEarlierLog", "Daily", "TOTALS.BBS", "PERIOD.BBS", 10000000, true},
+        Scenario{"FatalInAFreshDirectory", "Daily", "TOTALS.BBS", "PERIOD.BBS", 10000000, false}),
+    [](const ::testing::TestParamInfo<Scenario>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+}  // namespace
