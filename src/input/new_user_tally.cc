@@ -3,6 +3,7 @@
 #include <string>
 
 #include "errors/report_fatal.h"
+#include "input/activity_log_scan.h"
 #include "platform/clock.h"
 #include "platform/dos_services.h"
 #include "platform/environment.h"
@@ -97,18 +98,12 @@ void ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
   AssignShared(log, path);
   OpenRead(log);
   if (IoResult() != 0) ReportFatal(kShortName, Concat({"Error reading ", path, "."}));
-  for (;;) {
-    bool at_end = AtEnd(log);
-    CheckIo(path);
-    if (at_end) break;
-    std::string line = ReadLine(log, kMarkerLength);
-    CheckIo(path);
-    if (line == kLineSettingsMarker) {
-      new_user = false;
-    } else if (line == kNewUserMarker) {
-      new_user = true;
-    }
+  // The log is read through the driver's handle in large blocks rather than line by line: the
+  // flag is the same for every log, and a log of gigabytes costs about one reading of it.
+  if (uint16_t status = ScanLogForNewUser(log.handle, kLogScanBlockSize, &new_user)) {
+    SetIoStatus(status);
   }
+  CheckIo(path);
   Close(log);
   CheckIo(path);
   // Stops at the top rather than wrapping to an empty month.

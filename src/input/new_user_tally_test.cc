@@ -304,6 +304,46 @@ TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
 }
 
+// Native reads of the log after each of which the host appends a new user's call to it, as a
+// node still writing its log would.
+int g_appends_left = 0;
+
+uint16_t ReadWhileTheHostAppends(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  uint16_t error = NativeDosCalls().read(handle, buffer, count, done);
+  if (g_appends_left-- > 0) {
+    const std::string call = NewUserCall();
+    DosHandle writer = kNoHandle;
+    uint32_t end = 0;
+    uint16_t written = 0;
+    EXPECT_EQ(NativeDosCalls().open("ACTIVITY.001", kAccessWrite, &writer), 0);
+    EXPECT_EQ(NativeDosCalls().seek(writer, SeekOrigin::kEnd, 0, &end), 0);
+    EXPECT_EQ(
+        NativeDosCalls().write(writer, call.data(), static_cast<uint16_t>(call.size()), &written),
+        0);
+    EXPECT_EQ(NativeDosCalls().close(writer), 0);
+  }
+  return error;
+}
+
+TEST_F(NewUserTallyTest, CallsAppendedDuringTheScanAreLeftForTheNextRun) {
+  std::string log;
+  while (log.size() < 200000) log += NewUserCall() + KnownUserCall();
+  WriteWholeFile("ACTIVITY.001", log);
+  DosCalls appending = NativeDosCalls();
+  appending.read = ReadWhileTheHostAppends;
+  g_appends_left = 1000;
+  InstallDosCalls(appending);
+  uint16_t count = 0;
+  UpdateNewUserTally(count, "");
+  InstallDosCalls(NativeDosCalls());
+  EXPECT_EQ(count, 0);
+  // The host did append after every read of the scan.
+  EXPECT_GT(ReadWholeFile("ACTIVITY.001").size(), log.size() + NewUserCall().size());
+  g_appends_left = 0;
+  UpdateNewUserTally(count, "");
+  EXPECT_EQ(count, 1);
+}
+
 constexpr int kRunCompleted = 42;
 
 // The ways a run may end here: the error log (0), the run-time error with the injected code or

@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Times whole quorveln runs against cat on activity logs of 1 KiB, 1 MiB and 1 GiB.
+
+Run through bench/run_activity_log_bench.sh, which builds the release program first:
+
+    bench/run_activity_log_bench.sh [--rounds N]
+
+For each size it lays out a host (QUORVELN.CFG, MAKEWILD.DAT pointing at NODEINFO.DAT, the log
+ACTIVITY.001), reads the log once so that it is in the page cache, then runs quorveln and cat on
+the log in turns and reports the medians of the wall times, their ratio and the peak memory of a
+run (from /usr/bin/time -v when it is installed, else from the kernel's rusage of the child).
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+KIB = 1024
+MIB = 1024 * KIB
+GIB = 1024 * MIB
+SIZES = [("1 KiB", KIB), ("1 MiB", MIB), ("1 GiB", GIB)]
+RATIO_TARGET = 1.5
+MEMORY_TARGET_KIB = 1024
+
+SETTINGS = "      * 8 Databits, No parity, 1 Stop bit, 28800 baud"
+ACTIVITIES = [
+    "      * Read %d messages in conference %d",
+    "      * Downloaded FILE%04d.ZIP (%d bytes)",
+    "      * Uploaded PIC%03d.GIF, %d seconds",
+    "      * Paged the sysop %d times, %d unanswered",
+    "      * Joined conference %d of %d",
+    "      * Posted %d replies, %d new topics",
+]
+NEW_USER = "      * New user application completed, security level 10"
+GOODBYE = "      * Logged off normally after %d minutes"
+
+
+def make_call(rng, number, new_user):
+    lines = ["Sun 01/05/2025  %02d:%02d  Call %d, node 1"
+             % (number // 60 % 24, number % 60, number), SETTINGS]
+    if new_user:
+        lines.append(NEW_USER)
+    for _ in range(rng.randint(1, 4)):
+        lines.append(rng.choice(ACTIVITIES) % (rng.randint(1, 9999), rng.randint(1, 99)))
+    lines.append(GOODBYE % rng.randint(1, 120))
+    return "".join(line + "\r\n" for line in lines).encode("ascii")
+
+
+def write_log(path, size):
+    """A log of `size` bytes of whole calls, one in ten a new user's, with one activity line
+    made as long as it takes to fill it; the last call is a new user's, so that a run that
+    counts it has read the log to its end."""
+    rng = random.Random(1995)
+    last = make_call(rng, 0, True)
+    pool = b"".join(make_call(rng, n, rng.random() < 0.1) for n in range(1, 4097))
+    calls = [m.start() for m in re.finditer(rb"Sun 01/05", pool)] + [len(pool)]
+    body = max(size - len(last), 0)
+    with open(path, "wb") as log:
+        while body >= len(pool):
+            log.write(pool)
+            body -= len(pool)
+        filler = b"      * Note: "
+        whole = max(c for c in calls if c <= body - len(filler) - 2)
+        log.write(pool[:whole])
+        log.write(filler + b"." * (body - whole - len(filler) - 2) + b"\r\n")
+        log.write(last)
+    return os.path.getsize(path)
+
+
+def lay_out_host(root):
+    os.makedirs(os.path.join(root, "host"))
+    os.makedirs(os.path.join(root, "stats"))
+    os.makedirs(os.path.join(root, "logs"))
+    with open(os.path.join(root, "QUORVELN.CFG"), "wb") as cfg:
+        for line in ["BENCH BOARD", "Daily", "host/", "logs/", "TOTALS.BBS", "PERIOD.BBS"]:
+            cfg.write(line.encode("ascii") + b"\r\n")
+    makewild = bytearray(5379)
+    node_info_dir = b"stats/"
+    makewild[231] = len(node_info_dir)
+    makewild[232:232 + len(node_info_dir)] = node_info_dir
+    with open(os.path.join(root, "host", "MAKEWILD.DAT"), "wb") as f:
+        f.write(makewild)
+    nodeinfo = bytearray(244)
+    struct.pack_into("<4I4H", nodeinfo, 39, 123456, 4321, 9876, 54321, 250, 42, 7, 5)
+    with open(os.path.join(root, "stats", "NODEINFO.DAT"), "wb") as f:
+        f.write(nodeinfo)
+
+
+def run_timed(command, cwd, env):
+    """Wall seconds and peak resident KiB of one run, which must exit with 0."""
+    start = time.perf_counter()
+    child = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(child.pid, 0)
+    seconds = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    error = child.stderr.read().decode(errors="replace")
+    child.stderr.close()
+    if child.returncode != 0:
+        sys.exit("%s exited with %d: %s" % (command[0], child.returncode, error))
+    return seconds, usage.ru_maxrss
+
+
+def peak_memory(command, cwd, env):
+    """Peak resident KiB of one run and where the figure comes from."""
+    if os.access("/usr/bin/time", os.X_OK):
+        result = subprocess.run(["/usr/bin/time", "-v"] + command, cwd=cwd, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, check=True)
+        found = re.search(rb"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
+        if found:
+            return int(found.group(1)), "/usr/bin/time -v"
+    return run_timed(command, cwd, env)[1], "rusage of the child"
+
+
+def tally_count(root):
+    with open(os.path.join(root, "QUORVELN.DAT"), "rb") as f:
+        return struct.unpack("<HH", f.read(4))[0]
+
+
+def run_quorveln(program, root, env):
+    # Each run starts without a tally, so that it counts exactly the last call of the log.
+    tally = os.path.join(root, "QUORVELN.DAT")
+    if os.path.exists(tally):
+        os.remove(tally)
+    result = run_timed([program], root, env)
+    if tally_count(root) != 1:
+        sys.exit("quorveln did not count the new user at the end of the log")
+    if os.path.exists(os.path.join(root, "QUORVELN.ERR")):
+        sys.exit("quorveln wrote an error-log entry")
+    return result
+
+
+def measure(program, root, log, rounds, env):
+    run_timed(["cat", log], root, env)  # into the page cache
+    run_quorveln(program, root, env)
+    ours, cats = [], []
+    for _ in range(rounds):
+        ours.append(run_quorveln(program, root, env)[0])
+        cats.append(run_timed(["cat", log], root, env)[0])
+    os.remove(os.path.join(root, "QUORVELN.DAT"))
+    memory, source = peak_memory([program], root, env)
+    return statistics.median(ours), statistics.median(cats), memory, source
+
+
+def milliseconds(seconds):
+    return "%.2f ms" % (seconds * 1000)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("program", help="the release build of quorveln")
+    parser.add_argument("--rounds", type=int, default=9, help="timed runs of each (default 9)")
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    env = dict(os.environ, WCNODEID="1")
+    root = tempfile.mkdtemp(prefix="quorveln-bench-")
+    results = {}
+    try:
+        lay_out_host(root)
+        log = os.path.join(root, "logs", "ACTIVITY.001")
+        print("%-6s %14s %12s %12s %7s %16s" % ("log", "bytes", "quorveln", "cat", "ratio",
+                                               "peak quorveln"))
+        for label, size in SIZES:
+            actual = write_log(log, size)
+            ours, cat, memory, source = measure(program, root, log, args.rounds, env)
+            results[label] = (ours, cat, memory)
+            print("%-6s %14d %12s %12s %7.2f %12d KiB" % (label, actual, milliseconds(ours),
+                                                          milliseconds(cat), ours / cat, memory),
+                  flush=True)
+            os.remove(log)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+    print("\nmedians of %d runs each, quorveln and cat in turns; peak memory from %s"
+          % (args.rounds, source))
+    small_ours, _, small_memory = results["1 KiB"]
+    mib_ours, _, _ = results["1 MiB"]
+    gib_ours, gib_cat, gib_memory = results["1 GiB"]
+    print("growth 1 MiB -> 1 GiB: %s -> %s, %.1f times for 1024 times the bytes; "
+          "%.3f ms per MiB above the 1 KiB run" % (milliseconds(mib_ours), milliseconds(gib_ours),
+                                                  gib_ours / mib_ours,
+                                                  (gib_ours - small_ours) * 1000 / 1024))
+    ratio = gib_ours / gib_cat
+    print("1 GiB run against cat: %.2f (target at most %.1f): %s"
+          % (ratio, RATIO_TARGET, "met" if ratio <= RATIO_TARGET else "MISSED"))
+    growth = gib_memory - small_memory
+    print("peak memory 1 GiB minus 1 KiB: %d KiB (target at most %d KiB): %s"
+          % (growth, MEMORY_TARGET_KIB, "met" if growth <= MEMORY_TARGET_KIB else "MISSED"))
+
+
+if __name__ == "__main__":
+    main()
