@@ -1,6 +1,6 @@
 // Hostile input, end to end: garbage, NUL bytes, lines of tens of megabytes without a line end
 // and a lone Ctrl-Z in every text input; damaged host records; display paths that are a
-// directory, a device or empty. Each case runs the built program on a host
+// directory, a device, empty or followed by spaces. Each case runs the built program on a host
 // whose last caller was new (the tally goes from 6 to 7) and checks the road the run took, the
 // tally and the display files.
 
@@ -305,6 +305,19 @@ void CheckDirectoryKept(const std::string& dir) {
 void PathsAreADevice(const std::string& dir) { Paths(dir, "/dev/null", "/dev/null"); }
 void TotalsPathEmpty(const std::string& dir) { Paths(dir, "", "PERIOD.BBS"); }
 void PeriodPathEmpty(const std::string& dir) { Paths(dir, "TOTALS.BBS", ""); }
+// DOS keeps no trailing spaces in a name: the host reads the file without them.
+void TotalsPathTrailingSpaces(const std::string& dir) { Paths(dir, "TOTALS.BBS   ", "PERIOD.BBS"); }
+void CheckNoSpacedName(const std::string& dir) { EXPECT_FALSE(fs::exists(dir + "/TOTALS.BBS   ")); }
+// Two texts naming one file are two paths: the period page is written over the totals page.
+void PathsDifferInTrailingSpaces(const std::string& dir) {
+  Paths(dir, "TOTALS.BBS", "TOTALS.BBS ");
+}
+void CheckPeriodOverTotals(const std::string& dir) {
+  std::string bytes = ReadWholeFile(dir + "/TOTALS.BBS");
+  EXPECT_NE(bytes.find(" Daily statistics "), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir + "/TOTALS.BBS "));
+}
+
 const char* const kOutOfRange = "Statistics out of range \\(greater than 9,999,999\\)\\.";
 const char* const kCannotCreate = "Can't create display file specified in configuration file\\.";
 
@@ -356,7 +369,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Pages::kTotalsOnly, CheckDirectoryKept},
         HostileCase{"PathsAreADevice", PathsAreADevice, 0, nullptr, true, Pages::kNone},
         HostileCase{"TotalsPathEmpty", TotalsPathEmpty, 0, kCannotCreate, true, Pages::kNone},
-        HostileCase{"PeriodPathEmpty", PeriodPathEmpty, 2, nullptr, true, Pages::kTotalsOnly}),
+        HostileCase{"PeriodPathEmpty", PeriodPathEmpty, 2, nullptr, true, Pages::kTotalsOnly},
+        HostileCase{"TotalsPathTrailingSpaces", TotalsPathTrailingSpaces, 0, nullptr, true,
+                    Pages::kBoth, CheckNoSpacedName},
+        HostileCase{"PathsDifferInTrailingSpaces", PathsDifferInTrailingSpaces, 0, nullptr, true,
+                    Pages::kTotalsOnly, CheckPeriodOverTotals}),
     [](const ::testing::TestParamInfo<HostileCase>& param_info) {
       return std::string(param_info.param.name);
     });

@@ -8,13 +8,16 @@
 // - without a drive a path is relative to the current directory, or from the root when it
 //   starts with a separator;
 // - each component is looked up exactly first and then without regard to the case of ASCII
-//   letters; a component that matches several entries and none exactly is not guessed at.
+//   letters; a component that matches several entries and none exactly is not guessed at;
+// - spaces at the end of a component are dropped, since DOS keeps none in a name, so
+//   "STATS.BBS   " is the STATS.BBS the host reads; a component of spaces alone names nothing.
 
 #include <cstdint>
 #include <string>
 
 /// Fills `native` and gives 0, or gives the DOS error code that the open would fail with
-/// (3 for a drive without a mapping or an ambiguous directory, 2 for an ambiguous file). A
+/// (3 for a drive without a mapping, an ambiguous directory or one named by spaces alone; 2 for
+/// an ambiguous file or one named by spaces alone). A
 /// component that matches nothing is kept as written, so that the open or create itself fails
 /// or creates the file under that name.
 uint16_t TranslateDosPath(const char* dos_path, bool for_create, std::string* native);

@@ -59,6 +59,12 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* fou
   return matches == 0 ? Lookup::kMissing : Lookup::kAmbiguous;
 }
 
+// DOS keeps no trailing spaces in a name: "STATS.BBS   " is STATS.BBS.
+std::string_view WithoutTrailingSpaces(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
 std::vector<std::string_view> SplitComponents(std::string_view path) {
   std::vector<std::string_view> parts;
   size_t start = 0;
@@ -102,8 +108,10 @@ uint16_t TranslateDosPath(const char* dos_path, bool /*for_create*/, std::string
 
   std::vector<std::string_view> parts = SplitComponents(rest);
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string_view part = parts[i];
+    std::string_view part = WithoutTrailingSpaces(parts[i]);
     bool last = i + 1 == parts.size();
+    // A name of spaces alone is no name at all.
+    if (part.empty() && !parts[i].empty()) return last ? kFileNotFound : kPathNotFound;
     if (part.empty()) {
       // A separator at the start, doubled or at the end names no entry of its own; at the end
       // it leaves the directory itself as what is opened.
