@@ -7,6 +7,7 @@
 #include "input/color_file.h"
 #include "input/host_records.h"
 #include "input/new_user_tally.h"
+#include "pages/display_lock.h"
 #include "pages/period_page.h"
 #include "pages/totals_page.h"
 #include "pages/write_display_file.h"
@@ -74,8 +75,10 @@ void RunQuorveln() {
   ShowSummary(g_run.period_name, stats);
   UpdateNewUserTally(g_run.new_user_count, g_run.activity_dir.view());
   ReadColorFile(g_run.color_slots);
+  DosHandle display_lock = LockDisplayFiles();
   MakeTotalsBulletin(stats);
   if (WantsPeriodPage()) MakePeriodBulletin(stats);
+  UnlockDisplayFiles(display_lock);
   ApplyDefaults();
   ConsoleRestore();
   ConsoleClear();

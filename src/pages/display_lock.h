@@ -1,0 +1,22 @@
+#pragma once
+// Runs on several nodes of a host may end at the same moment, and each rewrites the same display
+// files in place. Two rewrites of one file at once interleave their blocks: the file then holds
+// parts of two pages, or runs of zero bytes where one run's create cut the file under the other's
+// writes, and an append can land in the middle of another run's totals page. So the display
+// files are made under an exclusive lock, from display file 1's create to display file 2's
+// close. The lock is taken on QUORVELN.LCK, never on a display file, so the host's readers are
+// never held up; the tally's update takes the same lock file, but lets go of it before the pages
+// are made. The lock goes with the process when a run dies.
+
+#include <string_view>
+
+#include "platform/dos_services.h"
+
+inline constexpr std::string_view kDisplayLockName = "QUORVELN.LCK";
+
+/// Waits for the display-file lock and gives the handle that holds it. A lock file that cannot
+/// be opened or created, or a lock that fails, ends the run with the run-time I/O error.
+DosHandle LockDisplayFiles();
+
+/// Lets go of the lock; a failing close is the run-time I/O error.
+void UnlockDisplayFiles(DosHandle lock);
