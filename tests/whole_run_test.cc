@@ -2,8 +2,6 @@
 // for byte with display files derived by hand from the page layouts.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -18,9 +16,7 @@ const std::string kTestData = QUORVELN_TESTDATA;
 
 uint16_t CurrentMonth() {
   time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  return static_cast<uint16_t>(local.tm_mon + 1);
+  return static_cast<uint16_t>(std::localtime(&now)->tm_mon + 1);
 }
 
 std::string Golden(const std::string& name) { return ReadWholeFile(kTestData + "/" + name); }
@@ -188,20 +184,13 @@ TEST_F(WholeRunTest, FiftyNodesAtOnceLoseNoNewUser) {
     WriteWholeFile(name, MakeActivityLog({false, true}));
   }
   WriteConfig("Daily", "TOTALS.BBS", "PERIOD.BBS");
-  std::vector<pid_t> children;
+  std::vector<ProgramRun> runs;
   for (int node = 1; node <= kNodes; ++node) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      ProgramResult result = Run(std::to_string(node));
-      _exit(result.exit_code == 0 ? 0 : 1);
-    }
-    children.push_back(pid);
+    runs.push_back({QUORVELN_BINARY, {}, dir.path, {{"WCNODEID", std::to_string(node)}}});
   }
   int failures = 0;
-  for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+  for (const ProgramResult& result : RunProgramsAtOnce(runs)) {
+    if (result.exit_code != 0) ++failures;
   }
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), MakeTallyRecord(kNodes, CurrentMonth()));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/clock.h"
 #include "testing/test_files.h"
 
@@ -76,7 +78,8 @@ TEST_F(ReportFatalTest, LongMessageKeepsThePrefixAnd248Characters) {
 
 TEST_F(ReportFatalTest, LogThatCannotBeWrittenEndsWithTheRunTimeError) {
   // A directory of that name can be neither read nor appended to.
-  ASSERT_EQ(system("mkdir QUORVELN.ERR"), 0);
+  std::filesystem::create_directory("QUORVELN.ERR");
+  ASSERT_TRUE(std::filesystem::is_directory("QUORVELN.ERR"));
   EXPECT_EXIT(ReportFatal(kShortName, "m"), ::testing::ExitedWithCode(5), "run-time error 5");
 }
 

@@ -11,6 +11,8 @@
 #include "platform/dos_services.h"
 #include "platform/environment.h"
 #include "platform/io_status.h"
+#include "testing/run_program.h"
+#include "testing/test_environment.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -45,15 +47,15 @@ class NewUserTallyTest : public ::testing::Test {
   void SetUp() override {
     FixClock({2025, kJanuary, 4, 6}, {9, 5, 3, 0});
     if (const char* node = std::getenv("WCNODEID")) saved_node_ = node;
-    unsetenv("WCNODEID");
+    UnsetTestEnvironment("WCNODEID");
   }
   void TearDown() override {
     UnfixClock();
     InstallDosCalls(NativeDosCalls());
     if (saved_node_) {
-      setenv("WCNODEID", saved_node_->c_str(), 1);
+      SetTestEnvironment("WCNODEID", *saved_node_);
     } else {
-      unsetenv("WCNODEID");
+      UnsetTestEnvironment("WCNODEID");
     }
   }
   std::optional<std::string> saved_node_;
@@ -177,7 +179,7 @@ TEST_F(NewUserTallyTest, MissingLogIsLoggedAndLeavesTheTally) {
     WriteWholeFile("QUORVELN.DAT", TallyBytes(5, kJanuary));
     EXPECT_EXIT(
         {
-          if (c.node != nullptr) setenv("WCNODEID", c.node, 1);
+          if (c.node != nullptr) SetTestEnvironment("WCNODEID", c.node);
           uint16_t count = 0;
           UpdateNewUserTally(count, c.activity_dir);
         },
@@ -191,7 +193,7 @@ TEST_F(NewUserTallyTest, LogOfTheNamedNodeIsRead) {
   std::filesystem::create_directories("logs");
   WriteWholeFile("logs/ACTIVITY.123", NewUserCall());
   WriteWholeFile("logs/ACTIVITY.001", KnownUserCall());
-  setenv("WCNODEID", "1234", 1);
+  SetTestEnvironment("WCNODEID", "1234");
   uint16_t count = 0;
   UpdateNewUserTally(count, "logs/");
   EXPECT_EQ(count, 1);
@@ -362,10 +364,13 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
   const std::string before = TallyBytes(5, kJanuary);
   const std::string after = TallyBytes(6, kJanuary);
   WriteWholeFile("ACTIVITY.001", NewUserCall());
+  // The first run makes the lock file, which stays: the counted run and the sweep's runs all
+  // find it, so the last call counted is one that the sweep's runs make.
+  uint16_t count = 0;
+  UpdateNewUserTally(count, "");
   WriteWholeFile("QUORVELN.DAT", before);
   g_plan = FaultPlan();
   InstallDosCalls(kFaultyCalls);
-  uint16_t count = 0;
   UpdateNewUserTally(count, "");
   InstallDosCalls(NativeDosCalls());
   ASSERT_EQ(count, 6);
@@ -392,7 +397,7 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
 }
 
 // Twenty runs at once on one directory, each after a new user's call, count twenty. The runs
-// are copies of this test binary started by the shell; each runs only this test, which sees
+// are copies of this test binary started together; each runs only this test, which sees
 // QUORVELN_TALLY_RUN and does one update in the directory it was started in.
 TEST(NewUserTallyConcurrencyTest, OverlappingRunsLoseNoIncrement) {
   if (!GetEnvironment("QUORVELN_TALLY_RUN").empty()) {
@@ -406,13 +411,13 @@ TEST(NewUserTallyConcurrencyTest, OverlappingRunsLoseNoIncrement) {
   std::string log;
   for (int i = 0; i < 2000; ++i) log += CrLfLines({kOther});
   WriteWholeFile("ACTIVITY.001", log + NewUserCall());
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string command = "cd '" + dir.path + "' && pids=; for i in $(seq " + std::to_string(kRuns) +
-                        "); do WCNODEID=1 QUORVELN_TALLY_RUN=1 '" + self +
-                        "' --gtest_filter=NewUserTallyConcurrencyTest.* >/dev/null 2>&1 & "
-                        "pids=\"$pids $!\"; done; failed=0; for p in $pids; do wait $p || "
-                        "failed=1; done; exit $failed";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<ProgramRun> runs(kRuns, {TestBinaryPath(),
+                                       {"--gtest_filter=NewUserTallyConcurrencyTest.*"},
+                                       dir.path,
+                                       {{"WCNODEID", "1"}, {"QUORVELN_TALLY_RUN", "1"}}});
+  for (const ProgramResult& result : RunProgramsAtOnce(runs)) {
+    EXPECT_EQ(result.exit_code, 0) << result.standard_output;
+  }
   std::string tally = ReadWholeFile("QUORVELN.DAT");
   ASSERT_EQ(tally.size(), 4u);
   EXPECT_EQ(static_cast<uint8_t>(tally[0]) | (static_cast<uint8_t>(tally[1]) << 8), kRuns);

@@ -29,7 +29,9 @@ class WriteDisplayFileTest : public ::testing::Test {
 
   std::string LogMessage() {
     std::string log = ReadWholeFile("QUORVELN.ERR");
-    size_t start = log.find("\r\n") + 2;
+    size_t start = log.find("\r\n");
+    if (start == std::string::npos) return "(no entry) " + log;
+    start += 2;
     return log.substr(start, log.find("\r\n", start) - start);
   }
 
@@ -116,8 +118,9 @@ TEST_F(WriteDisplayFileTest, FailedFinalWriteAtCloseIsTheRunTimeError) {
 }
 
 TEST_F(WriteDisplayFileTest, FullDiskIsAFailureNotASuccess) {
-  ShortString<80> full = MakeShortString<80>("/DEV/FULL");
-  // Stored upper-cased; the path lookup finds /dev/full whatever the case.
+  if (FullDiskName().empty()) GTEST_SKIP() << "no device here on which every write is short";
+  ShortString<80> full = MakeShortString<80>(FullDiskName());
+  // Stored upper-cased; the path lookup finds the device whatever the case.
   EXPECT_EXIT(WriteDisplayFile1(full, lines), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(LogMessage(), "     * Could not create display file.");
 }

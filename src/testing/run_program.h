@@ -13,8 +13,22 @@ struct ProgramResult {
   std::string standard_error;
 };
 
+struct ProgramRun {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string directory;
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
 /// Runs `program` with `arguments` in `directory`, standard input empty, with the environment
 /// of the test plus `environment` (name, value; an empty value unsets the name).
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory,
                          const std::vector<std::pair<std::string, std::string>>& environment);
+
+/// Starts every run before waiting for any, so that they overlap as the nodes of a host do, and
+/// gives the results in the order of `runs`.
+std::vector<ProgramResult> RunProgramsAtOnce(const std::vector<ProgramRun>& runs);
+
+/// The path of the test binary itself, for tests that start copies of it.
+std::string TestBinaryPath();

@@ -1,26 +1,96 @@
 #include "testing/test_files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <vector>
+
+#include "platform/environment.h"
+#include "testing/test_environment.h"
+
+namespace {
+
+// Where a death test cannot fork (Windows), its statement runs in a fresh copy of the test binary
+// that replays the test from its start. That copy must work in the directories the test had
+// made, not in new ones of its own: every directory a test makes is listed here, after the
+// test's name, one a line, and a death-test child takes them over in the order it meets them.
+constexpr char kMadeDirectories[] = "QUORVELN_TEST_DIRECTORIES";
+
+std::string CurrentTestName() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info == nullptr ? std::string()
+                         : std::string(info->test_suite_name()) + "." + info->name();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// A directory of our own under the system's temporary directory: creating a directory fails
+// when the name is taken, so a name that another test binary got at the same moment is never
+// shared.
+std::string MakeFreshDirectory() {
+  static std::mt19937_64 names{std::random_device{}()};
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = base / ("quorveln-" + std::to_string(names() % 1000000000));
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec)) return candidate.string();
+  }
+  ADD_FAILURE() << "no fresh temporary directory under " << base;
+  return std::string();
+}
+
+void ListMadeDirectory(const std::string& path) {
+  std::string test = CurrentTestName();
+  std::vector<std::string> listed = SplitLines(GetEnvironment(kMadeDirectories));
+  std::string list = !listed.empty() && listed[0] == test ? GetEnvironment(kMadeDirectories) : test;
+  SetTestEnvironment(kMadeDirectories, list + "\n" + path);
+}
+
+// The directory the test had made as its `ordinal`th. One the test has removed since is made
+// again, and is the child's to remove; one the test still works in is left to the test.
+std::string TakeOverDirectory(size_t ordinal, bool* owned) {
+  std::vector<std::string> listed = SplitLines(GetEnvironment(kMadeDirectories));
+  if (listed.empty() || listed[0] != CurrentTestName() || ordinal + 1 >= listed.size()) {
+    *owned = true;
+    return MakeFreshDirectory();
+  }
+  const std::string& path = listed[ordinal + 1];
+  std::error_code ec;
+  *owned = std::filesystem::create_directory(path, ec);
+  return path;
+}
+
+}  // namespace
 
 ScopedTempDir::ScopedTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorveln-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  if (made == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path = pattern;
+  static size_t taken_over = 0;
+  if (::testing::internal::InDeathTestChild()) {
+    path = TakeOverDirectory(taken_over++, &owned);
+  } else {
+    path = MakeFreshDirectory();
+    if (!path.empty()) ListMadeDirectory(path);
+  }
   previous = std::filesystem::current_path().string();
-  std::filesystem::current_path(path);
+  if (!path.empty()) std::filesystem::current_path(path);
 }
 
 ScopedTempDir::~ScopedTempDir() {
+  if (path.empty()) return;
   std::error_code ec;
   std::filesystem::current_path(previous, ec);
-  std::filesystem::remove_all(path, ec);
+  if (owned) std::filesystem::remove_all(path, ec);
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -15,6 +15,7 @@ struct ScopedTempDir {
 
   std::string path;
   std::string previous;
+  bool owned = true;  // false where a death-test child works in its parent's directory
 };
 
 std::string ReadWholeFile(const std::string& path);
@@ -22,3 +23,7 @@ void WriteWholeFile(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
 /// Joins lines with CR LF after each, as every text file of the program ends its lines.
 std::string CrLfLines(std::initializer_list<std::string_view> lines);
+
+/// A DOS name the program can create and on which every write finds the disk full; empty where
+/// the system has no such device.
+std::string FullDiskName();

@@ -26,6 +26,13 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   std::atexit(RefuseEarlyExit);
   int result = RUN_ALL_TESTS();
+  // Where death tests cannot fork, the child replays its test from the start; a test whose
+  // replay takes another path never reaches the statement and would end as if it had.
+  if (::testing::internal::InDeathTestChild()) {
+    std::fprintf(stderr, "death test child never reached its statement\n");
+    std::fflush(stderr);
+    _exit(3);
+  }
   g_tests_finished = true;
   return result;
 }

@@ -1,0 +1,3 @@
+#include "testing/test_files.h"
+
+std::string FullDiskName() { return "/DEV/FULL"; }
