@@ -11,6 +11,10 @@
 //   letters; a component that matches several entries and none exactly is not guessed at;
 // - spaces at the end of a component are dropped, since DOS keeps none in a name, so
 //   "STATS.BBS   " is the STATS.BBS the host reads; a component of spaces alone names nothing.
+//
+// On Windows the path goes to the system as written, since drive letters, both separators and
+// names in any letter case are its own; only the spaces at the end of each component are
+// dropped as above.
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,276 @@
+// The DOS handle services over the Win32 file API. Windows inherited DOS's sharing modes and its
+// error codes, so here the sharing bits are enforced between processes as DOS's file sharing
+// enforces them between the host's nodes, and the common error codes (2 file not found, 3 path
+// not found, 4 no handle left, 5 access denied, 32 sharing violation) pass through unchanged.
+// This file and the other *_win32.cc files are the only ones that see Windows error codes.
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/dos_path.h"
+#include "platform/dos_services.h"
+#include "platform/wide_text_win32.h"
+
+namespace {
+
+// DOS gives out handles from 5 up, 0 to 4 being the standard devices, and at most 255 of them to
+// a process.
+constexpr DosHandle kFirstHandle = 5;
+constexpr DosHandle kHandleLimit = 255;
+
+constexpr uint16_t kDosPathNotFound = 3;
+constexpr uint16_t kDosTooManyOpenFiles = 4;
+constexpr uint16_t kDosAccessDenied = 5;
+constexpr uint16_t kDosInvalidHandle = 6;
+constexpr uint16_t kDosInvalidAccess = 12;
+constexpr uint16_t kDosSeekError = 25;
+constexpr uint16_t kDosLockViolation = 33;
+// The last of the codes DOS itself defines; Windows kept their numbers and meanings.
+constexpr DWORD kLastDosErrorCode = 0x58;
+
+// Bits 4 to 6 of the open mode byte.
+constexpr int kShareShift = 4;
+constexpr uint8_t kShareBits = 0x07;
+constexpr uint8_t kShareCompatibility = 0;
+constexpr uint8_t kShareDenyAll = 1;
+constexpr uint8_t kShareDenyWrite = 2;
+constexpr uint8_t kShareDenyRead = 3;
+constexpr uint8_t kShareDenyNone = 4;
+
+// The DOS create's attribute bits that Windows gives the same numbers: read-only, hidden,
+// system and archive.
+constexpr uint8_t kCreateAttributes = 0x27;
+
+struct HandleSlot {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  bool locked = false;
+};
+
+HandleSlot g_slots[kHandleLimit];
+
+uint16_t DosErrorFromWin32(DWORD error) {
+  if (error >= 1 && error <= kLastDosErrorCode) return static_cast<uint16_t>(error);
+  switch (error) {
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return kDosPathNotFound;
+    case ERROR_NEGATIVE_SEEK:
+      return kDosSeekError;
+    case ERROR_DISK_FULL:
+      return kDosWriteFault;
+    default:
+      return kDosAccessDenied;
+  }
+}
+
+bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+
+HandleSlot* FindSlot(DosHandle handle) {
+  if (handle < kFirstHandle || handle >= kHandleLimit) return nullptr;
+  HandleSlot* slot = &g_slots[handle];
+  return slot->file == INVALID_HANDLE_VALUE ? nullptr : slot;
+}
+
+// The lowest free DOS handle, as DOS hands them out, or kNoHandle when all are taken.
+DosHandle FreeHandle() {
+  for (DosHandle handle = kFirstHandle; handle < kHandleLimit; ++handle) {
+    if (g_slots[handle].file == INVALID_HANDLE_VALUE) return handle;
+  }
+  return kNoHandle;
+}
+
+uint16_t WidePath(const char* name, bool for_create, std::wstring* wide) {
+  std::string native;
+  if (uint16_t error = TranslateDosPath(name, for_create, &native)) return error;
+  *wide = WideFromCp437(native);
+  return 0;
+}
+
+bool DesiredAccess(uint8_t mode, DWORD* access) {
+  switch (mode & kAccessMask) {
+    case kAccessRead:
+      *access = GENERIC_READ;
+      return true;
+    case kAccessWrite:
+      *access = GENERIC_WRITE;
+      return true;
+    case kAccessReadWrite:
+      *access = GENERIC_READ | GENERIC_WRITE;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the sharing mode lets other opens of the file do. Compatibility mode is taken as
+// letting others read and write, the way DOS treats it between different programs.
+bool ShareFlags(uint8_t mode, DWORD* share) {
+  switch ((mode >> kShareShift) & kShareBits) {
+    case kShareCompatibility:
+    case kShareDenyNone:
+      *share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+      return true;
+    case kShareDenyAll:
+      *share = 0;
+      return true;
+    case kShareDenyWrite:
+      *share = FILE_SHARE_READ;
+      return true;
+    case kShareDenyRead:
+      *share = FILE_SHARE_WRITE;
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint16_t OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                  DWORD attributes, DosHandle* handle) {
+  DosHandle free_handle = FreeHandle();
+  if (free_handle == kNoHandle) return kDosTooManyOpenFiles;
+  HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, disposition, attributes, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return DosErrorFromWin32(GetLastError());
+  g_slots[free_handle] = HandleSlot{file, false};
+  *handle = free_handle;
+  return 0;
+}
+
+uint8_t NativeGetVersion() { return 5; }
+
+uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
+  *handle = kNoHandle;
+  DWORD access = 0;
+  DWORD share = 0;
+  if (!DesiredAccess(mode, &access) || !ShareFlags(mode, &share)) return kDosInvalidAccess;
+  std::wstring path;
+  if (uint16_t error = WidePath(name, false, &path)) return error;
+  // Without backup semantics a directory cannot be opened, which gives DOS's "access denied".
+  return OpenFile(path, access, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle);
+}
+
+uint16_t NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
+  *handle = kNoHandle;
+  std::wstring path;
+  if (uint16_t error = WidePath(name, true, &path)) return error;
+  DWORD attributes = attribute & kCreateAttributes;
+  if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+  // DOS's create opens read and write in compatibility mode.
+  return OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  CREATE_ALWAYS, attributes, handle);
+}
+
+uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+  HandleSlot* slot = FindSlot(handle);
+  if (slot == nullptr) return kDosInvalidHandle;
+  DWORD method = origin == SeekOrigin::kStart     ? FILE_BEGIN
+                 : origin == SeekOrigin::kCurrent ? FILE_CURRENT
+                                                  : FILE_END;
+  LARGE_INTEGER distance;
+  distance.QuadPart = offset;
+  LARGE_INTEGER result;
+  if (!SetFilePointerEx(slot->file, distance, &result, method)) {
+    return DosErrorFromWin32(GetLastError());
+  }
+  *position = static_cast<uint32_t>(result.QuadPart);
+  return 0;
+}
+
+uint16_t NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  HandleSlot* slot = FindSlot(handle);
+  if (slot == nullptr) return kDosInvalidHandle;
+  DWORD read = 0;
+  if (!ReadFile(slot->file, buffer, count, &read, nullptr)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    return error == ERROR_INVALID_HANDLE ? kDosInvalidHandle : kDosReadFault;
+  }
+  *done = static_cast<uint16_t>(read);
+  return 0;
+}
+
+// DOS cuts the file at the position on a write of zero bytes.
+uint16_t SetEndAtPosition(HANDLE file) {
+  if (GetFileType(file) != FILE_TYPE_DISK) return 0;
+  if (!SetEndOfFile(file)) return DosErrorFromWin32(GetLastError());
+  return 0;
+}
+
+uint16_t NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  HandleSlot* slot = FindSlot(handle);
+  if (slot == nullptr) return kDosInvalidHandle;
+  if (count == 0) return SetEndAtPosition(slot->file);
+  const char* bytes = static_cast<const char*>(buffer);
+  DWORD written = 0;
+  while (written < count) {
+    DWORD moved = 0;
+    if (!WriteFile(slot->file, bytes + written, count - written, &moved, nullptr)) {
+      DWORD error = GetLastError();
+      *done = static_cast<uint16_t>(written);
+      // A full disk is a short write to DOS, not an error.
+      if (IsDiskFull(error)) return 0;
+      return error == ERROR_INVALID_HANDLE ? kDosInvalidHandle : kDosWriteFault;
+    }
+    if (moved == 0) break;
+    written += moved;
+  }
+  *done = static_cast<uint16_t>(written);
+  return 0;
+}
+
+uint16_t NativeClose(DosHandle handle) {
+  HandleSlot* slot = FindSlot(handle);
+  if (slot == nullptr) return kDosInvalidHandle;
+  // Windows frees a lock left at the close only when it gets round to it, so a waiting run
+  // could wait on after we are done; the lock is given back first.
+  if (slot->locked) {
+    OVERLAPPED whole = {};
+    UnlockFileEx(slot->file, 0, MAXDWORD, MAXDWORD, &whole);
+  }
+  BOOL closed = CloseHandle(slot->file);
+  *slot = HandleSlot{};
+  return closed ? 0 : kDosWriteFault;
+}
+
+uint16_t NativeLock(DosHandle handle) {
+  HandleSlot* slot = FindSlot(handle);
+  if (slot == nullptr) return kDosInvalidHandle;
+  // On a handle opened for synchronous use the call waits until the lock is granted.
+  OVERLAPPED whole = {};
+  if (!LockFileEx(slot->file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    return kDosLockViolation;
+  }
+  slot->locked = true;
+  return 0;
+}
+
+uint16_t NativeRename(const char* from, const char* to) {
+  std::wstring from_path;
+  std::wstring to_path;
+  if (uint16_t error = WidePath(from, false, &from_path)) return error;
+  if (uint16_t error = WidePath(to, true, &to_path)) return error;
+  if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return DosErrorFromWin32(GetLastError());
+  }
+  return 0;
+}
+
+uint16_t NativeRemove(const char* name) {
+  std::wstring path;
+  if (uint16_t error = WidePath(name, false, &path)) return error;
+  if (!DeleteFileW(path.c_str())) return DosErrorFromWin32(GetLastError());
+  return 0;
+}
+
+const DosCalls kNativeCalls = {
+    NativeGetVersion, NativeOpen,  NativeCreate, NativeSeek,   NativeRead,
+    NativeWrite,      NativeClose, NativeLock,   NativeRename, NativeRemove,
+};
+
+}  // namespace
+
+const DosCalls& NativeDosCalls() { return kNativeCalls; }

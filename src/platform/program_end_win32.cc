@@ -1,0 +1,12 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/program_end.h"
+
+// std::exit rather than ExitProcess: the console's buffered output goes out from an atexit
+// handler.
+void EndProgram(int exit_code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(exit_code);
+}

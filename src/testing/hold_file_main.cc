@@ -1,0 +1,57 @@
+// quorveln_hold_file: another node of the host, for the tests of sharing between processes. It
+// opens one file through the DOS services and keeps it open until its standard input ends.
+//
+//   quorveln_hold_file MODE NAME
+//
+// MODE is the DOS access-and-sharing byte in hex (41: write only, deny none), or "create" for
+// the create service. When the file was opened with read access, all of it is read. One line
+// goes to standard output as soon as that is done: "open=E read=N", E the DOS error code of the
+// open and N the bytes read. Then the program waits for the end of its standard input, closes
+// the file and ends with code 0 (2 for wrong arguments).
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos_services.h"
+
+namespace {
+
+uint16_t OpenAsAsked(const std::string& mode, const char* name, DosHandle* handle, bool* readable) {
+  if (mode == "create") {
+    *readable = true;
+    return NativeDosCalls().create(name, 0, handle);
+  }
+  uint8_t byte = static_cast<uint8_t>(std::strtoul(mode.c_str(), nullptr, 16));
+  *readable = (byte & kAccessMask) != kAccessWrite;
+  return NativeDosCalls().open(name, byte, handle);
+}
+
+unsigned long ReadAll(DosHandle handle) {
+  unsigned long total = 0;
+  char buffer[4096];
+  uint16_t done = 0;
+  while (NativeDosCalls().read(handle, buffer, sizeof buffer, &done) == 0 && done > 0) {
+    total += done;
+  }
+  return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: quorveln_hold_file MODE NAME\n");
+    return 2;
+  }
+  DosHandle handle = kNoHandle;
+  bool readable = false;
+  uint16_t error = OpenAsAsked(argv[1], argv[2], &handle, &readable);
+  unsigned long read = error == 0 && readable ? ReadAll(handle) : 0;
+  std::printf("open=%u read=%lu\n", static_cast<unsigned>(error), read);
+  std::fflush(stdout);
+  while (std::getchar() != EOF) {
+  }
+  if (error == 0) NativeDosCalls().close(handle);
+  return 0;
+}

@@ -1,0 +1,178 @@
+// Whole runs while other processes hold the host's files open, as the other nodes of a host do.
+// Windows enforces the sharing bits of every open between processes, so here a run shows that
+// its reads deny nobody, that what it writes can be read while it writes, and what it reports
+// when a node has a file to itself. The host is the worked example of tests/whole_run_test.cc.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "platform/io_status.h"
+#include "sharedfile/shared_text_file.h"
+#include "testing/held_file.h"
+#include "testing/host_builder.h"
+#include "testing/run_program.h"
+#include "testing/test_files.h"
+
+namespace {
+
+const std::string kTestData = QUORVELN_TESTDATA;
+
+constexpr uint8_t kWriteDenyNone = 0x41;
+constexpr uint8_t kReadWriteDenyNone = 0x42;
+constexpr uint8_t kReadDenyNone = 0x40;
+constexpr uint8_t kReadDenyWrite = 0x20;
+constexpr uint8_t kReadWriteDenyAll = 0x12;
+constexpr uint16_t kSharingViolation = 32;
+
+uint16_t CurrentMonth() {
+  time_t now = time(nullptr);
+  return static_cast<uint16_t>(std::localtime(&now)->tm_mon + 1);
+}
+
+std::string Golden(const std::string& name) { return ReadWholeFile(kTestData + "/" + name); }
+
+class SharingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories("host");
+    std::filesystem::create_directories("stats");
+    std::filesystem::create_directories("logs");
+    WriteWholeFile("host/MAKEWILD.DAT", MakeHostConfigRecord("stats/"));
+    WriteWholeFile("stats/NODEINFO.DAT", MakeHostStatsRecord(WorkedExampleStatistics()));
+    WriteWholeFile("logs/ACTIVITY.003", MakeActivityLog({false, true, false, true}));
+    WriteWholeFile("QUORVELN.DAT", MakeTallyRecord(6, CurrentMonth()));
+    WriteWholeFile("QUORVELN.CFG",
+                   CrLfLines({"THE BOARD", "Daily", "host/", "logs/", "TOTALS.BBS", "PERIOD.BBS"}));
+  }
+
+  ProgramResult Run() { return RunProgram(QUORVELN_BINARY, {}, dir.path, {{"WCNODEID", "3"}}); }
+
+  // Line 2 of the error log's one entry.
+  std::string LogMessage() {
+    std::string log = ReadWholeFile("QUORVELN.ERR");
+    size_t start = log.find("\r\n");
+    if (start == std::string::npos) return "(no entry) " + log;
+    start += 2;
+    return log.substr(start, log.find("\r\n", start) - start);
+  }
+
+  void ExpectTheWorkedExample(const ProgramResult& result) {
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(ReadWholeFile("TOTALS.BBS"), Golden("totals_the_board.bbs"));
+    EXPECT_EQ(ReadWholeFile("PERIOD.BBS"), Golden("period_daily.bbs"));
+    EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), MakeTallyRecord(7, CurrentMonth()));
+    EXPECT_FALSE(FileExists("QUORVELN.ERR"));
+  }
+
+  ScopedTempDir dir;
+};
+
+TEST_F(SharingTest, RecordsAndLogAreReadWhileOtherNodesWriteThem) {
+  for (uint8_t mode : {kWriteDenyNone, kReadWriteDenyNone}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    SetUp();
+    HeldFile config("host/MAKEWILD.DAT", mode);
+    HeldFile stats("stats/NODEINFO.DAT", mode);
+    HeldFile log("logs/ACTIVITY.003", mode);
+    ASSERT_EQ(config.open_error, 0);
+    ASSERT_EQ(stats.open_error, 0);
+    ASSERT_EQ(log.open_error, 0);
+    ExpectTheWorkedExample(Run());
+  }
+}
+
+TEST_F(SharingTest, DisplayFilesCanBeReadWhileTheyAreWritten) {
+  SharedTextFile display;
+  AssignShared(display, "STATS.BBS");
+  OpenRewrite(display);
+  ASSERT_EQ(IoResult(), 0);
+  const std::string line(70, 'x');
+  WriteLine(display, line);
+  WriteLine(display, line);  // the buffer filled and went out: 128 bytes are in the file
+  {
+    HeldFile caller("STATS.BBS", kReadDenyNone);
+    EXPECT_EQ(caller.open_error, 0);
+    EXPECT_EQ(caller.bytes_read, 128u);
+  }
+  Close(display);
+  ASSERT_EQ(IoResult(), 0);
+
+  AssignShared(display, "STATS.BBS");
+  OpenAppend(display);
+  ASSERT_EQ(IoResult(), 0);
+  {
+    HeldFile caller("STATS.BBS", kReadDenyNone);
+    EXPECT_EQ(caller.open_error, 0);
+    EXPECT_EQ(caller.bytes_read, 2 * (line.size() + 2));
+  }
+  Close(display);
+  EXPECT_EQ(IoResult(), 0);
+}
+
+TEST_F(SharingTest, DisplayFilesAreRewrittenUnderCallersWhoDenyNothing) {
+  WriteWholeFile("TOTALS.BBS", "the last run's page");
+  WriteWholeFile("PERIOD.BBS", "the last run's page");
+  HeldFile totals("TOTALS.BBS", kReadDenyNone);
+  HeldFile period("PERIOD.BBS", kReadDenyNone);
+  ASSERT_EQ(totals.open_error, 0);
+  ASSERT_EQ(period.open_error, 0);
+  ExpectTheWorkedExample(Run());
+}
+
+struct HeldCase {
+  const char* file;
+  uint8_t mode;
+  const char* message;  // the error log's line; empty for none
+  int exit_code;
+};
+
+// A node that has a file to itself: every open of it fails with the sharing violation, and the
+// run ends the way it ends for that file whenever it cannot be opened.
+TEST_F(SharingTest, FileHeldByAnotherNodeEndsTheRunAsAnyFailedOpenDoes) {
+  const HeldCase cases[] = {
+      {"QUORVELN.CFG", kReadWriteDenyAll, "     * Configuration file not found.", 0},
+      {"host/MAKEWILD.DAT", kReadWriteDenyAll, "     * host/MAKEWILD.DAT not found.", 0},
+      {"stats/NODEINFO.DAT", kReadWriteDenyAll, "     * stats/NODEINFO.DAT not found.", 0},
+      {"logs/ACTIVITY.003", kReadWriteDenyAll, "     * Error reading logs/ACTIVITY.003.", 0},
+      {"TOTALS.BBS", kReadWriteDenyAll,
+       "     * Can't create display file specified in configuration file.", 0},
+      // A caller's node that reads the page and lets nobody write it.
+      {"TOTALS.BBS", kReadDenyWrite,
+       "     * Can't create display file specified in configuration file.", 0},
+      {"PERIOD.BBS", kReadWriteDenyAll, "", kSharingViolation},
+      {"QUORVELN.DAT", kReadWriteDenyAll, "", kSharingViolation},
+  };
+  for (const HeldCase& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " held with " + std::to_string(c.mode));
+    SetUp();
+    std::filesystem::remove("QUORVELN.ERR");
+    if (!FileExists(c.file)) WriteWholeFile(c.file, "");
+    ProgramResult result;
+    {
+      HeldFile node(c.file, c.mode);
+      ASSERT_EQ(node.open_error, 0);
+      result = Run();
+    }
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.standard_error;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(LogMessage(), c.message);
+    } else {
+      EXPECT_NE(result.standard_error.find("run-time error 32: sharing violation (" +
+                                           std::string(c.file) + ")"),
+                std::string::npos)
+          << result.standard_error;
+      EXPECT_FALSE(FileExists("QUORVELN.ERR"));
+    }
+  }
+}
+
+TEST_F(SharingTest, ColourFileHeldByAnotherNodeLeavesTheDefaults) {
+  WriteWholeFile("QuorVeln.CLR", CrLfLines({"1", "1", "1", "1", "1", "1", "1"}));
+  HeldFile node("QuorVeln.CLR", kReadWriteDenyAll);
+  ASSERT_EQ(node.open_error, 0);
+  ExpectTheWorkedExample(Run());
+}
+
+}  // namespace
