@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -29,16 +30,12 @@
 #include "testing/run_bounded_program.h"
 #include "testing/test_files.h"
 
-#ifndef QUORVELN_SOAK_RUNS
-#define QUORVELN_SOAK_RUNS 25
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kNodes = 16;
-constexpr int kRunsPerNode = QUORVELN_SOAK_RUNS;
+constexpr int kRunsPerNode = 25;
 constexpr int kReaders = 4;
 // Even nodes end their log with a new user's call.
 constexpr int kNewUserRuns = kNodes / 2 * kRunsPerNode;
@@ -126,22 +123,25 @@ struct Layout {
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
+// The host in the current directory: even nodes' logs end with a new user's call.
+void LayOutHost(const Layout& layout) {
+  fs::create_directories("host");
+  fs::create_directories("stats");
+  fs::create_directories("logs");
+  WriteWholeFile("host/MAKEWILD.DAT", MakeHostConfigRecord("stats/"));
+  WriteWholeFile("stats/NODEINFO.DAT", MakeHostStatsRecord(Statistics()));
+  for (int node = 1; node <= kNodes; ++node) {
+    char name[32];
+    snprintf(name, sizeof name, "logs/ACTIVITY.%03d", node);
+    WriteWholeFile(name, MakeActivityLog({true, false, node % 2 == 0}));
+  }
+  WriteWholeFile("QUORVELN.CFG",
+                 CrLfLines({"THE BOARD", "Daily", "host/", "logs/", layout.path1, layout.path2}));
+}
+
 class ConcurrentNodesTest : public ::testing::TestWithParam<Layout> {
  protected:
-  void SetUp() override {
-    fs::create_directories("host");
-    fs::create_directories("stats");
-    fs::create_directories("logs");
-    WriteWholeFile("host/MAKEWILD.DAT", MakeHostConfigRecord("stats/"));
-    WriteWholeFile("stats/NODEINFO.DAT", MakeHostStatsRecord(Statistics()));
-    for (int node = 1; node <= kNodes; ++node) {
-      char name[32];
-      snprintf(name, sizeof name, "logs/ACTIVITY.%03d", node);
-      WriteWholeFile(name, MakeActivityLog({true, false, node % 2 == 0}));
-    }
-    WriteWholeFile("QUORVELN.CFG", CrLfLines({"THE BOARD", "Daily", "host/", "logs/",
-                                              GetParam().path1, GetParam().path2}));
-  }
+  void SetUp() override { LayOutHost(GetParam()); }
 
   ScopedTempDir dir_;
 };
@@ -234,6 +234,48 @@ TEST_P(ConcurrentNodesTest, EveryRunEndsAndNoReaderSeesAMixedLine) {
   }
   std::printf("%d runs; readers made %ld reads and checked %ld lines\n", kNodes * kRunsPerNode,
               reads, lines_seen);
+}
+
+// Every node fails at once, over and over: each run appends its entry to the one error log,
+// which starts out missing. Every entry must be there whole, none lost to another's.
+TEST(ConcurrentFailuresTest, NodesFailingAtOnceKeepEveryEntry) {
+  ScopedTempDir dir;
+  LayOutHost(Layout{"TwoFiles", "TOTALS.BBS", "PERIOD.BBS"});
+  fs::remove("host/MAKEWILD.DAT");
+  std::mutex mutex;
+  std::vector<std::string> failures;
+  auto node = [&](int number) {
+    BoundedRunOptions options;
+    options.environment = {{"WCNODEID", std::to_string(number)}};
+    options.timeout_seconds = 120;
+    for (int run = 0; run < kRunsPerNode; ++run) {
+      BoundedRun result = RunBoundedProgram(QUORVELN_BINARY, dir.path, options);
+      if (result.timed_out || result.result.exit_code != 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        failures.push_back("node " + std::to_string(number) + ": exit " +
+                           std::to_string(result.result.exit_code) + " " +
+                           result.result.standard_error);
+      }
+    }
+  };
+  std::vector<std::thread> nodes;
+  for (int n = 1; n <= kNodes; ++n) nodes.emplace_back(node, n);
+  for (std::thread& t : nodes) t.join();
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+
+  std::string log = ReadWholeFile("QUORVELN.ERR");
+  std::regex entry(
+      "[A-Z][a-z]{2}  [0-9]{1,2}/[0-9]{1,2}/[0-9]{2} - [0-9]{2}:[0-9]{2}:[0-9]{2}\r\n"
+      "     \\* host/MAKEWILD\\.DAT not found\\.\r\n-{80}\r\n");
+  int entries = 0;
+  size_t matched = 0;
+  for (std::sregex_iterator it(log.begin(), log.end(), entry), end; it != end; ++it) {
+    if (static_cast<size_t>(it->position()) != matched) break;
+    matched += static_cast<size_t>(it->length());
+    ++entries;
+  }
+  EXPECT_EQ(matched, log.size()) << "the log holds something other than whole entries";
+  EXPECT_EQ(entries, kNodes * kRunsPerNode);
 }
 
 // The calls of one run, in order, as quorveln_faulty lists them: the display files are created,

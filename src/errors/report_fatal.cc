@@ -6,6 +6,7 @@
 #include "platform/io_status.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
+#include "sharedfile/lock_file.h"
 
 const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::string_view kMessagePrefix = "     * ";
 constexpr int kRuleWidth = 80;
+constexpr std::string_view kLogLockSuffix = ".ELK";
 
 void WriteLogLine(TextFile& log, std::string_view text) {
   WriteText(log, text);
@@ -67,6 +69,10 @@ void ReportFatal(std::string_view name, std::string_view message) {
   std::string time = TimeStamp();
   text = Concat({kMessagePrefix, text});
 
+  // Nodes that fail at the same moment would each find the log's end, or find no log and create
+  // one, and write their entries over each other's. The entry is written under a lock of its own
+  // (not the run's lock, which the failing run may be holding), held until the program ends.
+  LockFile(Concat({log_name, kLogLockSuffix}));
   TextFile log;
   AssignText(log, Concat({log_name, ".ERR"}));
   OpenLog(log);

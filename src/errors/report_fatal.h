@@ -3,7 +3,8 @@
 // time, "     * " and the message, and 80 hyphens, appended to the name followed by ".ERR" in the
 // current directory. The run then ends with exit code 0, the same as a run without failure, and
 // the console is left as it is. A failure to write the log ends the run with the platform's
-// run-time I/O error instead.
+// run-time I/O error instead. The entry is written under an exclusive lock on the name followed
+// by ".ELK", so that nodes failing at the same moment keep every entry.
 
 #include <cstdint>
 #include <string>
