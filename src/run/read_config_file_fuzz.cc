@@ -1,0 +1,54 @@
+// ReadConfigFile on any bytes: it never ends the run while the file can be read, and its six
+// values are what the text-file rules give, cut at their capacities, the display paths in
+// capitals.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file_mode.h"
+#include "platform/io_status.h"
+#include "run/read_config_file.h"
+#include "run/run_state.h"
+#include "testing/fake_dos.h"
+#include "testing/fuzz_check.h"
+#include "testing/text_rules_model.h"
+
+namespace {
+
+std::string UpperAsciiLetters(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  FakeDos dos;
+  dos.files[std::string(kConfigFileName)] = bytes;
+  IoResult();
+  SetFileModeByte(kDefaultFileMode);
+  {
+    ScopedFakeDos installed(dos);
+    ReadConfigFile();
+  }
+
+  TextModel model{bytes};
+  std::string expected[6];
+  const size_t capacities[6] = {50, 15, 67, 67, 80, 80};
+  for (int i = 0; i < 6; ++i) expected[i] = ModelReadLine(model, capacities[i]);
+  expected[4] = UpperAsciiLetters(expected[4]);
+  expected[5] = UpperAsciiLetters(expected[5]);
+
+  FuzzCheck(g_run.bbs_name.view() == expected[0], "board name");
+  FuzzCheck(g_run.period_name.view() == expected[1], "period name");
+  FuzzCheck(g_run.host_config_dir.view() == expected[2], "host configuration directory");
+  FuzzCheck(g_run.activity_dir.view() == expected[3], "activity directory");
+  FuzzCheck(g_run.display_path1.view() == expected[4], "display path 1");
+  FuzzCheck(g_run.display_path2.view() == expected[5], "display path 2");
+  FuzzCheck(!IoPending(), "no status left pending");
+  FuzzCheck(dos.open_files.empty(), "the file is closed");
+  return 0;
+}
