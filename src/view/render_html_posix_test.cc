@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/decode_png.h"
 #include "testing/test_files.h"
-#include "view/decode_png.h"
 #include "view/render_display_text.h"
 
 namespace {

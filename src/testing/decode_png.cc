@@ -1,8 +1,8 @@
-#include "view/decode_png.h"
+#include "testing/decode_png.h"
 
 #include <cstdlib>
 
-#include "view/inflate_zlib.h"
+#include "testing/inflate_zlib.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/inflate_zlib.h"
+#include "testing/inflate_zlib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "view/decode_png.h"
+#include "testing/decode_png.h"
 
 #include <gtest/gtest.h>
 
