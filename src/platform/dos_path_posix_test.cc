@@ -44,6 +44,11 @@ TEST_F(DosPathTest, ResolvesDrivesSeparatorsAndCase) {
       {"C:\\HOST\\BOTH.CFG", 0, "drive_c/host/BOTH.CFG"},
       {"C:\\HOST\\both.cfg", 0, "drive_c/host/both.cfg"},
       {"C:\\HOST\\amb.DAT", 2, ""},
+      // DOS keeps no trailing spaces in a name; a name of spaces alone is none.
+      {"C:\\HOST\\MAKEWILD.DAT   ", 0, "drive_c/host/makewild.dat"},
+      {"C:\\HOST  \\DISP \\STATS.BBS ", 0, "drive_c/host/disp/STATS.BBS"},
+      {"C:\\HOST\\   ", 2, ""},
+      {"C:\\   \\STATS.BBS", 3, ""},
       {"D:\\HOST\\MAKEWILD.DAT", 3, ""},
   };
   for (const PathCase& c : cases) {
