@@ -398,9 +398,11 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurnLosesNothing) {
   for (std::thread& t : workers) t.join();
 
   std::ostringstream summary;
-  summary << GetParam().name << ": " << clean_trace_.size() << " calls, " << reruns.size()
-          << " reruns: " << roads[Road::kLogged] << " logged, " << roads[Road::kRunTimeError]
-          << " run-time errors, " << roads[Road::kHarmless] << " harmless";
+  summary << GetParam().name << ": " << clean_trace_.size() << " calls (";
+  for (const auto& [kind, count] : seen) summary << kind << " " << count << " ";
+  summary << "), " << reruns.size() << " reruns: " << roads[Road::kLogged] << " logged, "
+          << roads[Road::kRunTimeError] << " run-time errors, " << roads[Road::kHarmless]
+          << " harmless";
   for (const std::string& plan : harmless) summary << " [" << plan << "]";
   RecordProperty("summary", summary.str());
   std::printf("%s\n", summary.str().c_str());
