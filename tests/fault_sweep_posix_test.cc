@@ -217,7 +217,8 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
     return RunBoundedProgram(QUORVELN_FAULTY_BINARY, dir, options);
   }
 
-  // The index in the clean trace of the first and last call on `name` of the given kinds.
+  // The index in the clean trace of the first call on `name` of one of the kinds, or the
+  // trace's length when there is none.
   int FirstCall(const std::string& name, std::initializer_list<const char*> kinds) const {
     for (size_t i = 0; i < clean_trace_.size(); ++i) {
       for (const char* kind : kinds) {
