@@ -40,25 +40,6 @@ constexpr int kReaders = 4;
 // Even nodes end their log with a new user's call.
 constexpr int kNewUserRuns = kNodes / 2 * kRunsPerNode;
 
-uint16_t CurrentMonth() {
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  return static_cast<uint16_t>(local.tm_mon + 1);
-}
-
-HostStatistics Statistics() {
-  HostStatistics stats;
-  stats.total_calls = 12345;
-  stats.total_users = 42;
-  stats.total_files = 250;
-  stats.total_msgs = 5;
-  stats.period_calls = 250;
-  stats.period_msgs = 42;
-  stats.period_uploads = 5;
-  return stats;
-}
-
 std::string PageText(const DisplayLines& lines, int count) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += std::string(lines.line[i].view()) + "\r\n";
@@ -67,7 +48,7 @@ std::string PageText(const DisplayLines& lines, int count) {
 
 // The totals page, and the period page of the host for a count of new users.
 std::string TotalsPage() {
-  HostStatistics s = Statistics();
+  HostStatistics s = WorkedExampleStatistics();
   CellGrid grid;
   ColorSlots colors = DefaultColorSlots();
   AxisMultipliers axis;
@@ -82,7 +63,7 @@ std::string TotalsPage() {
 }
 
 std::string PeriodPage(uint16_t new_users) {
-  HostStatistics s = Statistics();
+  HostStatistics s = WorkedExampleStatistics();
   CellGrid grid;
   ColorSlots colors = DefaultColorSlots();
   AxisMultipliers axis;
@@ -129,7 +110,7 @@ void LayOutHost(const Layout& layout) {
   fs::create_directories("stats");
   fs::create_directories("logs");
   WriteWholeFile("host/MAKEWILD.DAT", MakeHostConfigRecord("stats/"));
-  WriteWholeFile("stats/NODEINFO.DAT", MakeHostStatsRecord(Statistics()));
+  WriteWholeFile("stats/NODEINFO.DAT", MakeHostStatsRecord(WorkedExampleStatistics()));
   for (int node = 1; node <= kNodes; ++node) {
     char name[32];
     snprintf(name, sizeof name, "logs/ACTIVITY.%03d", node);

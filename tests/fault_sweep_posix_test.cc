@@ -43,13 +43,6 @@ const std::string kOldLogEntry =
     "Mon  3/2/26 - 10:00:00\r\n     * Error reading logs/ACTIVITY.003.\r\n" + std::string(80, '-') +
     "\r\n";
 
-uint16_t CurrentMonth() {
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  return static_cast<uint16_t>(local.tm_mon + 1);
-}
-
 struct Scenario {
   const char* name;
   const char* period;

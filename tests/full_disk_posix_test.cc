@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint16_t CurrentMonth() {
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  return static_cast<uint16_t>(local.tm_mon + 1);
-}
-
 const std::string kOldTally = MakeTallyRecord(6, CurrentMonth());
 const std::string kNewTally = MakeTallyRecord(7, CurrentMonth());
 const std::string kRule = std::string(80, '-') + "\r\n";

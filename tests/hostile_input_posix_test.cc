@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kHugeLine = 24 * 1024 * 1024;
 
-uint16_t CurrentMonth() {
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  return static_cast<uint16_t>(local.tm_mon + 1);
-}
-
 std::string Garbage(size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
@@ -46,24 +39,12 @@ void Write(const std::string& dir, const std::string& name, const std::string& b
   WriteWholeFile(dir + "/" + name, bytes);
 }
 
-HostStatistics WorkedExample() {
-  HostStatistics stats;
-  stats.total_calls = 12345;
-  stats.total_users = 42;
-  stats.total_files = 250;
-  stats.total_msgs = 5;
-  stats.period_calls = 250;
-  stats.period_msgs = 42;
-  stats.period_uploads = 5;
-  return stats;
-}
-
 void LayOutHost(const std::string& dir) {
   fs::create_directories(dir + "/host");
   fs::create_directories(dir + "/stats");
   fs::create_directories(dir + "/logs");
   Write(dir, "host/MAKEWILD.DAT", MakeHostConfigRecord("stats/"));
-  Write(dir, "stats/NODEINFO.DAT", MakeHostStatsRecord(WorkedExample()));
+  Write(dir, "stats/NODEINFO.DAT", MakeHostStatsRecord(WorkedExampleStatistics()));
   Write(dir, "logs/ACTIVITY.003", MakeActivityLog({false, true}));
   Write(dir, "QUORVELN.DAT", MakeTallyRecord(6, CurrentMonth()));
   Write(dir, "QUORVELN.CFG", ConfigFor("TOTALS.BBS", "PERIOD.BBS"));
@@ -256,7 +237,7 @@ void HostStats(const std::string& dir, const HostStatistics& stats) {
   Write(dir, "stats/NODEINFO.DAT", MakeHostStatsRecord(stats));
 }
 void NegativeTotals(const std::string& dir) {
-  HostStatistics stats = WorkedExample();
+  HostStatistics stats = WorkedExampleStatistics();
   stats.total_calls = INT32_MIN;
   stats.total_users = -1;
   stats.total_files = -9999999;
@@ -264,12 +245,12 @@ void NegativeTotals(const std::string& dir) {
   HostStats(dir, stats);
 }
 void TotalOfTenMillion(const std::string& dir) {
-  HostStatistics stats = WorkedExample();
+  HostStatistics stats = WorkedExampleStatistics();
   stats.total_msgs = 10000000;
   HostStats(dir, stats);
 }
 void LargestTotal(const std::string& dir) {
-  HostStatistics stats = WorkedExample();
+  HostStatistics stats = WorkedExampleStatistics();
   stats.total_calls = INT32_MAX;
   HostStats(dir, stats);
 }

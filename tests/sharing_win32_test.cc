@@ -26,11 +26,6 @@ constexpr uint8_t kReadDenyWrite = 0x20;
 constexpr uint8_t kReadWriteDenyAll = 0x12;
 constexpr uint16_t kSharingViolation = 32;
 
-uint16_t CurrentMonth() {
-  time_t now = time(nullptr);
-  return static_cast<uint16_t>(std::localtime(&now)->tm_mon + 1);
-}
-
 std::string Golden(const std::string& name) { return ReadWholeFile(kTestData + "/" + name); }
 
 class SharingTest : public ::testing::Test {

@@ -14,11 +14,6 @@ namespace {
 
 const std::string kTestData = QUORVELN_TESTDATA;
 
-uint16_t CurrentMonth() {
-  time_t now = time(nullptr);
-  return static_cast<uint16_t>(std::localtime(&now)->tm_mon + 1);
-}
-
 std::string Golden(const std::string& name) { return ReadWholeFile(kTestData + "/" + name); }
 
 int CountLines(const std::string& text) {

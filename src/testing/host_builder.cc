@@ -1,5 +1,6 @@
 #include "testing/host_builder.h"
 
+#include "platform/clock.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -11,6 +12,8 @@ void PutLittleEndian(std::string& bytes, size_t offset, uint32_t value, int widt
 }
 
 }  // namespace
+
+uint16_t CurrentMonth() { return GetDate().month; }
 
 HostStatistics WorkedExampleStatistics() {
   HostStatistics stats;

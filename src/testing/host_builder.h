@@ -8,6 +8,8 @@
 
 #include "common/host_statistics.h"
 
+/// The month of the calendar now, 1 to 12, as the program reads it.
+uint16_t CurrentMonth();
 /// The statistics of the pages' worked examples: totals of 12345 calls, 42 users, 250 files
 /// and 5 messages; period counters of 250 calls, 42 messages, 5 uploads and 0 downloads.
 HostStatistics WorkedExampleStatistics();
