@@ -72,7 +72,8 @@ void ReportFatal(std::string_view name, std::string_view message) {
   // Nodes that fail at the same moment would each find the log's end, or find no log and create
   // one, and write their entries over each other's. The entry is written under a lock of its own
   // (not the run's lock, which the failing run may be holding), held until the program ends.
-  LockFile(Concat({log_name, kLogLockSuffix}));
+  // A lock that cannot be had does not cost the entry: it is written unlocked.
+  TryLockFile(Concat({log_name, kLogLockSuffix}));
   TextFile log;
   AssignText(log, Concat({log_name, ".ERR"}));
   OpenLog(log);

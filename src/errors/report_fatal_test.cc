@@ -83,4 +83,11 @@ TEST_F(ReportFatalTest, LogThatCannotBeWrittenEndsWithTheRunTimeError) {
   EXPECT_EXIT(ReportFatal(kShortName, "m"), ::testing::ExitedWithCode(5), "run-time error 5");
 }
 
+TEST_F(ReportFatalTest, EntryIsWrittenWhenItsLockCannotBeHad) {
+  // The lock only keeps nodes' entries apart; without it the entry must still reach the log.
+  std::filesystem::create_directory("QUORVELN.ELK");
+  EXPECT_EXIT(ReportFatal(kShortName, "m"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("m"));
+}
+
 }  // namespace

@@ -12,5 +12,10 @@
 /// opened or created, or a lock that fails, ends the run with the run-time I/O error.
 DosHandle LockFile(std::string_view name);
 
-/// Lets go of the lock; a failing close ends the run with the run-time I/O error.
+/// As LockFile, but a lock that cannot be had gives kNoHandle instead of ending the run: for
+/// the error log, whose entry matters more than keeping it apart from another node's.
+DosHandle TryLockFile(std::string_view name);
+
+/// Lets go of the lock (nothing for kNoHandle); a failing close ends the run with the run-time I/O
+/// error.
 void UnlockFile(DosHandle lock, std::string_view name);
