@@ -153,14 +153,8 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
     fs::create_directories(dir + "/stats");
     fs::create_directories(dir + "/logs");
     WriteWholeFile(dir + "/host/MAKEWILD.DAT", MakeHostConfigRecord("stats/"));
-    HostStatistics stats;
-    stats.total_calls = 12345;
-    stats.total_users = 42;
+    HostStatistics stats = WorkedExampleStatistics();
     stats.total_files = s.total_files;
-    stats.total_msgs = 5;
-    stats.period_calls = 250;
-    stats.period_msgs = 42;
-    stats.period_uploads = 5;
     WriteWholeFile(dir + "/stats/NODEINFO.DAT", MakeHostStatsRecord(stats));
     // Long enough for several reads of the scan, ending with a new user's call.
     std::vector<bool> calls(700, false);

@@ -46,15 +46,7 @@ void LayOutHost(const std::string& dir, const std::string& path1, const std::str
   fs::create_directories(dir + "/stats");
   fs::create_directories(dir + "/logs");
   WriteWholeFile(dir + "/host/MAKEWILD.DAT", MakeHostConfigRecord("stats/"));
-  HostStatistics stats;
-  stats.total_calls = 12345;
-  stats.total_users = 42;
-  stats.total_files = 250;
-  stats.total_msgs = 5;
-  stats.period_calls = 250;
-  stats.period_msgs = 42;
-  stats.period_uploads = 5;
-  WriteWholeFile(dir + "/stats/NODEINFO.DAT", MakeHostStatsRecord(stats));
+  WriteWholeFile(dir + "/stats/NODEINFO.DAT", MakeHostStatsRecord(WorkedExampleStatistics()));
   WriteWholeFile(dir + "/logs/ACTIVITY.003", MakeActivityLog({false, true}));
   WriteWholeFile(dir + "/QUORVELN.DAT", kOldTally);
   WriteWholeFile(dir + "/QUORVELN.CFG",
