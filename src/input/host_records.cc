@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "common/short_string.h"
 #include "errors/report_fatal.h"
 #include "platform/io_status.h"
@@ -9,14 +10,6 @@
 #include "sharedfile/set_file_mode.h"
 
 namespace {
-
-uint16_t DecodeUint16Le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-int32_t DecodeInt32Le(const uint8_t* p) {
-  uint32_t value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                   (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  return static_cast<int32_t>(value);
-}
 
 // Both host files: the first record into a zeroed buffer, opened read-only without denying
 // the host's nodes any access while they keep the file open and write it.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/little_endian.h"
 #include "errors/report_fatal.h"
 #include "input/activity_log_scan.h"
 #include "platform/clock.h"
@@ -15,13 +16,6 @@
 namespace {
 
 constexpr uint16_t kMaxCount = 0xFFFF;
-
-uint16_t DecodeUint16Le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-void EncodeUint16Le(uint16_t value, uint8_t* p) {
-  p[0] = static_cast<uint8_t>(value & 0xFF);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
 
 // Waits for the tally lock. The lock file is opened, or created the first time, and never
 // removed: every run must lock the same file for the lock to mean anything.

@@ -1,0 +1,20 @@
+#pragma once
+// Little-endian integers in the host's records and our tally, decoded byte by byte so that no
+// struct is ever laid over a buffer.
+
+#include <cstdint>
+
+inline uint16_t DecodeUint16Le(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline int32_t DecodeInt32Le(const uint8_t* p) {
+  uint32_t value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                   (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<int32_t>(value);
+}
+
+inline void EncodeUint16Le(uint16_t value, uint8_t* p) {
+  p[0] = static_cast<uint8_t>(value & 0xFF);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
