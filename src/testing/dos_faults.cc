@@ -70,9 +70,14 @@ uint16_t FaultyRemove(const char* name) {
   return g_inner->remove(name);
 }
 
+uint16_t FaultyCommit(DosHandle handle) {
+  if (const DosFault* fault = Hit(DosCall::kCommit)) return fault->error;
+  return g_inner->commit(handle);
+}
+
 const DosCalls kFaultyCalls = {
     FaultyOpen,  FaultyCreate, FaultySeek,   FaultyRead,   FaultyWrite,
-    FaultyClose, FaultyLock,   FaultyRename, FaultyRemove,
+    FaultyClose, FaultyLock,   FaultyRename, FaultyRemove, FaultyCommit,
 };
 
 }  // namespace

@@ -24,8 +24,9 @@ enum class DosCall : uint8_t {
   kLock,
   kRename,
   kRemove,
+  kCommit,
 };
-inline constexpr int kDosCallKinds = 9;
+inline constexpr int kDosCallKinds = 10;
 
 struct DosFault {
   /// The kind of call counted; none: calls of every kind count.

@@ -1,7 +1,8 @@
 // quorveln with one DOS call made to fail, for the fault sweep (tests/fault_sweep_posix_test.cc).
 //
 // The plan comes from QUORVELN_FAULT, words separated by spaces:
-//   kind=open|create|seek|read|write|close|lock|rename|remove|any   calls of this kind count
+//   kind=open|create|seek|read|write|close|lock|rename|remove|commit|any   calls of this kind
+//              count
 //   nth=N      the Nth counted call fails (0 or absent: none fails, the run only counts)
 //   error=E    the DOS error code the failing call gives
 //   short=1    a failing write moves half its bytes and reports no error, as on a full disk
@@ -33,10 +34,10 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {std::nullopt, "any"},        {DosCall::kOpen, "open"}, {DosCall::kCreate, "create"},
-    {DosCall::kSeek, "seek"},     {DosCall::kRead, "read"}, {DosCall::kWrite, "write"},
-    {DosCall::kClose, "close"},   {DosCall::kLock, "lock"}, {DosCall::kRename, "rename"},
-    {DosCall::kRemove, "remove"},
+    {std::nullopt, "any"},        {DosCall::kOpen, "open"},     {DosCall::kCreate, "create"},
+    {DosCall::kSeek, "seek"},     {DosCall::kRead, "read"},     {DosCall::kWrite, "write"},
+    {DosCall::kClose, "close"},   {DosCall::kLock, "lock"},     {DosCall::kRename, "rename"},
+    {DosCall::kRemove, "remove"}, {DosCall::kCommit, "commit"},
 };
 
 DosFaults g_faults;
@@ -166,9 +167,16 @@ uint16_t TracedRemove(const char* name) {
   return error;
 }
 
+uint16_t TracedCommit(DosHandle handle) {
+  bool before = g_faults.injected;
+  uint16_t error = g_faulty->commit(handle);
+  Record("commit", NameOf(handle), before);
+  return error;
+}
+
 const DosCalls kTracedCalls = {
     TracedOpen,  TracedCreate, TracedSeek,   TracedRead,   TracedWrite,
-    TracedClose, TracedLock,   TracedRename, TracedRemove,
+    TracedClose, TracedLock,   TracedRename, TracedRemove, TracedCommit,
 };
 
 void WriteTrace() {
