@@ -8,7 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/io_status.h"
+#include "platform/dos_error.h"
 #include "sharedfile/shared_text_file.h"
 #include "testing/held_file.h"
 #include "testing/host_builder.h"

@@ -1,26 +1,21 @@
 #include "platform/record_file.h"
 
-#include "platform/file_mode.h"
-#include "platform/io_status.h"
-
 namespace {
 
 constexpr uint32_t kMaxTransfer = 0x8000;
 
-bool ReadyForTransfer(const RecordFile& file) {
-  if (IoPending()) return false;
-  if (file.handle == kNoHandle) {
-    SetIoStatus(kStatusNotOpen);
-    return false;
-  }
-  return true;
+DosStatus ReadyForTransfer(const RecordFile& file) {
+  return {file.handle == kNoHandle ? kDosNotOpen : uint16_t{0}};
 }
 
-void TakeOpenResult(RecordFile& file, uint16_t error) {
-  if (error != 0) {
-    file.handle = kNoHandle;
-    SetIoStatus(error);
-  }
+DosStatus TakeOpenResult(RecordFile& file, uint16_t error) {
+  if (error != 0) file.handle = kNoHandle;
+  return {error};
+}
+
+// A file opened again is closed first; the failure of that close is not the new open's.
+void CloseIfOpen(RecordFile& file) {
+  if (file.handle != kNoHandle) (void)CloseRecord(file);
 }
 
 }  // namespace
@@ -31,20 +26,19 @@ void AssignRecord(RecordFile& file, std::string_view name, uint16_t record_size)
   file.record_size = record_size == 0 ? 1 : record_size;
 }
 
-void OpenRecordFile(RecordFile& file) {
-  if (IoPending()) return;
-  if (file.handle != kNoHandle) CloseRecord(file);
-  TakeOpenResult(file, Dos().open(file.name.c_str(), FileModeByte(), &file.handle));
+DosStatus OpenRecordFile(RecordFile& file, uint8_t mode) {
+  CloseIfOpen(file);
+  return TakeOpenResult(file, Dos().open(file.name.c_str(), mode, &file.handle));
 }
 
-void CreateRecordFile(RecordFile& file) {
-  if (IoPending()) return;
-  if (file.handle != kNoHandle) CloseRecord(file);
-  TakeOpenResult(file, Dos().create(file.name.c_str(), 0, &file.handle));
+DosStatus CreateRecordFile(RecordFile& file) {
+  CloseIfOpen(file);
+  return TakeOpenResult(file, Dos().create(file.name.c_str(), 0, &file.handle));
 }
 
-uint32_t ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count) {
-  if (!ReadyForTransfer(file)) return 0;
+DosStatus ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count, uint32_t* whole) {
+  *whole = 0;
+  if (DosStatus ready = ReadyForTransfer(file); ready.failed()) return ready;
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
   uint32_t wanted = count * file.record_size;
   uint32_t got = 0;
@@ -52,23 +46,22 @@ uint32_t ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count) {
     uint32_t left = wanted - got;
     uint16_t chunk = static_cast<uint16_t>(left > kMaxTransfer ? kMaxTransfer : left);
     uint16_t done = 0;
-    if (Dos().read(file.handle, bytes + got, chunk, &done) != 0) {
-      SetIoStatus(kStatusDiskRead);
-      return 0;
-    }
+    if (Dos().read(file.handle, bytes + got, chunk, &done) != 0) return {kDosDiskRead};
     if (done == 0) break;
     got += done > chunk ? chunk : done;
   }
-  return got / file.record_size;
+  *whole = got / file.record_size;
+  return {};
 }
 
-void ReadRecords(RecordFile& file, void* buffer, uint32_t count) {
-  uint32_t whole = ReadRecordsCounted(file, buffer, count);
-  if (!IoPending() && whole < count) SetIoStatus(kStatusDiskRead);
+DosStatus ReadRecords(RecordFile& file, void* buffer, uint32_t count) {
+  uint32_t whole = 0;
+  if (DosStatus read = ReadRecordsCounted(file, buffer, count, &whole); read.failed()) return read;
+  return {whole < count ? kDosDiskRead : uint16_t{0}};
 }
 
-void WriteRecords(RecordFile& file, const void* buffer, uint32_t count) {
-  if (!ReadyForTransfer(file)) return;
+DosStatus WriteRecords(RecordFile& file, const void* buffer, uint32_t count) {
+  if (DosStatus ready = ReadyForTransfer(file); ready.failed()) return ready;
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
   uint32_t wanted = count * file.record_size;
   uint32_t put = 0;
@@ -77,25 +70,21 @@ void WriteRecords(RecordFile& file, const void* buffer, uint32_t count) {
     uint16_t chunk = static_cast<uint16_t>(left > kMaxTransfer ? kMaxTransfer : left);
     uint16_t done = 0;
     if (Dos().write(file.handle, bytes + put, chunk, &done) != 0 || done != chunk) {
-      SetIoStatus(kStatusDiskWrite);
-      return;
+      return {kDosDiskWrite};
     }
     put += chunk;
   }
+  return {};
 }
 
-void CommitRecord(RecordFile& file) {
-  if (!ReadyForTransfer(file)) return;
-  if (Dos().commit(file.handle) != 0) SetIoStatus(kStatusDiskWrite);
+DosStatus CommitRecord(RecordFile& file) {
+  if (DosStatus ready = ReadyForTransfer(file); ready.failed()) return ready;
+  return {Dos().commit(file.handle) != 0 ? kDosDiskWrite : uint16_t{0}};
 }
 
-void CloseRecord(RecordFile& file) {
-  if (IoPending()) return;
-  if (file.handle == kNoHandle) {
-    SetIoStatus(kStatusNotOpen);
-    return;
-  }
+DosStatus CloseRecord(RecordFile& file) {
+  if (DosStatus ready = ReadyForTransfer(file); ready.failed()) return ready;
   uint16_t error = Dos().close(file.handle);
   file.handle = kNoHandle;
-  if (error != 0) SetIoStatus(error);
+  return {error};
 }

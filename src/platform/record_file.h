@@ -1,11 +1,12 @@
 #pragma once
-// The platform's record files: a file of fixed-size records, opened with the FileModeByte.
-// Every operation does nothing while a status is pending and sets the status when it fails.
+// Files of fixed-size records on DOS handles: the host's records and the tally. Every operation
+// that can fail gives its DosStatus and changes nothing else.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
 struct RecordFile {
@@ -15,18 +16,19 @@ struct RecordFile {
 };
 
 void AssignRecord(RecordFile& file, std::string_view name, uint16_t record_size);
-/// Opens the existing file with the FileModeByte as the DOS open mode.
-void OpenRecordFile(RecordFile& file);
+/// Opens the existing file with `mode`, the DOS access-and-sharing byte (dos_services.h).
+DosStatus OpenRecordFile(RecordFile& file, uint8_t mode);
 /// Creates the file anew; an existing one is cut to length 0.
-void CreateRecordFile(RecordFile& file);
-/// Reads up to `count` records and gives the number of whole records read: a short file is no
-/// failure, its bytes fill the front of `buffer`. A failing read sets status 100.
-uint32_t ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count);
-/// Reads exactly `count` records; fewer bytes than that set status 100.
-void ReadRecords(RecordFile& file, void* buffer, uint32_t count);
-/// Writes `count` records; a failed or short write sets status 101.
-void WriteRecords(RecordFile& file, const void* buffer, uint32_t count);
-/// Writes what has been written to the file out to the disk (DOS's commit); a failure sets
-/// status 101, as a failed write does.
-void CommitRecord(RecordFile& file);
-void CloseRecord(RecordFile& file);
+DosStatus CreateRecordFile(RecordFile& file);
+/// Reads up to `count` records and gives in `*whole` the number of whole records read: a short
+/// file is no failure, its bytes fill the front of `buffer`. A failing read is kDosDiskRead.
+DosStatus ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count, uint32_t* whole);
+/// Reads exactly `count` records; fewer bytes than that is kDosDiskRead.
+DosStatus ReadRecords(RecordFile& file, void* buffer, uint32_t count);
+/// Writes `count` records; a failed or short write is kDosDiskWrite.
+DosStatus WriteRecords(RecordFile& file, const void* buffer, uint32_t count);
+/// Writes what has been written to the file out to the disk (DOS's commit); a failure is
+/// kDosDiskWrite, as a failed write is.
+DosStatus CommitRecord(RecordFile& file);
+/// Closes the handle; the file is closed afterwards even when DOS reports a failure.
+DosStatus CloseRecord(RecordFile& file);

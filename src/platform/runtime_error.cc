@@ -2,45 +2,11 @@
 
 #include <cstdio>
 
-#include "platform/program_end.h"
+#include "platform/dos_error.h"
 
-std::string DescribeStatus(uint16_t status) {
-  switch (status) {
-    case 2:
-      return "file not found";
-    case 3:
-      return "path not found";
-    case 4:
-      return "too many open files";
-    case 5:
-      return "file access denied";
-    case 6:
-      return "invalid file handle";
-    case 29:
-      return "write fault";
-    case 30:
-      return "read fault";
-    case 32:
-      return "sharing violation";
-    case 100:
-      return "disk read error";
-    case 101:
-      return "disk write error";
-    case 102:
-      return "file not assigned";
-    case 103:
-      return "file not open";
-    case 104:
-      return "file not open for input";
-    case 105:
-      return "file not open for output";
-    default:
-      return "I/O error";
-  }
-}
-
-void RunTimeIoError(uint16_t status, std::string_view file) {
-  std::fprintf(stderr, "quorveln: run-time error %u: %s (%.*s)\n", static_cast<unsigned>(status),
-               DescribeStatus(status).c_str(), static_cast<int>(file.size()), file.data());
-  EndProgram(status);
+void ReportRunTimeError(uint16_t status, std::string_view file) {
+  std::string_view meaning = DescribeDosError(status);
+  std::fprintf(stderr, "quorveln: run-time error %u: %.*s (%.*s)\n", static_cast<unsigned>(status),
+               static_cast<int>(meaning.size()), meaning.data(), static_cast<int>(file.size()),
+               file.data());
 }

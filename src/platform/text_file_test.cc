@@ -2,65 +2,71 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/io_status.h"
+#include "testing/fake_dos.h"
 #include "testing/test_files.h"
 
 namespace {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void TearDown() override { IoResult(); }
   ScopedTempDir dir;
 };
+
+std::string Text(TextFile& file, int max) {
+  std::string text;
+  EXPECT_FALSE(ReadText(file, max, &text).failed());
+  return text;
+}
+
+uint8_t Char(TextFile& file) {
+  uint8_t c = 0;
+  EXPECT_FALSE(ReadChar(file, &c).failed());
+  return c;
+}
 
 TEST_F(TextFileTest, LinesEndAtCarriageReturnsAndTheTextAtCtrlZ) {
   WriteWholeFile("T.TXT", "ab\ncd\r\n\nx\ry\x1Az\r\n");
   TextFile file;
   AssignText(file, "T.TXT");
-  OpenTextForReading(file);
-  EXPECT_EQ(ReadText(file, 255), "ab\ncd");  // a lone line feed is ordinary
-  SkipLine(file);
-  EXPECT_EQ(ReadChar(file), '\n');  // only one line feed belongs to the line end
-  EXPECT_EQ(ReadText(file, 255), "x");
-  EXPECT_EQ(ReadChar(file), '\r');
-  EXPECT_EQ(ReadText(file, 255), "y");
-  EXPECT_TRUE(AtEndText(file));
-  EXPECT_EQ(ReadChar(file), 26);
-  EXPECT_EQ(ReadChar(file), 26);  // does not move past the end mark
-  SkipLine(file);
-  EXPECT_EQ(ReadText(file, 255), "");
-  EXPECT_EQ(IoResult(), 0);
-  CloseText(file);
-  EXPECT_EQ(IoResult(), 0);
+  ASSERT_FALSE(OpenTextForReading(file).failed());
+  EXPECT_EQ(Text(file, 255), "ab\ncd");  // a lone line feed is ordinary
+  EXPECT_FALSE(SkipLine(file).failed());
+  EXPECT_EQ(Char(file), '\n');  // only one line feed belongs to the line end
+  EXPECT_EQ(Text(file, 255), "x");
+  EXPECT_EQ(Char(file), '\r');
+  EXPECT_EQ(Text(file, 255), "y");
+  EXPECT_EQ(Char(file), 26);
+  EXPECT_EQ(Char(file), 26);  // does not move past the end mark
+  EXPECT_FALSE(SkipLine(file).failed());
+  EXPECT_EQ(Text(file, 255), "");
+  EXPECT_FALSE(CloseText(file).failed());
 }
 
-TEST_F(TextFileTest, PendingStatusMakesEveryOperationDoNothing) {
-  WriteWholeFile("T.TXT", "line\r\n");
+TEST_F(TextFileTest, FailedReadIsADiskReadError) {
+  FakeDos dos;
+  dos.files["T.TXT"] = "line\r\n";
+  FailCall(dos, DosCall::kRead, 1, kDosReadFault);
+  ScopedFakeDos installed(dos);
   TextFile file;
   AssignText(file, "T.TXT");
-  OpenTextForReading(file);
-  TextFile missing;
-  AssignText(missing, "MISSING.TXT");
-  OpenTextForReading(missing);
-  EXPECT_TRUE(IoPending());
-  EXPECT_EQ(ReadText(file, 255), "");
-  EXPECT_EQ(ReadChar(file), 26);
-  EXPECT_FALSE(AtEndText(file));
-  EXPECT_EQ(IoResult(), kStatusFileNotFound);  // reading the status resets it
-  EXPECT_EQ(IoResult(), 0);
-  EXPECT_EQ(ReadText(file, 255), "line");
-  CloseText(file);
+  ASSERT_FALSE(OpenTextForReading(file).failed());
+  std::string text;
+  EXPECT_EQ(ReadText(file, 255, &text).code, kDosDiskRead);
+  // The read after it finds the data again: a failure changes nothing else.
+  EXPECT_EQ(Text(file, 255), "line");
+  EXPECT_FALSE(CloseText(file).failed());
 }
 
 TEST_F(TextFileTest, MisuseGivesItsStatus) {
   TextFile file;
   AssignText(file, "T.TXT");
-  ReadText(file, 5);
-  EXPECT_EQ(IoResult(), kStatusNotOpenForInput);
-  WriteText(file, "x");
-  EXPECT_EQ(IoResult(), kStatusNotOpenForOutput);
-  CloseText(file);
-  EXPECT_EQ(IoResult(), kStatusNotOpen);
+  std::string text;
+  EXPECT_EQ(ReadText(file, 5, &text).code, kDosNotOpenForInput);
+  EXPECT_EQ(WriteText(file, "x").code, kDosNotOpenForOutput);
+  EXPECT_EQ(CloseText(file).code, kDosNotOpen);
+  TextFile missing;
+  AssignText(missing, "MISSING.TXT");
+  EXPECT_EQ(OpenTextForReading(missing).code, kDosFileNotFound);
 }
 
 TEST_F(TextFileTest, AppendCutsAtTheFirstCtrlZOfTheLast128Bytes) {
@@ -80,22 +86,20 @@ TEST_F(TextFileTest, AppendCutsAtTheFirstCtrlZOfTheLast128Bytes) {
     WriteWholeFile("A.TXT", c.before);
     TextFile file;
     AssignText(file, "A.TXT");
-    OpenTextForAppending(file);
-    WriteText(file, "new");
-    CloseText(file);
-    EXPECT_EQ(IoResult(), 0);
+    ASSERT_FALSE(OpenTextForAppending(file).failed());
+    EXPECT_FALSE(WriteText(file, "new").failed());
+    EXPECT_FALSE(CloseText(file).failed());
     EXPECT_EQ(ReadWholeFile("A.TXT"), c.after);
   }
 }
 
 TEST_F(TextFileTest, FullDiskIsADiskWriteError) {
+  if (FullDiskName().empty()) GTEST_SKIP() << "no device here on which every write is short";
   TextFile file;
-  AssignText(file, "/dev/full");
-  CreateText(file);
-  ASSERT_EQ(IoResult(), 0);
-  WriteText(file, "x");
-  EXPECT_EQ(IoResult(), kStatusDiskWrite);
-  CloseText(file);
+  AssignText(file, FullDiskName());
+  ASSERT_FALSE(CreateText(file).failed());
+  EXPECT_EQ(WriteText(file, "x").code, kDosDiskWrite);
+  EXPECT_FALSE(CloseText(file).failed());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/program_end.h"
 #include "run/run_sequence.h"
 
-int main() { RunQuorveln(); }
+int main() { EndProgram(RunQuorveln()); }

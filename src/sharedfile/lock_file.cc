@@ -2,41 +2,24 @@
 
 #include <string>
 
-#include "platform/io_status.h"
-#include "platform/runtime_error.h"
-
-namespace {
-
-// Gives 0 and the handle that holds the lock, or the DOS error of the step that failed.
-uint16_t TakeLock(std::string_view name, DosHandle* handle) {
+DosStatus LockFile(std::string_view name, DosHandle* lock) {
   std::string dos_name(name);
-  *handle = kNoHandle;
-  uint16_t error = Dos().open(dos_name.c_str(), kAccessRead, handle);
-  if (error == kStatusFileNotFound) error = Dos().create(dos_name.c_str(), 0, handle);
-  if (error != 0) return error;
-  error = Dos().lock(*handle);
+  *lock = kNoHandle;
+  uint16_t error = Dos().open(dos_name.c_str(), kAccessRead, lock);
+  if (error == kDosFileNotFound) error = Dos().create(dos_name.c_str(), 0, lock);
   if (error != 0) {
-    Dos().close(*handle);
-    *handle = kNoHandle;
+    *lock = kNoHandle;
+    return {error};
   }
-  return error;
+  error = Dos().lock(*lock);
+  if (error != 0) {
+    Dos().close(*lock);
+    *lock = kNoHandle;
+  }
+  return {error};
 }
 
-}  // namespace
-
-DosHandle LockFile(std::string_view name) {
-  DosHandle handle = kNoHandle;
-  if (uint16_t error = TakeLock(name, &handle)) RunTimeIoError(error, name);
-  return handle;
-}
-
-DosHandle TryLockFile(std::string_view name) {
-  DosHandle handle = kNoHandle;
-  TakeLock(name, &handle);
-  return handle;
-}
-
-void UnlockFile(DosHandle lock, std::string_view name) {
-  if (lock == kNoHandle) return;
-  if (uint16_t error = Dos().close(lock)) RunTimeIoError(error, name);
+DosStatus UnlockFile(DosHandle lock) {
+  if (lock == kNoHandle) return {};
+  return {Dos().close(lock)};
 }

@@ -4,40 +4,16 @@
 #include <cstring>
 
 #include "common/cp437.h"
-#include "platform/file_mode.h"
-#include "platform/io_status.h"
-#include "sharedfile/set_file_mode.h"
 
 namespace {
 
 constexpr int kMaxLine = 255;
 
-uint16_t g_last_open_error = 0;
-
-// The DOS open and create: a failure leaves no handle and its code in LastOpenError.
-DosHandle OpenByName(const std::string& name, uint8_t mode) {
-  g_last_open_error = 0;
-  DosHandle handle = kNoHandle;
-  uint16_t error = Dos().open(name.c_str(), mode, &handle);
-  if (error == 0) return handle;
-  g_last_open_error = error;
-  return kNoHandle;
-}
-
-DosHandle CreateByName(const std::string& name) {
-  g_last_open_error = 0;
-  DosHandle handle = kNoHandle;
-  uint16_t error = Dos().create(name.c_str(), 0, &handle);
-  if (error == 0) return handle;
-  g_last_open_error = error;
-  return kNoHandle;
-}
-
 // Finds where appended text starts and moves the handle there. Old text files mark their end
 // with a Ctrl-Z inside their last 128-byte block, so that block alone is searched; a Ctrl-Z
 // further back is data. The file is cut at the mark, so that when the new text is shorter than
 // what followed the mark, nothing of the old tail is left after it.
-uint16_t FindAppendPosition(SharedTextFile& file) {
+uint16_t PositionAfterLastBlockText(SharedTextFile& file) {
   uint32_t length = 0;
   if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kEnd, 0, &length)) return error;
   if (length == 0) return 0;
@@ -48,9 +24,7 @@ uint16_t FindAppendPosition(SharedTextFile& file) {
     return error;
   }
   uint16_t count = 0;
-  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &count) != 0) {
-    return kStatusDiskRead;
-  }
+  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &count) != 0) return kDosDiskRead;
   count = std::min(count, kSharedBufferSize);
   const void* mark = std::memchr(file.buffer, kCtrlZ, count);
   uint32_t text_end =
@@ -64,40 +38,49 @@ uint16_t FindAppendPosition(SharedTextFile& file) {
   if (text_end >= length) return 0;
   // A write of no bytes sets the file's end at the position.
   uint16_t done = 0;
-  if (Dos().write(file.handle, file.buffer, 0, &done) != 0) return kStatusDiskWrite;
+  if (Dos().write(file.handle, file.buffer, 0, &done) != 0) return kDosDiskWrite;
   return 0;
 }
 
 // A DOS read that fails is never taken for a count: the data ends there, so that no reader can
-// go round for ever, and the status tells the caller.
-uint16_t SharedRead(SharedTextFile& file) {
+// go round for ever.
+DosStatus FillFromFile(SharedTextFile& file) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
   uint16_t done = 0;
   if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &done) != 0) {
-    file.read_failed = true;
-    return kStatusDiskRead;
+    file.transfer_failed = true;
+    return {kDosDiskRead};
   }
   file.buffer_end = std::min(done, kSharedBufferSize);
-  return 0;
+  return {};
 }
 
 // Writes the waiting bytes, also when there are none: at the close that sets the file's end.
 // A short write is how DOS shows a full disk, so it counts as a failure.
-uint16_t SharedWrite(SharedTextFile& file) {
+DosStatus WriteBuffer(SharedTextFile& file) {
   uint16_t count = file.buffer_pos;
   file.buffer_pos = 0;
   file.buffer_end = 0;
   uint16_t done = 0;
   uint16_t error = Dos().write(file.handle, file.buffer, count, &done);
-  return error != 0 || done != count ? kStatusDiskWrite : 0;
+  if (error == 0 && done == count) return {};
+  file.transfer_failed = true;
+  return {kDosDiskWrite};
 }
 
-uint16_t SharedClose(SharedTextFile& file) {
-  uint16_t error = Dos().close(file.handle);
-  file.buffer_pos = 0;
-  file.buffer_end = 0;
-  SetFileMode(kReadWriteCompat);
+// An open that gives no handle is a failure even if DOS gave no code for it.
+uint16_t OpenByName(const std::string& name, uint8_t mode, DosHandle* handle) {
+  *handle = kNoHandle;
+  uint16_t error = Dos().open(name.c_str(), mode, handle);
+  if (error == 0 && *handle == kNoHandle) error = kDosInvalidHandle;
+  return error;
+}
+
+uint16_t CreateByName(const std::string& name, DosHandle* handle) {
+  *handle = kNoHandle;
+  uint16_t error = Dos().create(name.c_str(), 0, handle);
+  if (error == 0 && *handle == kNoHandle) error = kDosInvalidHandle;
   return error;
 }
 
@@ -105,15 +88,11 @@ uint16_t SharedClose(SharedTextFile& file) {
 // A file that is there but will not open (no handle free, access refused, another node holding
 // it) is left alone, since creating it would cut away the text the append was to follow. A file
 // that opens but cannot be positioned is closed again.
-uint16_t OpenForAppend(SharedTextFile& file) {
-  SetFileMode(kReadWriteCompat);
-  file.handle = OpenByName(file.name, FileModeByte());
-  if (file.handle == kNoHandle) {
-    if (g_last_open_error != kStatusFileNotFound) return g_last_open_error;
-    file.handle = CreateByName(file.name);
-    return 0;
-  }
-  uint16_t error = FindAppendPosition(file);
+uint16_t OpenAfterText(SharedTextFile& file) {
+  uint16_t error = OpenByName(file.name, kOpenReadWriteCompat, &file.handle);
+  if (error == kDosFileNotFound) return CreateByName(file.name, &file.handle);
+  if (error != 0) return error;
+  error = PositionAfterLastBlockText(file);
   if (error != 0) {
     Dos().close(file.handle);
     file.handle = kNoHandle;
@@ -121,77 +100,53 @@ uint16_t OpenForAppend(SharedTextFile& file) {
   return error;
 }
 
-uint16_t SharedOpen(SharedTextFile& file) {
-  file.close = SharedClose;
-  uint16_t result = 0;
-  switch (file.mode) {
-    case SharedMode::kInput:
-      SetFileMode(kReadDenyNone);
-      file.handle = OpenByName(file.name, FileModeByte());
-      file.transfer = SharedRead;
-      break;
-    case SharedMode::kOutput:
-      file.handle = CreateByName(file.name);
-      file.transfer = SharedWrite;
-      break;
-    case SharedMode::kAppendPending:
-      result = OpenForAppend(file);
-      file.mode = SharedMode::kOutput;
-      file.transfer = SharedWrite;
-      break;
-    default:
-      break;
-  }
-  file.buffer_pos = 0;
-  file.buffer_end = 0;
-  if (file.handle == kNoHandle && result == 0) {
-    // An open that gives no handle is a failure even if DOS gave no code for it.
-    result = g_last_open_error != 0 ? g_last_open_error : kStatusInvalidHandle;
-  }
-  SetFileMode(kReadWriteCompat);
-  return result;
-}
-
 bool IsOpen(const SharedTextFile& file) {
   return file.mode == SharedMode::kInput || file.mode == SharedMode::kOutput;
 }
 
-void OpenShared(SharedTextFile& file, SharedMode mode) {
-  if (IoPending()) return;
-  if (IsOpen(file)) Close(file);
-  if (IoPending()) return;
-  if (file.mode != SharedMode::kClosed || file.open == nullptr) {
-    SetIoStatus(kStatusNotAssigned);
-    return;
+enum class OpenKind : uint8_t { kRead, kRewrite, kAppend };
+
+DosStatus OpenShared(SharedTextFile& file, OpenKind kind) {
+  if (IsOpen(file)) {
+    if (DosStatus closed = Close(file); closed.failed()) return closed;
   }
-  file.mode = mode;
+  if (file.mode != SharedMode::kClosed) return {kDosNotAssigned};
   file.buffer_pos = 0;
   file.buffer_end = 0;
-  file.read_failed = false;
-  if (uint16_t status = file.open(file)) {
-    SetIoStatus(status);
-    file.mode = SharedMode::kClosed;
+  file.transfer_failed = false;
+  uint16_t error = 0;
+  switch (kind) {
+    case OpenKind::kRead:
+      error = OpenByName(file.name, kOpenReadDenyNone, &file.handle);
+      break;
+    case OpenKind::kRewrite:
+      error = CreateByName(file.name, &file.handle);
+      break;
+    case OpenKind::kAppend:
+      error = OpenAfterText(file);
+      break;
   }
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  if (error != 0) return {error};
+  file.mode = kind == OpenKind::kRead ? SharedMode::kInput : SharedMode::kOutput;
+  return {};
 }
 
-bool ReadyForInput(SharedTextFile& file) {
-  if (IoPending()) return false;
-  if (file.mode != SharedMode::kInput) {
-    SetIoStatus(kStatusNotOpenForInput);
-    return false;
-  }
-  return true;
+DosStatus ReadyForInput(const SharedTextFile& file) {
+  return {file.mode == SharedMode::kInput ? uint16_t{0} : kDosNotOpenForInput};
 }
 
-// Makes sure a byte waits in the buffer; false at the end of the data or after a failed read.
-bool Refill(SharedTextFile& file) {
-  if (file.buffer_pos < file.buffer_end) return true;
-  if (file.read_failed) return false;
-  if (uint16_t status = file.transfer(file)) {
-    SetIoStatus(status);
-    return false;
-  }
-  return file.buffer_end > 0;
+// Makes sure a byte waits in the buffer; `*more` false at the end of the data or after a
+// failed read.
+DosStatus Refill(SharedTextFile& file, bool* more) {
+  *more = true;
+  if (file.buffer_pos < file.buffer_end) return {};
+  *more = false;
+  if (file.transfer_failed) return {};
+  if (DosStatus filled = FillFromFile(file); filled.failed()) return filled;
+  *more = file.buffer_end > 0;
+  return {};
 }
 
 // The number of bytes before the first CR or Ctrl-Z among `count`.
@@ -206,47 +161,49 @@ size_t TextSpan(const uint8_t* bytes, size_t count) {
 }
 
 // Takes characters into `text` until it holds `limit` or the next one is CR or Ctrl-Z.
-void TakeLineText(SharedTextFile& file, size_t limit, std::string& text) {
-  while (text.size() < limit && Refill(file)) {
+DosStatus TakeLineText(SharedTextFile& file, size_t limit, std::string& text) {
+  while (text.size() < limit) {
+    bool more = false;
+    if (DosStatus filled = Refill(file, &more); filled.failed() || !more) return filled;
     const uint8_t* next = file.buffer + file.buffer_pos;
     size_t count = std::min<size_t>(file.buffer_end - file.buffer_pos, limit - text.size());
     size_t span = TextSpan(next, count);
     text.append(reinterpret_cast<const char*>(next), span);
     file.buffer_pos = static_cast<uint16_t>(file.buffer_pos + span);
-    if (span < count) return;
+    if (span < count) return {};
   }
+  return {};
 }
 
 // Moves past the next CR and one LF directly after it; stops before a Ctrl-Z.
-void SkipRestOfLine(SharedTextFile& file) {
-  while (Refill(file)) {
+DosStatus SkipRestOfLine(SharedTextFile& file) {
+  for (;;) {
+    bool more = false;
+    if (DosStatus filled = Refill(file, &more); filled.failed() || !more) return filled;
     const uint8_t* next = file.buffer + file.buffer_pos;
     size_t count = file.buffer_end - file.buffer_pos;
     size_t span = TextSpan(next, count);
     file.buffer_pos = static_cast<uint16_t>(file.buffer_pos + span);
     if (span == count) continue;
-    if (next[span] == kCtrlZ) return;
+    if (next[span] == kCtrlZ) return {};
     ++file.buffer_pos;
-    if (Refill(file) && file.buffer[file.buffer_pos] == kLineFeed) ++file.buffer_pos;
-    return;
+    if (DosStatus filled = Refill(file, &more); filled.failed() || !more) return filled;
+    if (file.buffer[file.buffer_pos] == kLineFeed) ++file.buffer_pos;
+    return {};
   }
 }
 
-// Copies the bytes into the buffer, writing it out each time it is full; false when a write
-// failed, which leaves the status set.
-bool PutBytes(SharedTextFile& file, std::string_view bytes) {
+// Copies the bytes into the buffer, writing it out each time it is full.
+DosStatus PutBytes(SharedTextFile& file, std::string_view bytes) {
   while (!bytes.empty()) {
     size_t count = std::min<size_t>(kSharedBufferSize - file.buffer_pos, bytes.size());
     std::memcpy(file.buffer + file.buffer_pos, bytes.data(), count);
     file.buffer_pos = static_cast<uint16_t>(file.buffer_pos + count);
     bytes.remove_prefix(count);
     if (file.buffer_pos < kSharedBufferSize) continue;
-    if (uint16_t status = file.transfer(file)) {
-      SetIoStatus(status);
-      return false;
-    }
+    if (DosStatus written = WriteBuffer(file); written.failed()) return written;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -254,49 +211,48 @@ bool PutBytes(SharedTextFile& file, std::string_view bytes) {
 void AssignShared(SharedTextFile& file, std::string_view name) {
   file = SharedTextFile{};
   file.mode = SharedMode::kClosed;
-  file.open = SharedOpen;
   file.name.assign(name);
 }
 
-void OpenRead(SharedTextFile& file) { OpenShared(file, SharedMode::kInput); }
-void OpenRewrite(SharedTextFile& file) { OpenShared(file, SharedMode::kOutput); }
-void OpenAppend(SharedTextFile& file) { OpenShared(file, SharedMode::kAppendPending); }
+DosStatus OpenRead(SharedTextFile& file) { return OpenShared(file, OpenKind::kRead); }
+DosStatus OpenRewrite(SharedTextFile& file) { return OpenShared(file, OpenKind::kRewrite); }
+DosStatus OpenAppend(SharedTextFile& file) { return OpenShared(file, OpenKind::kAppend); }
 
-std::string ReadLine(SharedTextFile& file, int max) {
-  std::string text;
-  if (!ReadyForInput(file)) return text;
-  TakeLineText(file, static_cast<size_t>(std::clamp(max, 1, kMaxLine)), text);
-  SkipRestOfLine(file);
-  return text;
+DosStatus ReadLine(SharedTextFile& file, int max, std::string* line) {
+  line->clear();
+  if (DosStatus ready = ReadyForInput(file); ready.failed()) return ready;
+  DosStatus taken = TakeLineText(file, static_cast<size_t>(std::clamp(max, 1, kMaxLine)), *line);
+  if (taken.failed()) return taken;
+  return SkipRestOfLine(file);
 }
 
-bool AtEnd(SharedTextFile& file) {
-  if (!ReadyForInput(file)) return false;
-  if (!Refill(file)) return !IoPending();
-  return file.buffer[file.buffer_pos] == kCtrlZ;
+DosStatus AtEnd(SharedTextFile& file, bool* at_end) {
+  *at_end = false;
+  if (DosStatus ready = ReadyForInput(file); ready.failed()) return ready;
+  bool more = false;
+  if (DosStatus filled = Refill(file, &more); filled.failed()) return filled;
+  *at_end = !more || file.buffer[file.buffer_pos] == kCtrlZ;
+  return {};
 }
 
-void WriteLine(SharedTextFile& file, std::string_view text) {
-  if (IoPending()) return;
-  if (file.mode != SharedMode::kOutput) {
-    SetIoStatus(kStatusNotOpenForOutput);
-    return;
-  }
+DosStatus WriteLine(SharedTextFile& file, std::string_view text) {
+  if (file.mode != SharedMode::kOutput) return {kDosNotOpenForOutput};
+  if (file.transfer_failed) return {kDosDiskWrite};
   // Lines reach the file only when the buffer fills or at the close.
-  if (PutBytes(file, text)) PutBytes(file, "\r\n");
+  if (DosStatus put = PutBytes(file, text); put.failed()) return put;
+  return PutBytes(file, "\r\n");
 }
 
-void Close(SharedTextFile& file) {
-  if (!IsOpen(file)) {
-    SetIoStatus(kStatusNotOpen);
-    return;
-  }
-  // Once a failure is pending nothing more is written, but the handle is not left open.
-  if (file.mode == SharedMode::kOutput && !IoPending()) {
-    if (uint16_t status = file.transfer(file)) SetIoStatus(status);
-  }
-  if (uint16_t status = file.close(file)) SetIoStatus(status);
+DosStatus Close(SharedTextFile& file) {
+  if (!IsOpen(file)) return {kDosNotOpen};
+  DosStatus status;
+  // After a failed write nothing more is written, but the handle is not left open.
+  if (file.mode == SharedMode::kOutput && !file.transfer_failed) status = WriteBuffer(file);
+  uint16_t error = Dos().close(file.handle);
+  if (!status.failed()) status.code = error;
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  file.handle = kNoHandle;
   file.mode = SharedMode::kClosed;
+  return status;
 }
-
-uint16_t LastOpenError() { return g_last_open_error; }
