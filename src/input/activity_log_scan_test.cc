@@ -358,8 +358,7 @@ TEST_F(ActivityLogScanTest, FailuresGiveTheirStatusAndClearTheFlag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(c.call) << " #" << c.nth);
-    dos.faults.clear();
-    dos.calls_made[static_cast<int>(c.call)] = 0;
+    dos.faults = DosFaults{};
     FailCall(dos, c.call, c.nth, c.error);
     ScanResult result = Scan(log, kSharedBufferSize);
     EXPECT_EQ(result.status, c.status);
