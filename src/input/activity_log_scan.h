@@ -17,9 +17,7 @@
 #include <cstdint>
 
 #include "platform/dos_services.h"
-
-/// The size of the scan's reads: the largest multiple of 512 that one DOS read can move.
-inline constexpr uint16_t kLogScanBlockSize = 65024;
+#include "platform/log_scan_block.h"
 
 /// Reads the file open for reading on `handle` from its start, in reads of `block_size` bytes
 /// (1 or more), and sets `*new_user` when the last marker line of its text is the new-user

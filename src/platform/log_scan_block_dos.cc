@@ -1,0 +1,4 @@
+#include "platform/log_scan_block.h"
+
+// Small enough that the heap of the 64 KiB data segment keeps room for the rest of the run.
+const uint16_t kLogScanBlockSize = 4096;
