@@ -253,8 +253,13 @@ uint16_t NativeRename(const char* from, const char* to) {
   std::wstring to_path;
   if (uint16_t error = WidePath(from, false, &from_path)) return error;
   if (uint16_t error = WidePath(to, true, &to_path)) return error;
-  if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return DosErrorFromWin32(GetLastError());
+  // Without MOVEFILE_REPLACE_EXISTING an existing target refuses the move, as DOS's rename
+  // does, which calls it access denied; write-through returns only once the new name is on the
+  // disk.
+  if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return kDosAccessDenied;
+    return DosErrorFromWin32(error);
   }
   return 0;
 }
@@ -266,9 +271,17 @@ uint16_t NativeRemove(const char* name) {
   return 0;
 }
 
+uint16_t NativeCommit(DosHandle handle) {
+  HandleSlot* slot = FindSlot(handle);
+  if (slot == nullptr) return kDosInvalidHandle;
+  // A console or a pipe has nothing to write out.
+  if (GetFileType(slot->file) != FILE_TYPE_DISK) return 0;
+  return FlushFileBuffers(slot->file) ? 0 : kDosWriteFault;
+}
+
 const DosCalls kNativeCalls = {
-    NativeGetVersion, NativeOpen,  NativeCreate, NativeSeek,   NativeRead,
-    NativeWrite,      NativeClose, NativeLock,   NativeRename, NativeRemove,
+    NativeGetVersion, NativeOpen, NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
+    NativeClose,      NativeLock, NativeRename, NativeRemove, NativeCommit,
 };
 
 }  // namespace

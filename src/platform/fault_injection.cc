@@ -83,8 +83,13 @@ uint16_t Remove(const char* name) {
   return NativeDosCalls().remove(name);
 }
 
-const DosCalls kFaultCalls = {GetVersion, Open,  Create, Seek,   Read,
-                              Write,      Close, Lock,   Rename, Remove};
+uint16_t Commit(DosHandle handle) {
+  if (ShouldFail(FaultKind::kCommit)) return g_plan.error;
+  return NativeDosCalls().commit(handle);
+}
+
+const DosCalls kFaultCalls = {GetVersion, Open, Create, Seek,   Read,  Write,
+                              Close,      Lock, Rename, Remove, Commit};
 
 }  // namespace
 

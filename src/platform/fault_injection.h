@@ -14,7 +14,8 @@ enum class FaultKind : uint8_t {
   kClose,
   kLock,
   kRename,
-  kRemove
+  kRemove,
+  kCommit
 };
 
 struct FaultPlan {

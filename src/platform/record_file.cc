@@ -84,6 +84,11 @@ void WriteRecords(RecordFile& file, const void* buffer, uint32_t count) {
   }
 }
 
+void CommitRecord(RecordFile& file) {
+  if (!ReadyForTransfer(file)) return;
+  if (Dos().commit(file.handle) != 0) SetIoStatus(kStatusDiskWrite);
+}
+
 void CloseRecord(RecordFile& file) {
   if (IoPending()) return;
   if (file.handle == kNoHandle) {

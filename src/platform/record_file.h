@@ -26,4 +26,7 @@ uint32_t ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count);
 void ReadRecords(RecordFile& file, void* buffer, uint32_t count);
 /// Writes `count` records; a failed or short write sets status 101.
 void WriteRecords(RecordFile& file, const void* buffer, uint32_t count);
+/// Writes what has been written to the file out to the disk (DOS's commit); a failure sets
+/// status 101, as a failed write does.
+void CommitRecord(RecordFile& file);
 void CloseRecord(RecordFile& file);

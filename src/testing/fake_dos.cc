@@ -58,6 +58,9 @@ DosCallRecord Record(DosCall call, DosHandle handle = kNoHandle) {
 uint16_t Log(DosCallRecord record) {
   uint16_t error = record.error;
   g_fake->log.push_back(std::move(record));
+  if (static_cast<int>(g_fake->log.size()) == g_fake->power_cut_after) {
+    g_fake->files_at_power_cut = FilesAfterPowerCut(*g_fake);
+  }
   return error;
 }
 
@@ -118,7 +121,10 @@ uint16_t FakeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) 
       record.error = kPathNotFound;
     } else {
       record.error = OpenHandle(record.name, kAccessReadWrite, handle);
-      if (record.error == 0) g_fake->files[record.name].clear();
+      if (record.error == 0) {
+        g_fake->files[record.name].clear();
+        g_fake->uncommitted.insert(record.name);
+      }
     }
   }
   record.handle = *handle;
@@ -201,6 +207,7 @@ uint16_t FakeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_
     } else {
       *done = WriteBytes(*open, buffer, count);
     }
+    g_fake->uncommitted.insert(open->name);
     record.done = *done;
   }
   return Log(std::move(record));
@@ -231,10 +238,13 @@ uint16_t FakeRename(const char* from, const char* to) {
       record.error = kPathNotFound;
     } else if (it == g_fake->files.end()) {
       record.error = kFileNotFound;
-    } else if (target != record.name) {
+    } else if (g_fake->files.count(target) != 0) {
+      record.error = kAccessDenied;
+    } else {
       std::string bytes = std::move(it->second);
       g_fake->files.erase(it);
       g_fake->files[target] = std::move(bytes);
+      if (g_fake->uncommitted.erase(record.name) != 0) g_fake->uncommitted.insert(target);
     }
   }
   return Log(std::move(record));
@@ -248,12 +258,22 @@ uint16_t FakeRemove(const char* name) {
     record.error =
         DirectoryExists(*g_fake, DirectoryOf(record.name)) ? kFileNotFound : kPathNotFound;
   }
+  if (record.error == 0) g_fake->uncommitted.erase(record.name);
+  return Log(std::move(record));
+}
+
+uint16_t FakeCommit(DosHandle handle) {
+  DosCallRecord record = Record(DosCall::kCommit, handle);
+  record.error = CountAndFault(DosCall::kCommit);
+  FakeOpenFile* open = FindOpen(handle);
+  if (record.error == 0 && open == nullptr) record.error = kInvalidHandle;
+  if (record.error == 0) g_fake->uncommitted.erase(open->name);
   return Log(std::move(record));
 }
 
 const DosCalls kFakeCalls = {
-    FakeGetVersion, FakeOpen,  FakeCreate, FakeSeek,   FakeRead,
-    FakeWrite,      FakeClose, FakeLock,   FakeRename, FakeRemove,
+    FakeGetVersion, FakeOpen, FakeCreate, FakeSeek,   FakeRead,   FakeWrite,
+    FakeClose,      FakeLock, FakeRename, FakeRemove, FakeCommit,
 };
 
 }  // namespace
@@ -286,6 +306,15 @@ std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call) {
     if (record.call == call) sizes.push_back(record.size);
   }
   return sizes;
+}
+
+std::map<std::string, std::string> FilesAfterPowerCut(const FakeDos& fake) {
+  std::map<std::string, std::string> files = fake.files;
+  for (const std::string& name : fake.uncommitted) {
+    auto it = files.find(name);
+    if (it != files.end()) it->second.clear();
+  }
+  return files;
 }
 
 bool IsOpen(const FakeDos& fake, const std::string& name) {

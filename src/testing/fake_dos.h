@@ -12,8 +12,14 @@
 // code above it cares: handles from 5 up, the lowest free one first; reads give 0 bytes at the
 // end; a write of 0 bytes sets the file's end at the position; a write past the end fills the
 // gap with zeros; a full disk (`disk_free`) makes writes short without an error. A missing file
-// gives 2, a name whose directory is unknown gives 3. Sharing bytes are logged, not enforced.
-// get_version has no error to give, so a fault set on it is counted and ignored.
+// gives 2, a name whose directory is unknown gives 3; a rename never replaces an existing file
+// (5). Sharing bytes are logged, not enforced. get_version has no error to give, so a fault set
+// on it is counted and ignored.
+//
+// Power cuts: a file created or written since its last commit may reach the disk in any state,
+// and the fake takes the worst, an empty file; creates, renames and removes are on the disk in
+// the order they were made. FilesAfterPowerCut gives the files as a power cut would leave them
+// now, and `power_cut_after` keeps that picture after a chosen call.
 
 #include <cstdint>
 #include <map>
@@ -34,8 +40,9 @@ enum class DosCall : uint8_t {
   kLock,
   kRename,
   kRemove,
+  kCommit,
 };
-inline constexpr int kDosCallKinds = 10;
+inline constexpr int kDosCallKinds = 11;
 
 struct DosCallRecord {
   DosCall call = DosCall::kGetVersion;
@@ -73,11 +80,16 @@ struct FakeDos {
   uint64_t disk_free = kUnlimitedDisk;
   /// Every call made, in order.
   std::vector<DosCallRecord> log;
+  /// After this many calls (of any kind, counted from 1), the files as a power cut would leave
+  /// them are kept in `files_at_power_cut`; 0: never.
+  int power_cut_after = 0;
+  std::map<std::string, std::string> files_at_power_cut;
 
   // The fake's own bookkeeping.
   std::map<DosHandle, FakeOpenFile> open_files;
   std::vector<FakeDosFault> faults;
   int calls_made[kDosCallKinds] = {};
+  std::set<std::string> uncommitted;  // files created or written since their last commit
 };
 
 /// Makes `fake` serve every DOS call until UninstallFakeDos.
@@ -103,5 +115,8 @@ void FailCallsFrom(FakeDos& fake, DosCall call, int nth, uint16_t error);
 int CountCalls(const FakeDos& fake, DosCall call);
 /// The `size` field of each logged call of the kind, in order (counts of reads and writes).
 std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call);
+/// The files as a power cut at this moment would leave them: every file with writes not yet
+/// committed is empty.
+std::map<std::string, std::string> FilesAfterPowerCut(const FakeDos& fake);
 /// True while some handle of the fake is open on `name`.
 bool IsOpen(const FakeDos& fake, const std::string& name);

@@ -1,7 +1,8 @@
 // quorveln with one DOS call made to fail, for the fault sweep (tests/fault_sweep_test.cc).
 //
 // The plan comes from QUORVELN_FAULT, words separated by spaces:
-//   kind=open|create|seek|read|write|close|lock|rename|remove|any   calls of this kind count
+//   kind=open|create|seek|read|write|close|lock|rename|remove|commit|any   calls of this kind
+//              count
 //   nth=N      the Nth counted call fails (0 or absent: none fails, the run only counts)
 //   error=E    the DOS error code the failing call gives
 //   short=1    a failing write moves half its bytes and reports no error, as on a full disk
@@ -32,10 +33,10 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {FaultKind::kAny, "any"},       {FaultKind::kOpen, "open"}, {FaultKind::kCreate, "create"},
-    {FaultKind::kSeek, "seek"},     {FaultKind::kRead, "read"}, {FaultKind::kWrite, "write"},
-    {FaultKind::kClose, "close"},   {FaultKind::kLock, "lock"}, {FaultKind::kRename, "rename"},
-    {FaultKind::kRemove, "remove"},
+    {FaultKind::kAny, "any"},       {FaultKind::kOpen, "open"},     {FaultKind::kCreate, "create"},
+    {FaultKind::kSeek, "seek"},     {FaultKind::kRead, "read"},     {FaultKind::kWrite, "write"},
+    {FaultKind::kClose, "close"},   {FaultKind::kLock, "lock"},     {FaultKind::kRename, "rename"},
+    {FaultKind::kRemove, "remove"}, {FaultKind::kCommit, "commit"},
 };
 
 std::string g_trace_path;
@@ -166,9 +167,16 @@ uint16_t TracedRemove(const char* name) {
   return error;
 }
 
+uint16_t TracedCommit(DosHandle handle) {
+  bool before = FaultInjected();
+  uint16_t error = g_faulty->commit(handle);
+  Record("commit", NameOf(handle), before);
+  return error;
+}
+
 const DosCalls kTracedCalls = {
-    TracedGetVersion, TracedOpen,  TracedCreate, TracedSeek,   TracedRead,
-    TracedWrite,      TracedClose, TracedLock,   TracedRename, TracedRemove,
+    TracedGetVersion, TracedOpen, TracedCreate, TracedSeek,   TracedRead,   TracedWrite,
+    TracedClose,      TracedLock, TracedRename, TracedRemove, TracedCommit,
 };
 
 void WriteTrace() {
