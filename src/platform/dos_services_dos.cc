@@ -110,15 +110,19 @@ void YieldTimeSlice() {
   asm volatile("int $0x2F" : "+a"(ax) : : "cc", "memory");
 }
 
+uint16_t CloseHandle(DosHandle handle) {
+  DosRegisters regs;
+  regs.ax = 0x3E00;
+  regs.bx = handle;
+  return Call(regs);
+}
+
 uint16_t NativeClose(DosHandle handle) {
   if (IsLocked(handle)) {
     (void)LockCall(handle, 1);
     MarkLocked(handle, false);
   }
-  DosRegisters regs;
-  regs.ax = 0x3E00;
-  regs.bx = handle;
-  return Call(regs);
+  return CloseHandle(handle);
 }
 
 uint16_t NativeLock(DosHandle handle) {
@@ -150,9 +154,24 @@ uint16_t NativeRemove(const char* name) {
   return Call(regs);
 }
 
+uint16_t NativeCommit(DosHandle handle) {
+  DosRegisters regs;
+  regs.ax = 0x6800;
+  regs.bx = handle;
+  uint16_t error = Call(regs);
+  if (error != kDosInvalidFunction) return error;
+  // A DOS without function 68h writes a file's buffers and its directory entry out when a
+  // handle of it is closed, so a duplicate of the handle is made and closed.
+  regs = DosRegisters{};
+  regs.ax = 0x4500;
+  regs.bx = handle;
+  if (uint16_t dup_error = Call(regs)) return dup_error;
+  return CloseHandle(regs.ax);
+}
+
 const DosCalls kNativeCalls = {
-    NativeGetVersion, NativeOpen,  NativeCreate, NativeSeek,   NativeRead,
-    NativeWrite,      NativeClose, NativeLock,   NativeRename, NativeRemove,
+    NativeGetVersion, NativeOpen, NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
+    NativeClose,      NativeLock, NativeRename, NativeRemove, NativeCommit,
 };
 
 }  // namespace
