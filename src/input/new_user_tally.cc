@@ -54,7 +54,7 @@ void CheckTallyWrite(RecordFile& file) {
 bool FinishInterruptedReplace() {
   RecordFile temp;
   AssignRecord(temp, kTallyTempName, kTallyRecordSize);
-  ResetRecord(temp);
+  OpenRecordFile(temp);
   uint16_t open_status = IoResult();
   if (open_status == kStatusFileNotFound) return false;
   // It may hold the only copy of the count: anything but its absence ends the run.
@@ -87,7 +87,7 @@ void UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir)
 void ReadTally(uint16_t& count, uint16_t current_month) {
   RecordFile file;
   AssignRecord(file, kTallyFileName, kTallyRecordSize);
-  ResetRecord(file);
+  OpenRecordFile(file);
   // Only a tally that is not there starts the month afresh. Any other failure to open it
   // (access refused, no handle free) ends the run, since counting from 0 and rewriting the file
   // would throw away the month's count.
@@ -97,7 +97,7 @@ void ReadTally(uint16_t& count, uint16_t current_month) {
       count = 0;
       return;
     }
-    ResetRecord(file);
+    OpenRecordFile(file);
     open_status = IoResult();
   }
   if (open_status != 0) RunTimeIoError(open_status, kTallyFileName);
@@ -120,7 +120,7 @@ void ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
   SharedTextFile log;
   AssignShared(log, path);
   OpenRead(log);
-  if (IoResult() != 0) ReportFatal(kShortName, Concat({"Error reading ", path, "."}));
+  if (IoResult() != 0) ReportFatal(Concat({"Error reading ", path, "."}));
   // The log is read through the driver's handle in large blocks rather than line by line: the
   // flag is the same for every log, and a log of gigabytes costs about one reading of it.
   if (uint16_t status = ScanLogForNewUser(log.handle, kLogScanBlockSize, &new_user)) {
@@ -140,7 +140,7 @@ void WriteTally(uint16_t count, uint16_t current_month) {
 
   RecordFile file;
   AssignRecord(file, kTallyTempName, kTallyRecordSize);
-  RewriteRecord(file);
+  CreateRecordFile(file);
   CheckIo(kTallyTempName);
   WriteRecords(file, record, 1);
   CheckTallyWrite(file);

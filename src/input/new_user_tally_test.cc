@@ -12,6 +12,7 @@
 #include "platform/dos_services.h"
 #include "platform/environment.h"
 #include "platform/io_status.h"
+#include "testing/dos_faults.h"
 #include "testing/fake_dos.h"
 #include "testing/run_program.h"
 #include "testing/test_environment.h"
@@ -65,7 +66,7 @@ std::map<std::string, std::string> TallyFilesOnDisk() {
 class NewUserTallyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FixClock({2025, kJanuary, 4, 6}, {9, 5, 3, 0});
+    FixClock({2025, kJanuary, 4, 6}, {9, 5, 3});
     if (const char* node = std::getenv("WCNODEID")) saved_node_ = node;
     UnsetTestEnvironment("WCNODEID");
   }
@@ -292,82 +293,11 @@ TEST_F(NewUserTallyTest, ShortTallyFileIsTheRunTimeErrorAndStaysAsItWas) {
   }
 }
 
-// A DOS table over the native one that fails a chosen call, or makes every write short as a
-// full disk does, and counts the calls made.
-struct FaultPlan {
-  int fail_call = 0;  // 1 for the first call of any kind; 0 for none
-  uint16_t error = kStatusAccessDenied;
-  bool disk_full = false;
-  int calls = 0;
-};
-FaultPlan g_plan;
-
-bool FailsNow() { return ++g_plan.calls == g_plan.fail_call; }
-
-uint16_t FaultyOpen(const char* name, uint8_t mode, DosHandle* handle) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().open(name, mode, handle);
-}
-uint16_t FaultyCreate(const char* name, uint8_t attribute, DosHandle* handle) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().create(name, attribute, handle);
-}
-uint16_t FaultySeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().seek(handle, origin, offset, position);
-}
-uint16_t FaultyRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
-  *done = 0;
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().read(handle, buffer, count, done);
-}
-uint16_t FaultyWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
-  *done = 0;
-  if (FailsNow()) return g_plan.error;
-  if (g_plan.disk_full && count > 1) {
-    return NativeDosCalls().write(handle, buffer, 1, done);
-  }
-  return NativeDosCalls().write(handle, buffer, count, done);
-}
-uint16_t FaultyClose(DosHandle handle) {
-  uint16_t error = NativeDosCalls().close(handle);
-  return FailsNow() ? g_plan.error : error;
-}
-uint16_t FaultyLock(DosHandle handle) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().lock(handle);
-}
-uint16_t FaultyRename(const char* from, const char* to) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().rename(from, to);
-}
-uint16_t FaultyRemove(const char* name) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().remove(name);
-}
-uint16_t FaultyCommit(DosHandle handle) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().commit(handle);
-}
-
-const DosCalls kFaultyCalls = {
-    NativeDosCalls().get_version,
-    FaultyOpen,
-    FaultyCreate,
-    FaultySeek,
-    FaultyRead,
-    FaultyWrite,
-    FaultyClose,
-    FaultyLock,
-    FaultyRename,
-    FaultyRemove,
-    FaultyCommit,
-};
-
-FaultPlan PlanFailingCall(int n) {
-  FaultPlan plan;
-  plan.fail_call = n;
-  return plan;
+// A fault of the nth DOS call of any kind.
+DosFault FailingCall(int n) {
+  DosFault fault;
+  fault.nth = n;
+  return fault;
 }
 
 TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
@@ -375,9 +305,11 @@ TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   WriteWholeFile("ACTIVITY.001", NewUserCall());
   EXPECT_EXIT(
       {
-        g_plan = FaultPlan();
-        g_plan.disk_full = true;
-        InstallDosCalls(kFaultyCalls);
+        // Every write short, as on a full disk.
+        DosFaults faults;
+        FailCallsFrom(faults, DosCall::kWrite, 1, 0);
+        faults.planned.back().short_write = true;
+        InstallFaultyDos(faults, NativeDosCalls());
         uint16_t count = 0;
         UpdateNewUserTally(count, "");
       },
@@ -450,12 +382,12 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
   uint16_t count = 0;
   UpdateNewUserTally(count, "");
   WriteWholeFile("QUORVELN.DAT", before);
-  g_plan = FaultPlan();
-  InstallDosCalls(kFaultyCalls);
+  DosFaults counted;
+  InstallFaultyDos(counted, NativeDosCalls());
   UpdateNewUserTally(count, "");
   InstallDosCalls(NativeDosCalls());
   ASSERT_EQ(count, 6);
-  const int calls_of_a_run = g_plan.calls;
+  const int calls_of_a_run = counted.calls_in_all;
 
   for (int n = 1; n <= calls_of_a_run; ++n) {
     SCOPED_TRACE(n);
@@ -463,8 +395,9 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
     std::filesystem::remove("QUORVELN.ERR");
     EXPECT_EXIT(
         {
-          g_plan = PlanFailingCall(n);
-          InstallDosCalls(kFaultyCalls);
+          DosFaults faults;
+          faults.planned.push_back(FailingCall(n));
+          InstallFaultyDos(faults, NativeDosCalls());
           uint16_t run_count = 0;
           UpdateNewUserTally(run_count, "");
           std::exit(kRunCompleted);

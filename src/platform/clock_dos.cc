@@ -23,7 +23,7 @@ ClockTime GetTime() {
   DosRegisters regs;
   regs.ax = 0x2C00;
   (void)CallDos(regs);
-  return ClockTime{High(regs.cx), Low(regs.cx), High(regs.dx), Low(regs.dx)};
+  return ClockTime{High(regs.cx), Low(regs.cx), High(regs.dx)};
 }
 
 void FixClock(const CalendarDate& date, const ClockTime& time) {

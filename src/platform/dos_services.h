@@ -24,8 +24,6 @@ inline constexpr uint16_t kDosReadFault = 30;
 inline constexpr uint16_t kDosWriteFault = 29;
 
 struct DosCalls {
-  /// Function 0x30: the major version number.
-  uint8_t (*get_version)();
   /// Function 0x3D: opens an existing file with an access-and-sharing byte.
   uint16_t (*open)(const char* name, uint8_t mode, DosHandle* handle);
   /// Function 0x3C: creates a file, cutting an existing one to length 0; opened read and write.

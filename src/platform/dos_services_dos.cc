@@ -30,13 +30,6 @@ void MarkLocked(DosHandle handle, bool locked) {
 // Runs the call in `regs`; gives 0 or DOS's error code.
 uint16_t Call(DosRegisters& regs) { return CallDos(regs) ? 0 : regs.ax; }
 
-uint8_t NativeGetVersion() {
-  DosRegisters regs;
-  regs.ax = 0x3000;
-  (void)CallDos(regs);
-  return static_cast<uint8_t>(regs.ax & 0xFF);
-}
-
 uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   DosRegisters regs;
@@ -170,8 +163,8 @@ uint16_t NativeCommit(DosHandle handle) {
 }
 
 const DosCalls kNativeCalls = {
-    NativeGetVersion, NativeOpen, NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
-    NativeClose,      NativeLock, NativeRename, NativeRemove, NativeCommit,
+    NativeOpen,  NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
+    NativeClose, NativeLock,   NativeRename, NativeRemove, NativeCommit,
 };
 
 }  // namespace

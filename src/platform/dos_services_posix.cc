@@ -66,12 +66,10 @@ bool ToHandle(int fd, DosHandle* handle) {
   return true;
 }
 
-uint8_t NativeGetVersion() { return 5; }
-
 uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   std::string path;
-  if (uint16_t error = TranslateDosPath(name, false, &path)) return error;
+  if (uint16_t error = TranslateDosPath(name, &path)) return error;
   int flags = O_CLOEXEC;
   switch (mode & kAccessMask) {
     case kAccessRead:
@@ -99,7 +97,7 @@ uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
 uint16_t NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
   *handle = kNoHandle;
   std::string path;
-  if (uint16_t error = TranslateDosPath(name, true, &path)) return error;
+  if (uint16_t error = TranslateDosPath(name, &path)) return error;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return OpenError(path, errno);
   return ToHandle(fd, handle) ? 0 : 4;
@@ -192,8 +190,8 @@ uint16_t SyncDirectoryOf(const std::string& path) {
 uint16_t NativeRename(const char* from, const char* to) {
   std::string from_path;
   std::string to_path;
-  if (uint16_t error = TranslateDosPath(from, false, &from_path)) return error;
-  if (uint16_t error = TranslateDosPath(to, true, &to_path)) return error;
+  if (uint16_t error = TranslateDosPath(from, &from_path)) return error;
+  if (uint16_t error = TranslateDosPath(to, &to_path)) return error;
   int renamed = renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE);
   if (renamed != 0 && errno == EINVAL) {
     struct stat st;
@@ -212,7 +210,7 @@ uint16_t NativeRename(const char* from, const char* to) {
 
 uint16_t NativeRemove(const char* name) {
   std::string path;
-  if (uint16_t error = TranslateDosPath(name, false, &path)) return error;
+  if (uint16_t error = TranslateDosPath(name, &path)) return error;
   if (unlink(path.c_str()) != 0) return OpenError(path, errno);
   return 0;
 }
@@ -225,8 +223,8 @@ uint16_t NativeCommit(DosHandle handle) {
 }
 
 const DosCalls kNativeCalls = {
-    NativeGetVersion, NativeOpen, NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
-    NativeClose,      NativeLock, NativeRename, NativeRemove, NativeCommit,
+    NativeOpen,  NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
+    NativeClose, NativeLock,   NativeRename, NativeRemove, NativeCommit,
 };
 
 }  // namespace

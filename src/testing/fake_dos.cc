@@ -40,12 +40,8 @@ bool DirectoryExists(const FakeDos& fake, const std::string& dir) {
 
 // Counts the call and gives the error of a fault that it hits, 0 when none.
 uint16_t CountAndFault(DosCall call) {
-  int n = ++g_fake->calls_made[static_cast<int>(call)];
-  for (const FakeDosFault& fault : g_fake->faults) {
-    if (fault.call != call) continue;
-    if (fault.nth == n || (fault.from_then_on && n > fault.nth)) return fault.error;
-  }
-  return 0;
+  const DosFault* fault = CountCall(g_fake->faults, call);
+  return fault == nullptr ? 0 : fault->error;
 }
 
 DosCallRecord Record(DosCall call, DosHandle handle = kNoHandle) {
@@ -82,12 +78,6 @@ uint16_t OpenHandle(const std::string& name, uint8_t access, DosHandle* handle) 
   g_fake->open_files[free_handle] = FakeOpenFile{name, 0, access};
   *handle = free_handle;
   return 0;
-}
-
-uint8_t FakeGetVersion() {
-  CountAndFault(DosCall::kGetVersion);
-  Log(Record(DosCall::kGetVersion));
-  return g_fake->version;
 }
 
 uint16_t FakeOpen(const char* name, uint8_t mode, DosHandle* handle) {
@@ -272,8 +262,8 @@ uint16_t FakeCommit(DosHandle handle) {
 }
 
 const DosCalls kFakeCalls = {
-    FakeGetVersion, FakeOpen, FakeCreate, FakeSeek,   FakeRead,   FakeWrite,
-    FakeClose,      FakeLock, FakeRename, FakeRemove, FakeCommit,
+    FakeOpen,  FakeCreate, FakeSeek,   FakeRead,   FakeWrite,
+    FakeClose, FakeLock,   FakeRename, FakeRemove, FakeCommit,
 };
 
 }  // namespace
@@ -289,15 +279,15 @@ void UninstallFakeDos() {
 }
 
 void FailCall(FakeDos& fake, DosCall call, int nth, uint16_t error) {
-  fake.faults.push_back({call, nth, false, error});
+  FailCall(fake.faults, call, nth, error);
 }
 
 void FailCallsFrom(FakeDos& fake, DosCall call, int nth, uint16_t error) {
-  fake.faults.push_back({call, nth, true, error});
+  FailCallsFrom(fake.faults, call, nth, error);
 }
 
 int CountCalls(const FakeDos& fake, DosCall call) {
-  return fake.calls_made[static_cast<int>(call)];
+  return fake.faults.calls_made[static_cast<int>(call)];
 }
 
 std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call) {
