@@ -25,5 +25,8 @@ inline uint16_t NearOffset(const void* pointer) {
 /// Writes `count` bytes to a DOS handle, ignoring failures: for the runtime's last words.
 void WriteToHandle(uint16_t handle, const char* bytes, uint16_t count);
 
+/// Writes `count` bytes to a DOS handle; false when DOS refused or wrote fewer (a full disk).
+bool WriteHandleFully(uint16_t handle, const char* bytes, uint16_t count);
+
 /// Ends the process with `exit_code` (function 4Ch); nothing runs after it.
 [[noreturn]] void TerminateProcess(uint8_t exit_code);

@@ -10,13 +10,17 @@ bool CallDos(DosRegisters& regs) {
   return carry == 0;
 }
 
-void WriteToHandle(uint16_t handle, const char* bytes, uint16_t count) {
+bool WriteHandleFully(uint16_t handle, const char* bytes, uint16_t count) {
   DosRegisters regs;
   regs.ax = 0x4000;
   regs.bx = handle;
   regs.cx = count;
   regs.dx = NearOffset(bytes);
-  (void)CallDos(regs);
+  return CallDos(regs) && regs.ax == count;
+}
+
+void WriteToHandle(uint16_t handle, const char* bytes, uint16_t count) {
+  (void)WriteHandleFully(handle, bytes, count);
 }
 
 void TerminateProcess(uint8_t exit_code) {
