@@ -93,7 +93,7 @@ TEST_F(WriteErrorLogEntryTest, LogThatCannotBeWrittenIsTheRunTimeError) {
   RunFailure failure = Write("m");
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
   EXPECT_EQ(failure.status, kDosAccessDenied);
-  EXPECT_EQ(failure.file, "QUORVELN.ERR");
+  EXPECT_EQ(failure.file(), "QUORVELN.ERR");
 }
 
 TEST_F(WriteErrorLogEntryTest, EntryIsWrittenWhenItsLockCannotBeHad) {

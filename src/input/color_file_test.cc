@@ -91,7 +91,7 @@ TEST(ReadColorFileTest, FailedReadIsReportedInTheLog) {
   RunFailure failure = ReadColorFile(slots);
   InstallDosCalls(NativeDosCalls());
   EXPECT_EQ(failure.kind, FailureKind::kLogged);
-  EXPECT_EQ(failure.message, "Invalid parameters specified in QUORVELN.CLR.");
+  EXPECT_EQ(failure.message(), "Invalid parameters specified in QUORVELN.CLR.");
 }
 
 TEST(ReadColorFileTest, FailedCloseIsTheRunTimeError) {
@@ -105,7 +105,7 @@ TEST(ReadColorFileTest, FailedCloseIsTheRunTimeError) {
   InstallDosCalls(NativeDosCalls());
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
   EXPECT_EQ(failure.status, kDosInvalidHandle);
-  EXPECT_EQ(failure.file, "QuorVeln.CLR");
+  EXPECT_EQ(failure.file(), "QuorVeln.CLR");
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(HostRecordsTest, FailuresAreLoggedWithTheDirectoryAsStored) {
     if (!failure.failed()) failure = ReadHostStats(config, record);
     InstallDosCalls(NativeDosCalls());
     EXPECT_EQ(failure.kind, FailureKind::kLogged);
-    EXPECT_EQ(failure.message, c.message);
+    EXPECT_EQ(failure.message(), c.message);
   }
 }
 
@@ -193,7 +193,7 @@ TEST_F(HostRecordsTest, UnreadableStatsAreLoggedWithAnEmptyDirectory) {
   HostStatsRecord record;
   RunFailure failure = ReadHostStats(config, record);
   EXPECT_EQ(failure.kind, FailureKind::kLogged);
-  EXPECT_EQ(failure.message, "Error reading NODEINFO.DAT.");
+  EXPECT_EQ(failure.message(), "Error reading NODEINFO.DAT.");
 }
 
 TEST_F(HostRecordsTest, FailedCloseIsTheRunTimeError) {
@@ -205,7 +205,7 @@ TEST_F(HostRecordsTest, FailedCloseIsTheRunTimeError) {
   RunFailure failure = ReadHostConfig("", config);
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
   EXPECT_EQ(failure.status, kDosInvalidHandle);
-  EXPECT_EQ(failure.file, "MAKEWILD.DAT");
+  EXPECT_EQ(failure.file(), "MAKEWILD.DAT");
 }
 
 }  // namespace

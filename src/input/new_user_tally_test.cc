@@ -39,7 +39,7 @@ std::string KnownUserCall() { return CrLfLines({kSettings, kOther}); }
 void ExpectRunTimeError(const RunFailure& failure, uint16_t status, const std::string& file) {
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
   EXPECT_EQ(failure.status, status);
-  EXPECT_EQ(failure.file, file);
+  EXPECT_EQ(failure.file(), file);
 }
 
 // The count a run would start from: QUORVELN.DAT, or while it is missing a QUORVELN.TMP with a
@@ -249,7 +249,7 @@ TEST_F(NewUserTallyTest, MissingLogIsLoggedAndLeavesTheTally) {
     uint16_t count = 0;
     RunFailure failure = UpdateNewUserTally(count, c.activity_dir);
     EXPECT_EQ(failure.kind, FailureKind::kLogged);
-    EXPECT_EQ(failure.message, c.message);
+    EXPECT_EQ(failure.message(), c.message);
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(5, kJanuary));
   }
 }

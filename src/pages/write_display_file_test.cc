@@ -88,7 +88,7 @@ TEST_F(WriteDisplayFileTest, FailuresGiveTheirMessages) {
                               : WriteDisplayFile1(path1, lines);
     }
     EXPECT_EQ(failure.kind, FailureKind::kLogged);
-    EXPECT_EQ(failure.message, c.message);
+    EXPECT_EQ(failure.message(), c.message);
   }
 }
 
@@ -103,7 +103,7 @@ TEST_F(WriteDisplayFileTest, FailedFinalWriteAtCloseIsTheRunTimeError) {
   }
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
   EXPECT_EQ(failure.status, kDosDiskWrite);
-  EXPECT_EQ(failure.file, "STATS.BBS");
+  EXPECT_EQ(failure.file(), "STATS.BBS");
   EXPECT_EQ(ReadWholeFile("STATS.BBS"), LinesText(1, 22).substr(0, 128));
 }
 
@@ -113,7 +113,7 @@ TEST_F(WriteDisplayFileTest, FullDiskIsAFailureNotASuccess) {
   // Stored upper-cased; the path lookup finds the device whatever the case.
   RunFailure failure = WriteDisplayFile1(full, lines);
   EXPECT_EQ(failure.kind, FailureKind::kLogged);
-  EXPECT_EQ(failure.message, "Could not create display file.");
+  EXPECT_EQ(failure.message(), "Could not create display file.");
 }
 
 TEST_F(WriteDisplayFileTest, MissingDirectoryForFileTwoIsTheRunTimeError) {
@@ -121,7 +121,7 @@ TEST_F(WriteDisplayFileTest, MissingDirectoryForFileTwoIsTheRunTimeError) {
   RunFailure failure = WriteDisplayFile2(path1, missing, lines);
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
   EXPECT_EQ(failure.status, kDosPathNotFound);
-  EXPECT_EQ(failure.file, "NOWHERE/PERIOD.BBS");
+  EXPECT_EQ(failure.file(), "NOWHERE/PERIOD.BBS");
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "platform/runtime_error.h"
 
-#include <cstdio>
+#include <string>
 
 #include "platform/dos_error.h"
+#include "platform/program_end.h"
 
 void ReportRunTimeError(uint16_t status, std::string_view file) {
-  std::string_view meaning = DescribeDosError(status);
-  std::fprintf(stderr, "quorveln: run-time error %u: %.*s (%.*s)\n", static_cast<unsigned>(status),
-               static_cast<int>(meaning.size()), meaning.data(), static_cast<int>(file.size()),
-               file.data());
+  std::string line = "quorveln: run-time error " + std::to_string(status) + ": " +
+                     std::string(DescribeDosError(status)) + " (";
+  // The name as a C string would show it: up to a NUL that the configuration may hold.
+  line += file.substr(0, file.find('\0'));
+  line += ")";
+  WriteErrorLine(line);
 }

@@ -81,10 +81,10 @@ TEST_F(ReadConfigFileTest, FailuresAreLoggedOrTheRunTimeError) {
     Configuration config;
     RunFailure failure = ReadConfigFile(&config);
     EXPECT_EQ(failure.kind, c.kind);
-    EXPECT_EQ(failure.message, c.message);
+    EXPECT_EQ(failure.message(), c.message);
     if (c.kind == FailureKind::kRunTimeError) {
       EXPECT_EQ(failure.status, kDosReadFault);
-      EXPECT_EQ(failure.file, "QUORVELN.CFG");
+      EXPECT_EQ(failure.file(), "QUORVELN.CFG");
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include <initializer_list>
+#include <memory>
 
 #include "common/decimal_text.h"
 #include "console/show_banner.h"
@@ -54,18 +55,23 @@ RunFailure ComputeGraph(CellGrid& grid, const ColorSlots& colors, uint8_t graph_
   return Succeeded();
 }
 
-RunFailure MakeTotalsBulletin(const RunValues& run, const HostStatistics& stats) {
+// One page's graph and lines, some 7 KiB: on the heap, since the DOS build's stack is small.
+struct PageScratch {
   CellGrid grid;
-  RunFailure drawn = ComputeGraph(grid, run.color_slots, kTotalsGraph,
+  DisplayLines lines;
+};
+
+RunFailure MakeTotalsBulletin(const RunValues& run, const HostStatistics& stats) {
+  auto page = std::make_unique<PageScratch>();
+  RunFailure drawn = ComputeGraph(page->grid, run.color_slots, kTotalsGraph,
                                   {{stats.total_calls, 1},
                                    {stats.total_users, 2},
                                    {stats.total_files, 3},
                                    {stats.total_msgs, 4}});
   if (drawn.failed()) return drawn;
-  DisplayLines lines;
-  ComposeTotalsPage(lines, grid, run.color_slots, run.config.bbs_name,
+  ComposeTotalsPage(page->lines, page->grid, run.color_slots, run.config.bbs_name,
                     MakeShortString<50>("System Statistics"));
-  return WriteDisplayFile1(run.config.display_path1, lines);
+  return WriteDisplayFile1(run.config.display_path1, page->lines);
 }
 
 // The period page is made unless the period name reads NONE in any mix of capitals and small
@@ -75,25 +81,26 @@ bool WantsPeriodPage(const Configuration& config) {
 }
 
 RunFailure MakePeriodBulletin(const RunValues& run, const HostStatistics& stats) {
-  CellGrid grid;
+  auto page = std::make_unique<PageScratch>();
   // The record holds downloads before uploads; the page shows uploads first.
-  RunFailure drawn = ComputeGraph(grid, run.color_slots, kPeriodGraph,
+  RunFailure drawn = ComputeGraph(page->grid, run.color_slots, kPeriodGraph,
                                   {{stats.period_calls, 1},
                                    {stats.period_msgs, 2},
                                    {stats.period_uploads, 3},
                                    {stats.period_downloads, 4},
                                    {run.new_user_count, 5}});
   if (drawn.failed()) return drawn;
-  DisplayLines lines;
-  ComposePeriodPage(lines, grid, run.color_slots, run.config.bbs_name,
+  ComposePeriodPage(page->lines, page->grid, run.color_slots, run.config.bbs_name,
                     MakeShortString<50>(Concat({run.config.period_name.view(), " statistics"})));
-  return WriteDisplayFile2(run.config.display_path1, run.config.display_path2, lines);
+  return WriteDisplayFile2(run.config.display_path1, run.config.display_path2, page->lines);
 }
 
 // Everything between the banner and the end: on a failure the step's open files and locks are
 // left as they are, for the end of the run to let go of.
 RunFailure MakeBulletins() {
-  RunValues run;
+  // Some 6 KiB with the host's configuration record: on the heap, as the page scratch is.
+  auto values = std::make_unique<RunValues>();
+  RunValues& run = *values;
   if (RunFailure failure = ReadConfigFile(&run.config); failure.failed()) return failure;
   RunFailure read = ReadHostConfig(run.config.host_config_dir.view(), run.host_config_record);
   if (read.failed()) return read;
@@ -121,9 +128,9 @@ int EndAfterFailure(const RunFailure& failure) {
   RunFailure end = failure;
   // The error log's lock is held to the end of the run, as every lock of a failed run is.
   DosHandle log_lock = kNoHandle;
-  if (end.kind == FailureKind::kLogged) end = WriteErrorLogEntry(end.message, &log_lock);
+  if (end.kind == FailureKind::kLogged) end = WriteErrorLogEntry(end.message(), &log_lock);
   if (end.kind != FailureKind::kRunTimeError) return 0;
-  ReportRunTimeError(end.status, end.file);
+  ReportRunTimeError(end.status, end.file());
   return end.status;
 }
 
