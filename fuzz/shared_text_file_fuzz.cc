@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "dosfile/shared_text_file.h"
 #include "fuzz_check.h"
 #include "platform/dos_error.h"
-#include "sharedfile/shared_text_file.h"
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 

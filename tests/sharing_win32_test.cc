@@ -8,8 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "dosfile/shared_text_file.h"
 #include "platform/dos_error.h"
-#include "sharedfile/shared_text_file.h"
 #include "testing/held_file.h"
 #include "testing/host_builder.h"
 #include "testing/run_program.h"

@@ -2,9 +2,9 @@
 
 #include "common/decimal_text.h"
 #include "common/short_string.h"
+#include "dosfile/lock_file.h"
+#include "dosfile/text_file.h"
 #include "platform/clock.h"
-#include "platform/text_file.h"
-#include "sharedfile/lock_file.h"
 
 const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 

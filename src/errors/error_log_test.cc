@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "dosfile/lock_file.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
-#include "sharedfile/lock_file.h"
 #include "testing/test_files.h"
 
 namespace {

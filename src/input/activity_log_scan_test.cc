@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "dosfile/shared_text_file.h"
 #include "input/new_user_tally.h"
 #include "platform/dos_error.h"
-#include "sharedfile/shared_text_file.h"
 #include "testing/fake_dos.h"
 
 namespace {

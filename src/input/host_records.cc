@@ -4,7 +4,7 @@
 
 #include "common/little_endian.h"
 #include "common/short_string.h"
-#include "platform/record_file.h"
+#include "dosfile/record_file.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "common/little_endian.h"
+#include "dosfile/lock_file.h"
+#include "dosfile/record_file.h"
+#include "dosfile/shared_text_file.h"
 #include "input/activity_log_scan.h"
 #include "platform/clock.h"
 #include "platform/dos_services.h"
 #include "platform/environment.h"
-#include "platform/record_file.h"
-#include "sharedfile/lock_file.h"
-#include "sharedfile/shared_text_file.h"
 
 namespace {
 

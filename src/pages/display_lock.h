@@ -10,9 +10,9 @@
 
 #include <string_view>
 
+#include "dosfile/lock_file.h"
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
-#include "sharedfile/lock_file.h"
 
 /// Waits for the display-file lock and gives in `*lock` the handle that holds it; the failure
 /// of the lock file's open, create or lock.

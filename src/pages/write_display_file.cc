@@ -1,6 +1,6 @@
 #include "pages/write_display_file.h"
 
-#include "sharedfile/shared_text_file.h"
+#include "dosfile/shared_text_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "run/read_config_file.h"
 
-#include "platform/text_file.h"
+#include "dosfile/text_file.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include "common/decimal_text.h"
 #include "console/show_banner.h"
 #include "console/show_summary.h"
+#include "dosfile/lock_file.h"
 #include "errors/error_log.h"
+#include "errors/run_time_error.h"
 #include "graph/compute_column.h"
 #include "input/color_file.h"
 #include "input/host_records.h"
@@ -16,9 +18,7 @@
 #include "pages/totals_page.h"
 #include "pages/write_display_file.h"
 #include "platform/console.h"
-#include "platform/runtime_error.h"
 #include "run/read_config_file.h"
-#include "sharedfile/lock_file.h"
 
 namespace {
 

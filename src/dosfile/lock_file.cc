@@ -1,4 +1,4 @@
-#include "sharedfile/lock_file.h"
+#include "dosfile/lock_file.h"
 
 #include <string>
 

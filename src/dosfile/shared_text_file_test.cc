@@ -1,4 +1,4 @@
-#include "sharedfile/shared_text_file.h"
+#include "dosfile/shared_text_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sharedfile/shared_text_file.h"
+#include "dosfile/shared_text_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@ constexpr int kMaxLine = 255;
 // with a Ctrl-Z inside their last 128-byte block, so that block alone is searched; a Ctrl-Z
 // further back is data. The file is cut at the mark, so that when the new text is shorter than
 // what followed the mark, nothing of the old tail is left after it.
-uint16_t PositionAfterLastBlockText(SharedTextFile& file) {
+uint16_t EndTextAtFirstCtrlZOfLastBlock(SharedTextFile& file) {
   uint32_t length = 0;
   if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kEnd, 0, &length)) return error;
   if (length == 0) return 0;
@@ -92,7 +92,7 @@ uint16_t OpenAfterText(SharedTextFile& file) {
   uint16_t error = OpenByName(file.name, kOpenReadWriteCompat, &file.handle);
   if (error == kDosFileNotFound) return CreateByName(file.name, &file.handle);
   if (error != 0) return error;
-  error = PositionAfterLastBlockText(file);
+  error = EndTextAtFirstCtrlZOfLastBlock(file);
   if (error != 0) {
     Dos().close(file.handle);
     file.handle = kNoHandle;

@@ -1,4 +1,4 @@
-#include "platform/record_file.h"
+#include "dosfile/record_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/runtime_error.h"
+#include "errors/run_time_error.h"
 
 #include <string>
 

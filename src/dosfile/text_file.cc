@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "dosfile/text_file.h"
 
 #include <cstring>
 
@@ -51,7 +51,7 @@ DosStatus ReadyForInput(const TextFile& file) {
 
 // Cuts the file at the first Ctrl-Z among its last 128 bytes, then leaves the position at the
 // end, so that appended text follows the text and not an old end-of-file mark.
-uint16_t PositionAfterTextEnd(DosHandle handle) {
+uint16_t EndTextAtFirstCtrlZOfLast128Bytes(DosHandle handle) {
   uint32_t length = 0;
   if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &length)) return error;
   if (length == 0) return 0;
@@ -100,7 +100,7 @@ DosStatus OpenTextForAppending(TextFile& file) {
   CloseIfOpen(file);
   uint16_t error = Dos().open(file.name.c_str(), kTextAppendMode, &file.handle);
   if (DosStatus opened = TakeOpen(file, error, TextMode::kOutput); opened.failed()) return opened;
-  if (uint16_t position_error = PositionAfterTextEnd(file.handle)) {
+  if (uint16_t position_error = EndTextAtFirstCtrlZOfLast128Bytes(file.handle)) {
     Dos().close(file.handle);
     return TakeOpen(file, position_error, TextMode::kClosed);
   }
