@@ -5,10 +5,15 @@ Run through bench/run_activity_log_bench.sh, which builds the release program fi
 
     bench/run_activity_log_bench.sh [--rounds N]
 
-For each size it lays out a host (QUORVELN.CFG, MAKEWILD.DAT pointing at NODEINFO.DAT, the log
-ACTIVITY.001), reads the log once so that it is in the page cache, then runs quorveln and cat on
-the log in turns and reports the medians of the wall times, their ratio and the peak memory of a
-run (from /usr/bin/time -v when it is installed, else from the kernel's rusage of the child).
+It lays out a host (QUORVELN.CFG, MAKEWILD.DAT pointing at NODEINFO.DAT, the log ACTIVITY.001)
+in several layouts whose configuration lines differ in length: a short and a long board name,
+and the log directory written as a relative path, an absolute one and an absolute one with a
+doubled separator. Lines of other lengths move everything the program puts on the heap, so a
+run whose speed depends on where its buffers land shows it here. For each size and layout it
+reads the log once so that it is in the page cache, then runs quorveln and cat on the log in
+turns and reports the medians of the wall times, their ratio and the peak memory of a run (from
+/usr/bin/time -v when it is installed, else from the kernel's rusage of the child); then the
+worst layout of each size.
 """
 
 import argparse
@@ -27,8 +32,20 @@ KIB = 1024
 MIB = 1024 * KIB
 GIB = 1024 * MIB
 SIZES = [("1 KiB", KIB), ("1 MiB", MIB), ("1 GiB", GIB)]
-RATIO_TARGET = 1.5
+# The most a run may cost against cat: on the largest log the scan must read at cat's pace, on
+# the smallest the start-up of a run is what is measured.
+RATIO_TARGETS = {"1 KiB": 1.5, "1 GiB": 1.3}
 MEMORY_TARGET_KIB = 1024
+# The configuration holds at most this many characters of the log directory.
+ACTIVITY_DIR_CAPACITY = 67
+
+BOARD_NAMES = [("short name", "BBS"),
+               ("long name", "THE HARBOUR LIGHTS BULLETIN BOARD AND FILE ARCHIVE")]
+ACTIVITY_DIRS = [("relative", lambda root: "logs/"),
+                 ("absolute", lambda root: root + "/logs/"),
+                 ("doubled /", lambda root: root + "//logs/")]
+LAYOUTS = [("%s, %s" % (name_label, dir_label), name, activity_dir)
+           for name_label, name in BOARD_NAMES for dir_label, activity_dir in ACTIVITY_DIRS]
 
 SETTINGS = "      * 8 Databits, No parity, 1 Stop bit, 28800 baud"
 ACTIVITIES = [
@@ -79,9 +96,6 @@ def lay_out_host(root):
     os.makedirs(os.path.join(root, "host"))
     os.makedirs(os.path.join(root, "stats"))
     os.makedirs(os.path.join(root, "logs"))
-    with open(os.path.join(root, "QUORVELN.CFG"), "wb") as cfg:
-        for line in ["BENCH BOARD", "Daily", "host/", "logs/", "TOTALS.BBS", "PERIOD.BBS"]:
-            cfg.write(line.encode("ascii") + b"\r\n")
     makewild = bytearray(5379)
     node_info_dir = b"stats/"
     makewild[231] = len(node_info_dir)
@@ -92,6 +106,15 @@ def lay_out_host(root):
     struct.pack_into("<4I4H", nodeinfo, 39, 123456, 4321, 9876, 54321, 250, 42, 7, 5)
     with open(os.path.join(root, "stats", "NODEINFO.DAT"), "wb") as f:
         f.write(nodeinfo)
+
+
+def write_config(root, board_name, activity_dir):
+    if len(activity_dir) > ACTIVITY_DIR_CAPACITY:
+        sys.exit("the log directory %s is longer than the %d characters the configuration "
+                 "holds: set TMPDIR to a shorter directory" % (activity_dir, ACTIVITY_DIR_CAPACITY))
+    with open(os.path.join(root, "QUORVELN.CFG"), "wb") as cfg:
+        for line in [board_name, "Daily", "host/", activity_dir, "TOTALS.BBS", "PERIOD.BBS"]:
+            cfg.write(line.encode("ascii") + b"\r\n")
 
 
 def run_timed(command, cwd, env):
@@ -158,43 +181,56 @@ def milliseconds(seconds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program", help="the release build of quorveln")
-    parser.add_argument("--rounds", type=int, default=9, help="timed runs of each (default 9)")
+    parser.add_argument("--rounds", type=int, default=15,
+                        help="timed runs of each, per size and layout (default 15)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     env = dict(os.environ, WCNODEID="1")
     root = tempfile.mkdtemp(prefix="quorveln-bench-")
-    results = {}
+    results = {}  # (size label, layout label) -> (ours, cat, memory)
+    source = ""
     try:
         lay_out_host(root)
         log = os.path.join(root, "logs", "ACTIVITY.001")
-        print("%-6s %14s %12s %12s %7s %16s" % ("log", "bytes", "quorveln", "cat", "ratio",
-                                               "peak quorveln"))
+        print("%-6s %-22s %12s %12s %7s %16s" % ("log", "layout", "quorveln", "cat", "ratio",
+                                                "peak quorveln"))
         for label, size in SIZES:
-            actual = write_log(log, size)
-            ours, cat, memory, source = measure(program, root, log, args.rounds, env)
-            results[label] = (ours, cat, memory)
-            print("%-6s %14d %12s %12s %7.2f %12d KiB" % (label, actual, milliseconds(ours),
-                                                          milliseconds(cat), ours / cat, memory),
-                  flush=True)
+            write_log(log, size)
+            for layout, board_name, activity_dir in LAYOUTS:
+                write_config(root, board_name, activity_dir(root))
+                ours, cat, memory, source = measure(program, root, log, args.rounds, env)
+                results[label, layout] = (ours, cat, memory)
+                print("%-6s %-22s %12s %12s %7.2f %12d KiB"
+                      % (label, layout, milliseconds(ours), milliseconds(cat), ours / cat,
+                         memory), flush=True)
             os.remove(log)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
     print("\nmedians of %d runs each, quorveln and cat in turns; peak memory from %s"
           % (args.rounds, source))
-    small_ours, _, small_memory = results["1 KiB"]
-    mib_ours, _, _ = results["1 MiB"]
-    gib_ours, gib_cat, gib_memory = results["1 GiB"]
-    print("growth 1 MiB -> 1 GiB: %s -> %s, %.1f times for 1024 times the bytes; "
-          "%.3f ms per MiB above the 1 KiB run" % (milliseconds(mib_ours), milliseconds(gib_ours),
-                                                  gib_ours / mib_ours,
-                                                  (gib_ours - small_ours) * 1000 / 1024))
-    ratio = gib_ours / gib_cat
-    print("1 GiB run against cat: %.2f (target at most %.1f): %s"
-          % (ratio, RATIO_TARGET, "met" if ratio <= RATIO_TARGET else "MISSED"))
-    growth = gib_memory - small_memory
-    print("peak memory 1 GiB minus 1 KiB: %d KiB (target at most %d KiB): %s"
-          % (growth, MEMORY_TARGET_KIB, "met" if growth <= MEMORY_TARGET_KIB else "MISSED"))
+    layouts = [layout for layout, _, _ in LAYOUTS]
+    for label, _ in SIZES:
+        worst = max(layouts, key=lambda layout: results[label, layout][0] / results[label, layout][1])
+        ours, cat, _ = results[label, worst]
+        ratio = ours / cat
+        target = RATIO_TARGETS.get(label)
+        verdict = "" if target is None else " (target at most %.1f): %s" % (
+            target, "met" if ratio <= target else "MISSED")
+        print("%s, worst layout (%s) against cat: %.2f%s" % (label, worst, ratio, verdict))
+    small = [results["1 KiB", layout][0] for layout in layouts]
+    mib = [results["1 MiB", layout][0] for layout in layouts]
+    gib = [results["1 GiB", layout][0] for layout in layouts]
+    print("growth 1 MiB -> 1 GiB, median of the layouts: %s -> %s, %.1f times for 1024 times "
+          "the bytes; %.3f ms per MiB above the 1 KiB run"
+          % (milliseconds(statistics.median(mib)), milliseconds(statistics.median(gib)),
+             statistics.median(gib) / statistics.median(mib),
+             (statistics.median(gib) - statistics.median(small)) * 1000 / 1024))
+    growth = max(results["1 GiB", layout][2] for layout in layouts) - min(
+        results["1 KiB", layout][2] for layout in layouts)
+    print("peak memory, largest on 1 GiB minus smallest on 1 KiB: %d KiB (target at most %d "
+          "KiB): %s" % (growth, MEMORY_TARGET_KIB,
+                        "met" if growth <= MEMORY_TARGET_KIB else "MISSED"))
 
 
 if __name__ == "__main__":

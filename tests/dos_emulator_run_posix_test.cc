@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "testing/host_builder.h"
 #include "testing/run_program.h"
@@ -52,6 +54,18 @@ class DosEmulatorRunTest : public ::testing::Test {
     return log.substr(start, log.find("\r\n", start) - start);
   }
 
+  // The names in node/ that are the tally's whatever their case.
+  std::vector<std::string> TallyFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("node")) {
+      std::string name = entry.path().filename().string();
+      std::string upper = name;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (upper == "QUORVELN.DAT" || upper == "QUORVELN.TMP") names.push_back(name);
+    }
+    return names;
+  }
+
   ScopedTempDir dir;
 };
 
@@ -61,9 +75,10 @@ TEST_F(DosEmulatorRunTest, FindsTheHostsFilesWhateverTheirCase) {
   EXPECT_EQ(ReadWholeFile("drive_c/host/disp/STATS.BBS"), Golden("totals_the_board.bbs"));
   // A plain Linux path, upper-cased when it was read, still finds its directories.
   EXPECT_EQ(ReadWholeFile("out/PERIOD.BBS"), Golden("period_daily.bbs"));
-  // The tally kept under its small-letter name is the one updated.
-  EXPECT_EQ(ReadWholeFile("node/quorveln.dat").substr(0, 2), std::string("\x07\x00", 2));
-  EXPECT_FALSE(FileExists("node/QUORVELN.DAT"));
+  // The tally kept under its small-letter name is the one counted on; the replace makes it
+  // anew under the name as written, and no second tally is left beside it.
+  EXPECT_EQ(TallyFiles(), (std::vector<std::string>{"QUORVELN.DAT"}));
+  EXPECT_EQ(ReadWholeFile("node/QUORVELN.DAT").substr(0, 2), std::string("\x07\x00", 2));
 }
 
 TEST_F(DosEmulatorRunTest, UnmappedDriveAndMissingDirectoryNameThePathAsStored) {
@@ -90,7 +105,8 @@ TEST_F(DosEmulatorRunTest, NamesThatDifferOnlyInCaseAreNotGuessedAt) {
   ProgramResult result = Run();
   ASSERT_EQ(result.exit_code, 0) << result.standard_error;
   EXPECT_FALSE(FileExists("node/QUORVELN.ERR"));
-  EXPECT_EQ(ReadWholeFile("node/quorveln.dat").substr(0, 2), std::string("\x07\x00", 2));
+  EXPECT_EQ(TallyFiles(), (std::vector<std::string>{"QUORVELN.DAT"}));
+  EXPECT_EQ(ReadWholeFile("node/QUORVELN.DAT").substr(0, 2), std::string("\x07\x00", 2));
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 //     the clean run (the failed open of the optional colour file, whose file here holds the
 //     default colours, is the case that shows up);
 //   - never a crash, a hang or a sanitizer report.
-// QUORVELN.DAT holds the old record until the new one is renamed over it and the new one after;
-// QUORVELN.ERR keeps every byte it had; a display file holds its old text, a beginning of its
+// The stored count (QUORVELN.DAT, or while it is missing a QUORVELN.TMP with a whole record) is
+// the old one until the old record is removed and the new one from then on, never lost, and a
+// temporary is never left beside QUORVELN.DAT; renames never replace a file, as on DOS, and the
+// commit that puts the new record on the disk fails like a write; QUORVELN.ERR keeps every byte
+// it had; a display file holds its old text, a beginning of its
 // new text, or all of it once it has been closed, and display file 1 keeps its whole totals page
 // whenever the failure came after its close.
 
@@ -38,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTallyName = "QUORVELN.DAT";
+const std::string kTallyTempName = "QUORVELN.TMP";
 const std::string kLogName = "QUORVELN.ERR";
 const std::string kOldLogEntry =
     "Mon  3/2/26 - 10:00:00\r\n     * Error reading logs/ACTIVITY.003.\r\n" + std::string(80, '-') +
@@ -70,6 +74,7 @@ const KindErrors kKindErrors[] = {
     {"lock", {33}},      // lock violation
     {"rename", {5}},     // access denied
     {"remove", {5}},     // access denied
+    {"commit", {29}},    // write fault
 };
 
 struct Call {
@@ -145,6 +150,16 @@ std::optional<std::string> EntryMessage(const std::string& added) {
   return match[2].str();
 }
 
+// The count the next run starts from: QUORVELN.DAT, or while it is missing a QUORVELN.TMP that
+// holds a whole record.
+std::optional<std::string> StoredCount(
+    const std::map<std::string, std::optional<std::string>>& files) {
+  if (files.at(kTallyName)) return files.at(kTallyName);
+  const std::optional<std::string>& temp = files.at(kTallyTempName);
+  if (temp && temp->size() >= 4) return temp->substr(0, 4);
+  return std::nullopt;
+}
+
 class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
  protected:
   void LayOutHost(const std::string& dir) {
@@ -186,6 +201,7 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
   std::vector<std::string> WatchedFiles() const {
     std::vector<std::string> files = DisplayFiles();
     files.push_back(kTallyName);
+    files.push_back(kTallyTempName);
     files.push_back(kLogName);
     return files;
   }
@@ -293,19 +309,20 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
   void CheckNothingLost(int index, std::optional<Road> road,
                         const std::map<std::string, std::optional<std::string>>& after,
                         std::ostringstream& faults) {
-    // The new record replaces the old one at the rename and not before; a run that ends before
-    // the rename leaves the old one.
-    const std::optional<std::string>& tally = after.at(kTallyName);
-    const std::optional<std::string>& old_tally = before_.at(kTallyName);
-    const std::optional<std::string>& new_tally = clean_after_.at(kTallyName);
-    int rename = FirstCall("QUORVELN.TMP", {"rename"});
+    const std::optional<std::string> stored = StoredCount(after);
+    const std::optional<std::string> old_count = StoredCount(before_);
+    const std::optional<std::string> new_count = StoredCount(clean_after_);
+    int removed = FirstCall(kTallyName, {"remove"});
     bool ended_early = road != Road::kHarmless;
-    if (tally != old_tally && tally != new_tally) {
-      faults << "QUORVELN.DAT " << Show(tally) << " is neither the old nor the new record; ";
-    } else if (index > rename && tally != new_tally) {
-      faults << "QUORVELN.DAT lost the new record written before the failure; ";
-    } else if (index <= rename && ended_early && tally != old_tally) {
-      faults << "QUORVELN.DAT replaced by a run that ended before its rename; ";
+    if (stored != old_count && stored != new_count) {
+      faults << "the stored count " << Show(stored) << " is neither the old nor the new one; ";
+    } else if (index > removed && stored != new_count) {
+      faults << "the new count was lost after the old record had been removed; ";
+    } else if (index <= removed && ended_early && stored != old_count) {
+      faults << "the count replaced by a run that ended before it removed the old record; ";
+    }
+    if (after.at(kTallyName) && after.at(kTallyTempName)) {
+      faults << "QUORVELN.TMP left beside QUORVELN.DAT; ";
     }
     const std::string old_log = before_.at(kLogName).value_or("");
     if (!StartsWith(after.at(kLogName).value_or(""), old_log)) {

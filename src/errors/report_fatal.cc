@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::string_view kMessagePrefix = "     * ";
 constexpr int kRuleWidth = 80;
-constexpr std::string_view kLogLockSuffix = ".ELK";
 
 void WriteLogLine(TextFile& log, std::string_view text) {
   WriteText(log, text);
@@ -26,14 +25,14 @@ void WriteLogLine(TextFile& log, std::string_view text) {
 // missing is created: one that exists but cannot be read is appended to all the same, so that
 // its entries are never lost under a new, empty log.
 void OpenLog(TextFile& log) {
-  ResetText(log);
+  OpenTextForReading(log);
   uint16_t status = IoResult();
   if (status == kStatusFileNotFound) {
-    RewriteText(log);
+    CreateText(log);
   } else {
     if (status == 0) CloseText(log);
     IoResult();
-    AppendText(log);
+    OpenTextForAppending(log);
   }
   CheckIo(log.name);
 }
@@ -60,22 +59,20 @@ std::string TimeStamp() {
   return Concat({TwoDigits(time.hour), ":", TwoDigits(time.minute), ":", TwoDigits(time.second)});
 }
 
-void ReportFatal(std::string_view name, std::string_view message) {
+void ReportFatal(std::string_view message) {
   // Whatever failed before us has been dealt with; the log's own operations start clean.
   IoResult();
-  std::string log_name = Concat({name});
-  std::string text = Concat({message});
   std::string date = DateStamp();
   std::string time = TimeStamp();
-  text = Concat({kMessagePrefix, text});
+  std::string text = Concat({kMessagePrefix, message});
 
   // Nodes that fail at the same moment would each find the log's end, or find no log and create
   // one, and write their entries over each other's. The entry is written under a lock of its own
   // (not the run's lock, which the failing run may be holding), held until the program ends.
   // A lock that cannot be had does not cost the entry: it is written unlocked.
-  TryLockFile(Concat({log_name, kLogLockSuffix}));
+  TryLockFile(kErrorLogLockName);
   TextFile log;
-  AssignText(log, Concat({log_name, ".ERR"}));
+  AssignText(log, kErrorLogName);
   OpenLog(log);
   WriteLogLine(log, Concat({date, " - ", time}));
   WriteLogLine(log, text);

@@ -20,10 +20,10 @@ struct StampCase {
 
 TEST(DateTimeStampTest, FollowsTheLogFormat) {
   const StampCase cases[] = {
-      {{2025, 1, 4, 6}, {9, 5, 3, 99}, "Sat  1/4/25", "09:05:03"},
-      {{2001, 1, 1, 1}, {0, 0, 0, 0}, "Mon  1/1/01", "00:00:00"},
-      {{1992, 12, 31, 4}, {23, 59, 59, 0}, "Thu  12/31/92", "23:59:59"},
-      {{2005, 7, 10, 0}, {12, 30, 7, 0}, "Sun  7/10/05", "12:30:07"},
+      {{2025, 1, 4, 6}, {9, 5, 3}, "Sat  1/4/25", "09:05:03"},
+      {{2001, 1, 1, 1}, {0, 0, 0}, "Mon  1/1/01", "00:00:00"},
+      {{1992, 12, 31, 4}, {23, 59, 59}, "Thu  12/31/92", "23:59:59"},
+      {{2005, 7, 10, 0}, {12, 30, 7}, "Sun  7/10/05", "12:30:07"},
   };
   for (const StampCase& c : cases) {
     FixClock(c.date, c.time);
@@ -42,7 +42,7 @@ TEST(TwoDigitsTest, PadsOnlyOneDigit) {
 
 class ReportFatalTest : public ::testing::Test {
  protected:
-  void SetUp() override { FixClock({2025, 1, 4, 6}, {9, 5, 3, 0}); }
+  void SetUp() override { FixClock({2025, 1, 4, 6}, {9, 5, 3}); }
   void TearDown() override { UnfixClock(); }
   ScopedTempDir dir;
 };
@@ -52,27 +52,26 @@ std::string Entry(const std::string& message) {
 }
 
 TEST_F(ReportFatalTest, CreatesTheLogWithOneEntryAndExitsZero) {
-  EXPECT_EXIT(ReportFatal(kShortName, "Configuration file not found."),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ReportFatal("Configuration file not found."), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("Configuration file not found."));
 }
 
 TEST_F(ReportFatalTest, AppendsAfterEarlierEntriesAndInPlaceOfAnEndMark) {
   WriteWholeFile("QUORVELN.ERR", Entry("first") + "\x1A");
-  EXPECT_EXIT(ReportFatal(kShortName, "second"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ReportFatal("second"), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("first") + Entry("second"));
 }
 
 TEST_F(ReportFatalTest, EndMarkBeforeTheLast128BytesIsKept) {
   std::string old = "\x1A" + std::string(200, 'x') + "\r\n";
   WriteWholeFile("QUORVELN.ERR", old);
-  EXPECT_EXIT(ReportFatal(kShortName, "m"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ReportFatal("m"), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), old + Entry("m"));
 }
 
 TEST_F(ReportFatalTest, LongMessageKeepsThePrefixAnd248Characters) {
   std::string message(300, 'm');
-  EXPECT_EXIT(ReportFatal(kShortName, message), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ReportFatal(message), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry(std::string(248, 'm')));
 }
 
@@ -80,13 +79,13 @@ TEST_F(ReportFatalTest, LogThatCannotBeWrittenEndsWithTheRunTimeError) {
   // A directory of that name can be neither read nor appended to.
   std::filesystem::create_directory("QUORVELN.ERR");
   ASSERT_TRUE(std::filesystem::is_directory("QUORVELN.ERR"));
-  EXPECT_EXIT(ReportFatal(kShortName, "m"), ::testing::ExitedWithCode(5), "run-time error 5");
+  EXPECT_EXIT(ReportFatal("m"), ::testing::ExitedWithCode(5), "run-time error 5");
 }
 
 TEST_F(ReportFatalTest, EntryIsWrittenWhenItsLockCannotBeHad) {
   // The lock only keeps nodes' entries apart; without it the entry must still reach the log.
   std::filesystem::create_directory("QUORVELN.ELK");
-  EXPECT_EXIT(ReportFatal(kShortName, "m"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ReportFatal("m"), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("m"));
 }
 

@@ -90,7 +90,7 @@ std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value) {
 void ComputeColumn(CellGrid& grid, const ColorSlots& colors, const AxisMultipliers& multipliers,
                    uint8_t graph_type, int32_t value, uint8_t column) {
   std::string_view failure = ColumnRangeFailure(graph_type, value);
-  if (!failure.empty()) ReportFatal(kShortName, failure);
+  if (!failure.empty()) ReportFatal(failure);
   if (column < 1 || column > kGridColumns) return;
 
   const int width = graph_type == kPeriodGraph ? kPeriodWidth : kTotalsWidth;

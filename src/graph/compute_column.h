@@ -1,6 +1,7 @@
 #pragma once
 // One column of a bar graph in the cell grid. Each column carries its own axis: the scale maximum
-// in row 1, ten gridlines labelled 9m down to 0 in rows 2 to 11, and a bar rising from row 11 to
+// in row 1, ten gridlines in rows 2 to 11 labelled 9, 8, ... 0 times the
+// column's label step, and a bar rising from row 11 to
 // the gridline of one chosen digit of the value, with the value in its top cell.
 //
 // Cells of rows 2 to 11 are a 4-character colour code followed by exactly w visible characters
@@ -23,7 +24,7 @@ inline constexpr uint8_t kPeriodGraph = 2;
 std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value);
 
 /// Computes one column into grid column `column` (1..5); rewrites all eleven cells of that column
-/// and touches no other. On an out-of-range value calls ReportFatal(kShortName, message), which
+/// and touches no other. On an out-of-range value calls ReportFatal(message), which
 /// ends the run, before any cell is written. A column outside 1..5 writes nothing; a graph type
 /// other than kPeriodGraph is drawn as the totals graph.
 void ComputeColumn(CellGrid& grid, const ColorSlots& colors, const AxisMultipliers& multipliers,

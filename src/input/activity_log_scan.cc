@@ -76,6 +76,14 @@ MarkerKind LastMarkerIn(const uint8_t* bytes, size_t size) {
   return MarkerKind::kNone;
 }
 
+static_assert(kLogScanAlignment > 0 && (kLogScanAlignment & (kLogScanAlignment - 1)) == 0);
+
+// The first byte at or after `at` whose address is a multiple of kLogScanAlignment.
+uint8_t* AlignUp(uint8_t* at) {
+  uintptr_t misaligned = reinterpret_cast<uintptr_t>(at) & (kLogScanAlignment - 1);
+  return misaligned == 0 ? at : at + (kLogScanAlignment - misaligned);
+}
+
 }  // namespace
 
 uint16_t ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user) {
@@ -89,10 +97,11 @@ uint16_t ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user
   if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &left)) return error;
   if (uint16_t error = Dos().seek(handle, SeekOrigin::kStart, 0, &position)) return error;
 
-  // window: the context, then the block. The text starts as though a CR LF came before it, so
-  // that its first byte starts a line whatever it is.
-  std::vector<uint8_t> window(kContextSize + block_size);
-  uint8_t* block = window.data() + kContextSize;
+  // window: the context, then the block, which starts at the first aligned byte that leaves
+  // room for the context before it. The text starts as though a CR LF came before it, so that
+  // its first byte starts a line whatever it is.
+  std::vector<uint8_t> window(kContextSize + kLogScanAlignment - 1 + block_size);
+  uint8_t* block = AlignUp(window.data() + kContextSize);
   block[-2] = kCarriageReturn;
   block[-1] = kLineFeed;
   size_t context = kLineStartLookBehind;

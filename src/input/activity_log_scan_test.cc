@@ -178,7 +178,8 @@ TEST_F(ActivityLogScanTest, FindsMarkersAcrossTheBlockBoundaries) {
       {"cut in the middle", "\r\n", 9}, {"after a Ctrl-Z", std::string("\r\n") + kZ + "\r\n", -1},
   };
   const std::string tails[] = {"\r\n", "", "\r\n      * Logged off\r\n"};
-  for (uint16_t block_size : {kSharedBufferSize, kLogScanBlockSize}) {
+  // The driver's buffer, a small block as a small-memory build would read, and the scan's own.
+  for (uint16_t block_size : {kSharedBufferSize, uint16_t{4096}, kLogScanBlockSize}) {
     for (const Snippet& s : snippets) {
       for (bool new_user_last : {false, true}) {
         // The call before is of the other kind, so that the answer turns on the snippet.
@@ -307,6 +308,37 @@ TEST_F(ActivityLogScanTest, AnotherNodeWritingDuringTheScanIsHarmless) {
   }
 }
 
+// The destination of every read, recorded by a DOS table over the fake.
+std::vector<uintptr_t> g_read_destinations;
+
+uint16_t RecordDestination(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  g_read_destinations.push_back(reinterpret_cast<uintptr_t>(buffer));
+  return g_fake_calls.read(handle, buffer, count, done);
+}
+
+TEST_F(ActivityLogScanTest, ReadsIntoAlignedMemory) {
+  g_fake_calls = Dos();
+  DosCalls recording = g_fake_calls;
+  recording.read = RecordDestination;
+  // Each size gives the buffer another size, and so another place on the heap; the bytes kept in
+  // front of the block must not push it off the alignment.
+  const uint16_t block_sizes[] = {1, 19, 100, 4096, kLogScanBlockSize};
+  for (uint16_t block_size : block_sizes) {
+    SCOPED_TRACE(testing::Message() << "block size " << block_size);
+    const std::string log = KnownCalls(2 * block_size + 100);
+    g_read_destinations.clear();
+    InstallDosCalls(recording);
+    ScanResult result = Scan(log, block_size);
+    InstallFakeDos(dos);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.new_user, ReferenceNewUserFlag(log));
+    ASSERT_FALSE(g_read_destinations.empty());
+    for (uintptr_t destination : g_read_destinations) {
+      EXPECT_EQ(destination % kLogScanAlignment, 0u);
+    }
+  }
+}
+
 TEST_F(ActivityLogScanTest, FailuresGiveTheirStatusAndClearTheFlag) {
   // The first 128-byte block ends with a new user's call, the rest with a known user's.
   std::string log = std::string(100, 'x') + "\r\n" + kNewUser + "\r\n";
@@ -326,8 +358,7 @@ TEST_F(ActivityLogScanTest, FailuresGiveTheirStatusAndClearTheFlag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(c.call) << " #" << c.nth);
-    dos.faults.clear();
-    dos.calls_made[static_cast<int>(c.call)] = 0;
+    dos.faults = DosFaults{};
     FailCall(dos, c.call, c.nth, c.error);
     ScanResult result = Scan(log, kSharedBufferSize);
     EXPECT_EQ(result.status, c.status);

@@ -7,7 +7,7 @@
 void ReadColorFile(ColorSlots& slots) {
   TextFile file;
   AssignText(file, kColorFileName);
-  ResetText(file);
+  OpenTextForReading(file);
   if (IoResult() != 0) return;
 
   char* const slots_in_file_order[] = {
@@ -19,7 +19,7 @@ void ReadColorFile(ColorSlots& slots) {
     SkipLine(file);
   }
   // One test for all fourteen steps: once a step fails, the later ones do nothing.
-  if (IoResult() != 0) ReportFatal(kShortName, "Invalid parameters specified in QUORVELN.CLR.");
+  if (IoResult() != 0) ReportFatal("Invalid parameters specified in QUORVELN.CLR.");
   CloseText(file);
   CheckIo(kColorFileName);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The optional colour file QuorVeln.CLR in the current directory. Its first seven lines give
-// BackColor, FrameColor, TitleColor, HeadingColor, ScaleColor, BarColor and BarTextColor, one
-// digit each at the start of the line; the rest of a line and every line after the seventh are
-// ignored. The LineEndCode never comes from the file.
+// The optional colour file QuorVeln.CLR in the current directory. Its first seven lines give the
+// colours of the background, the frame, the title, the headings, the scale, the bars and the
+// text on the bars, one digit each at the start of the line; the rest of a line and every line
+// after the seventh are ignored. The code at the end of each line never comes from the file.
 
 #include <string_view>
 

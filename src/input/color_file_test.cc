@@ -32,7 +32,7 @@ std::string SlotText(const ColorSlots& s) {
 struct ColorCase {
   const char* name;
   std::string file;
-  std::string slots;  // BackColor to BarTextColor
+  std::string slots;  // background to bar text, in the file's order
 };
 
 TEST(ReadColorFileTest, SlotsTakeWhatTheReadingRulesGive) {

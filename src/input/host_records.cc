@@ -20,11 +20,11 @@ void ReadFirstRecord(std::string_view dir, std::string_view file_name, uint8_t* 
   RecordFile file;
   AssignRecord(file, path, record_size);
   SetFileMode(kReadDenyNone);
-  ResetRecord(file);
+  OpenRecordFile(file);
   SetFileMode(kReadWriteCompat);
-  if (IoResult() != 0) ReportFatal(kShortName, Concat({dir, file_name, " not found."}));
+  if (IoResult() != 0) ReportFatal(Concat({dir, file_name, " not found."}));
   ReadRecordsCounted(file, buffer, 1);
-  if (IoResult() != 0) ReportFatal(kShortName, Concat({"Error reading ", dir, file_name, "."}));
+  if (IoResult() != 0) ReportFatal(Concat({"Error reading ", dir, file_name, "."}));
   CloseRecord(file);
   CheckIo(path);
 }

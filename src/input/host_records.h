@@ -2,18 +2,18 @@
 // The host's own records, read only, first record of each file:
 //
 // MAKEWILD.DAT, the host's main configuration, records of kHostConfigRecordSize bytes:
-//   offset 231  length byte, then that many CP437 bytes: NodeInfoDir, the directory of
+//   offset 231  length byte, then that many CP437 bytes: the directory of
 //               NODEINFO.DAT as a plain prefix (empty: the current directory)
 //
 // NODEINFO.DAT, the host's statistics, records of kHostStatsRecordSize bytes, little-endian:
-//   offset 39  int32   TotalCalls
-//   offset 43  int32   TotalUsers
-//   offset 47  int32   TotalFiles
-//   offset 51  int32   TotalMsgs
-//   offset 55  uint16  PeriodCalls
-//   offset 57  uint16  PeriodMsgs
-//   offset 59  uint16  PeriodDownloads
-//   offset 61  uint16  PeriodUploads
+//   offset 39  int32   calls in all
+//   offset 43  int32   users in all
+//   offset 47  int32   files in all
+//   offset 51  int32   messages in all
+//   offset 55  uint16  calls in the period
+//   offset 57  uint16  messages in the period
+//   offset 59  uint16  downloads in the period
+//   offset 61  uint16  uploads in the period
 //
 // Every other byte is left uninterpreted. A file shorter than one record is no failure: its
 // bytes fill the front of the buffer and the rest stay zero.
@@ -55,7 +55,7 @@ struct HostStatsRecord {
 /// The file mode is back at its default before any of these.
 void ReadHostConfig(std::string_view host_config_dir, HostConfigRecord& record);
 
-/// The NodeInfoDir field, exactly as stored.
+/// The directory of NODEINFO.DAT, exactly as stored.
 std::string NodeInfoDir(const HostConfigRecord& record);
 
 /// As ReadHostConfig, for NodeInfoDir(config) + "NODEINFO.DAT", with that directory in the

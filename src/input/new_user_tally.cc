@@ -37,7 +37,7 @@ void UnlockTally(DosHandle handle) {
   if (uint16_t error = Dos().close(handle)) RunTimeIoError(error, kTallyLockName);
 }
 
-// A failed step of the rewrite: the half-written temporary file goes, QUORVELN.DAT stays.
+// A failed step of writing QUORVELN.TMP: the half-written file goes, QUORVELN.DAT stays.
 void CheckTallyWrite(RecordFile& file) {
   if (!IoPending()) return;
   uint16_t status = IoResult();
@@ -45,6 +45,31 @@ void CheckTallyWrite(RecordFile& file) {
   IoResult();
   Dos().remove(file.name.c_str());
   RunTimeIoError(status, file.name);
+}
+
+// Called when QUORVELN.DAT is missing. A QUORVELN.TMP with a whole record is then the count of
+// a run that stopped between removing QUORVELN.DAT and the rename, and the rename is made now;
+// true when it was. A shorter one was cut off while being written, before anything was
+// removed, and holds no count: it is left for the next replace to overwrite.
+bool FinishInterruptedReplace() {
+  RecordFile temp;
+  AssignRecord(temp, kTallyTempName, kTallyRecordSize);
+  OpenRecordFile(temp);
+  uint16_t open_status = IoResult();
+  if (open_status == kStatusFileNotFound) return false;
+  // It may hold the only copy of the count: anything but its absence ends the run.
+  if (open_status != 0) RunTimeIoError(open_status, kTallyTempName);
+  uint8_t record[kTallyRecordSize];
+  uint32_t whole = ReadRecordsCounted(temp, record, 1);
+  CloseRecord(temp);
+  CheckIo(kTallyTempName);
+  if (whole == 0) return false;
+  std::string from(kTallyTempName);
+  std::string to(kTallyFileName);
+  if (uint16_t error = Dos().rename(from.c_str(), to.c_str())) {
+    RunTimeIoError(error, kTallyFileName);
+  }
+  return true;
 }
 
 }  // namespace
@@ -62,14 +87,18 @@ void UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir)
 void ReadTally(uint16_t& count, uint16_t current_month) {
   RecordFile file;
   AssignRecord(file, kTallyFileName, kTallyRecordSize);
-  ResetRecord(file);
+  OpenRecordFile(file);
   // Only a tally that is not there starts the month afresh. Any other failure to open it
   // (access refused, no handle free) ends the run, since counting from 0 and rewriting the file
   // would throw away the month's count.
   uint16_t open_status = IoResult();
   if (open_status == kStatusFileNotFound) {
-    count = 0;
-    return;
+    if (!FinishInterruptedReplace()) {
+      count = 0;
+      return;
+    }
+    OpenRecordFile(file);
+    open_status = IoResult();
   }
   if (open_status != 0) RunTimeIoError(open_status, kTallyFileName);
   uint8_t record[kTallyRecordSize] = {};
@@ -91,7 +120,7 @@ void ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
   SharedTextFile log;
   AssignShared(log, path);
   OpenRead(log);
-  if (IoResult() != 0) ReportFatal(kShortName, Concat({"Error reading ", path, "."}));
+  if (IoResult() != 0) ReportFatal(Concat({"Error reading ", path, "."}));
   // The log is read through the driver's handle in large blocks rather than line by line: the
   // flag is the same for every log, and a log of gigabytes costs about one reading of it.
   if (uint16_t status = ScanLogForNewUser(log.handle, kLogScanBlockSize, &new_user)) {
@@ -111,18 +140,27 @@ void WriteTally(uint16_t count, uint16_t current_month) {
 
   RecordFile file;
   AssignRecord(file, kTallyTempName, kTallyRecordSize);
-  RewriteRecord(file);
+  CreateRecordFile(file);
   CheckIo(kTallyTempName);
   WriteRecords(file, record, 1);
   CheckTallyWrite(file);
+  // On the disk before the old record goes: from the remove on, this file is the only copy.
+  CommitRecord(file);
+  CheckTallyWrite(file);
   CloseRecord(file);
   CheckTallyWrite(file);
+
   std::string from(kTallyTempName);
   std::string to(kTallyFileName);
-  if (uint16_t error = Dos().rename(from.c_str(), to.c_str())) {
+  uint16_t error = Dos().remove(to.c_str());
+  if (error != 0 && error != kStatusFileNotFound) {
+    // QUORVELN.DAT is still there with the old count.
     Dos().remove(from.c_str());
     RunTimeIoError(error, kTallyFileName);
   }
+  // A failed rename leaves QUORVELN.TMP, now the only copy, for the next run to put in place.
+  error = Dos().rename(from.c_str(), to.c_str());
+  if (error != 0) RunTimeIoError(error, kTallyFileName);
 }
 
 void PadNodeNumber(ShortString<3>& node_text) {

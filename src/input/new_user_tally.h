@@ -8,8 +8,17 @@
 // Each run adds one when the last call in this node's activity log was a new user's. Runs on
 // several nodes may overlap, so the read, scan and rewrite happen under an exclusive lock on
 // QUORVELN.LCK (never removed, and never the data file itself, since the data file is replaced
-// by a rename); the lock goes with the process when a run dies. The new record is written to
-// QUORVELN.TMP and renamed over QUORVELN.DAT, so a failed write leaves the old tally whole.
+// by a rename); the lock goes with the process when a run dies.
+//
+// The replace is built for a crash or power cut at any moment, under DOS's rename, which never
+// replaces a file:
+//   1. the new record is written to QUORVELN.TMP and committed to the disk;
+//   2. QUORVELN.DAT is removed;
+//   3. QUORVELN.TMP is renamed to QUORVELN.DAT.
+// The stored count is QUORVELN.DAT, or, while it is missing, a complete QUORVELN.TMP: a failure
+// in step 1 leaves the old QUORVELN.DAT (and removes the temporary), one after step 2 leaves the
+// new record in QUORVELN.TMP, and the next run's ReadTally finishes the replace before anything
+// else. QUORVELN.TMP is never removed once QUORVELN.DAT is gone.
 
 #include <cstdint>
 #include <string_view>
@@ -37,8 +46,10 @@ inline constexpr int kMarkerLength = 18;
 void UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir);
 
 /// The stored count, or 0 when there is no tally file or it holds another month than
-/// `current_month`. A tally file that is there but cannot be opened, or is shorter than one
-/// record (run-time error 100), ends the run with the run-time I/O error.
+/// `current_month`. When QUORVELN.DAT is missing and QUORVELN.TMP holds a whole record, an
+/// earlier run stopped in its replace: QUORVELN.TMP is renamed to QUORVELN.DAT first and read
+/// as the tally. A tally file that is there but cannot be opened, or is shorter than one record
+/// (run-time error 100), and a failed rename end the run with the run-time I/O error.
 void ReadTally(uint16_t& count, uint16_t current_month);
 
 /// Adds 1 to `count` when the last call in this node's activity log was a new user's. The node
@@ -46,8 +57,9 @@ void ReadTally(uint16_t& count, uint16_t current_month);
 /// the path and "."; a failed read or close is the run-time I/O error.
 void ScanActivityLog(uint16_t& count, std::string_view activity_dir);
 
-/// Replaces QUORVELN.DAT with one record of `count` and `current_month`. Any failure is the
-/// run-time I/O error and leaves QUORVELN.DAT as it was.
+/// Replaces QUORVELN.DAT with one record of `count` and `current_month`, in the three steps
+/// above. Any failure is the run-time I/O error; the stored count is then the old one, or the
+/// new one in QUORVELN.TMP when the failure came after QUORVELN.DAT was removed.
 void WriteTally(uint16_t count, uint16_t current_month);
 
 /// Makes the node number three characters: "" becomes "001", a shorter one gets "0" in front.

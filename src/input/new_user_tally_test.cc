@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "platform/dos_services.h"
 #include "platform/environment.h"
 #include "platform/io_status.h"
+#include "testing/dos_faults.h"
+#include "testing/fake_dos.h"
 #include "testing/run_program.h"
 #include "testing/test_environment.h"
 #include "testing/test_files.h"
@@ -42,10 +45,28 @@ std::string LoggedMessage() {
   return log.substr(start, log.find("\r\n", start) - start);
 }
 
+// The count a run would start from: QUORVELN.DAT, or while it is missing a QUORVELN.TMP with a
+// whole record; nullopt when there is neither.
+std::optional<std::string> StoredTally(const std::map<std::string, std::string>& files) {
+  auto dat = files.find("QUORVELN.DAT");
+  if (dat != files.end()) return dat->second;
+  auto tmp = files.find("QUORVELN.TMP");
+  if (tmp != files.end() && tmp->second.size() >= 4) return tmp->second.substr(0, 4);
+  return std::nullopt;
+}
+
+std::map<std::string, std::string> TallyFilesOnDisk() {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"QUORVELN.DAT", "QUORVELN.TMP"}) {
+    if (FileExists(name)) files[name] = ReadWholeFile(name);
+  }
+  return files;
+}
+
 class NewUserTallyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FixClock({2025, kJanuary, 4, 6}, {9, 5, 3, 0});
+    FixClock({2025, kJanuary, 4, 6}, {9, 5, 3});
     if (const char* node = std::getenv("WCNODEID")) saved_node_ = node;
     UnsetTestEnvironment("WCNODEID");
   }
@@ -105,6 +126,61 @@ TEST_F(NewUserTallyTest, RunsInARowCountEachNewCaller) {
   UpdateNewUserTally(count, "");
   EXPECT_EQ(count, 3);
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(3, kJanuary));
+}
+
+struct ReplaceLeftCase {
+  const char* name;
+  std::optional<std::string> stored;  // QUORVELN.DAT before the run
+  std::string temp;                   // QUORVELN.TMP before the run
+  std::string log;
+  uint16_t count;
+};
+
+// A run that stopped between removing QUORVELN.DAT and the rename left the count in
+// QUORVELN.TMP alone; the next run puts it in place before counting. A temporary beside the
+// tally, or one cut short, holds no count of its own.
+TEST_F(NewUserTallyTest, AReplaceStoppedHalfwayIsFinishedFirst) {
+  const ReplaceLeftCase cases[] = {
+      {"stopped after the remove", std::nullopt, TallyBytes(6, kJanuary), KnownUserCall(), 6},
+      {"stopped after the remove, new caller", std::nullopt, TallyBytes(6, kJanuary), NewUserCall(),
+       7},
+      {"stopped after the remove, another month", std::nullopt, TallyBytes(6, kDecember),
+       NewUserCall(), 1},
+      {"temporary cut short", std::nullopt, "\x06", NewUserCall(), 1},
+      {"temporary empty", std::nullopt, "", KnownUserCall(), 0},
+      {"temporary beside the tally", TallyBytes(5, kJanuary), TallyBytes(9, kJanuary),
+       NewUserCall(), 6},
+  };
+  for (const ReplaceLeftCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir case_dir;
+    if (c.stored) WriteWholeFile("QUORVELN.DAT", *c.stored);
+    WriteWholeFile("QUORVELN.TMP", c.temp);
+    WriteWholeFile("ACTIVITY.001", c.log);
+    uint16_t count = 77;
+    UpdateNewUserTally(count, "");
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(c.count, kJanuary));
+    EXPECT_FALSE(FileExists("QUORVELN.TMP"));
+  }
+}
+
+// The run stops before it scans anything: the rename that would finish the replace fails, and
+// the only copy of the count stays where it was.
+TEST_F(NewUserTallyTest, AFailedRenameKeepsTheOnlyCopy) {
+  WriteWholeFile("QUORVELN.TMP", TallyBytes(6, kJanuary));
+  WriteWholeFile("ACTIVITY.001", NewUserCall());
+  EXPECT_EXIT(
+      {
+        DosCalls calls = NativeDosCalls();
+        calls.rename = [](const char*, const char*) -> uint16_t { return kStatusAccessDenied; };
+        InstallDosCalls(calls);
+        uint16_t count = 0;
+        UpdateNewUserTally(count, "");
+      },
+      ::testing::ExitedWithCode(kStatusAccessDenied), "run-time error 5.*QUORVELN.DAT");
+  EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), TallyBytes(6, kJanuary));
+  EXPECT_FALSE(FileExists("QUORVELN.DAT"));
 }
 
 struct ScanCase {
@@ -217,77 +293,11 @@ TEST_F(NewUserTallyTest, ShortTallyFileIsTheRunTimeErrorAndStaysAsItWas) {
   }
 }
 
-// A DOS table over the native one that fails a chosen call, or makes every write short as a
-// full disk does, and counts the calls made.
-struct FaultPlan {
-  int fail_call = 0;  // 1 for the first call of any kind; 0 for none
-  uint16_t error = kStatusAccessDenied;
-  bool disk_full = false;
-  int calls = 0;
-};
-FaultPlan g_plan;
-
-bool FailsNow() { return ++g_plan.calls == g_plan.fail_call; }
-
-uint16_t FaultyOpen(const char* name, uint8_t mode, DosHandle* handle) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().open(name, mode, handle);
-}
-uint16_t FaultyCreate(const char* name, uint8_t attribute, DosHandle* handle) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().create(name, attribute, handle);
-}
-uint16_t FaultySeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().seek(handle, origin, offset, position);
-}
-uint16_t FaultyRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
-  *done = 0;
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().read(handle, buffer, count, done);
-}
-uint16_t FaultyWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
-  *done = 0;
-  if (FailsNow()) return g_plan.error;
-  if (g_plan.disk_full && count > 1) {
-    return NativeDosCalls().write(handle, buffer, 1, done);
-  }
-  return NativeDosCalls().write(handle, buffer, count, done);
-}
-uint16_t FaultyClose(DosHandle handle) {
-  uint16_t error = NativeDosCalls().close(handle);
-  return FailsNow() ? g_plan.error : error;
-}
-uint16_t FaultyLock(DosHandle handle) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().lock(handle);
-}
-uint16_t FaultyRename(const char* from, const char* to) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().rename(from, to);
-}
-uint16_t FaultyRemove(const char* name) {
-  if (FailsNow()) return g_plan.error;
-  return NativeDosCalls().remove(name);
-}
-
-const DosCalls kFaultyCalls = {
-    NativeDosCalls().get_version,
-    FaultyOpen,
-    FaultyCreate,
-    FaultySeek,
-    FaultyRead,
-    FaultyWrite,
-    FaultyClose,
-    FaultyLock,
-    FaultyRename,
-    FaultyRemove,
-};
-
-FaultPlan PlanFailingCall(int n) {
-  FaultPlan plan;
-  plan.fail_call = n;
-  return plan;
+// A fault of the nth DOS call of any kind.
+DosFault FailingCall(int n) {
+  DosFault fault;
+  fault.nth = n;
+  return fault;
 }
 
 TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
@@ -295,9 +305,11 @@ TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   WriteWholeFile("ACTIVITY.001", NewUserCall());
   EXPECT_EXIT(
       {
-        g_plan = FaultPlan();
-        g_plan.disk_full = true;
-        InstallDosCalls(kFaultyCalls);
+        // Every write short, as on a full disk.
+        DosFaults faults;
+        FailCallsFrom(faults, DosCall::kWrite, 1, 0);
+        faults.planned.back().short_write = true;
+        InstallFaultyDos(faults, NativeDosCalls());
         uint16_t count = 0;
         UpdateNewUserTally(count, "");
       },
@@ -359,7 +371,8 @@ bool EndedAsARunEnds(int status) {
 }
 
 // Fails the first DOS call of the update, then the second, and so on to the last: wherever the
-// run stops, the tally is the old one or the new one, whole, and no temporary is left over.
+// run stops, the stored count is the old one or the new one, whole; a temporary is left only
+// where it is the only copy; and the next run counts on from the stored count.
 TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
   const std::string before = TallyBytes(5, kJanuary);
   const std::string after = TallyBytes(6, kJanuary);
@@ -369,12 +382,12 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
   uint16_t count = 0;
   UpdateNewUserTally(count, "");
   WriteWholeFile("QUORVELN.DAT", before);
-  g_plan = FaultPlan();
-  InstallDosCalls(kFaultyCalls);
+  DosFaults counted;
+  InstallFaultyDos(counted, NativeDosCalls());
   UpdateNewUserTally(count, "");
   InstallDosCalls(NativeDosCalls());
   ASSERT_EQ(count, 6);
-  const int calls_of_a_run = g_plan.calls;
+  const int calls_of_a_run = counted.calls_in_all;
 
   for (int n = 1; n <= calls_of_a_run; ++n) {
     SCOPED_TRACE(n);
@@ -382,17 +395,77 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
     std::filesystem::remove("QUORVELN.ERR");
     EXPECT_EXIT(
         {
-          g_plan = PlanFailingCall(n);
-          InstallDosCalls(kFaultyCalls);
+          DosFaults faults;
+          faults.planned.push_back(FailingCall(n));
+          InstallFaultyDos(faults, NativeDosCalls());
           uint16_t run_count = 0;
           UpdateNewUserTally(run_count, "");
           std::exit(kRunCompleted);
         },
         EndedAsARunEnds, "");
-    std::string tally = ReadWholeFile("QUORVELN.DAT");
-    EXPECT_TRUE(tally == before || tally == after)
-        << "the tally holds " << tally.size() << " bytes";
-    EXPECT_FALSE(FileExists("QUORVELN.TMP"));
+    std::map<std::string, std::string> files = TallyFilesOnDisk();
+    std::optional<std::string> stored = StoredTally(files);
+    ASSERT_TRUE(stored == before || stored == after)
+        << "the stored count is " << (stored ? std::to_string(stored->size()) + " bytes" : "lost");
+    EXPECT_FALSE(files.count("QUORVELN.TMP") != 0 && files.count("QUORVELN.DAT") != 0)
+        << "a temporary left beside the tally";
+    uint16_t next = 0;
+    UpdateNewUserTally(next, "");
+    EXPECT_EQ(next, (stored == before ? 5 : 6) + 1);
+    EXPECT_EQ(TallyFilesOnDisk(),
+              (std::map<std::string, std::string>{{"QUORVELN.DAT", TallyBytes(next, kJanuary)}}));
+  }
+}
+
+// A power cut after each DOS call of an update in turn, on a disk that loses every write not
+// yet committed: the count on the disk is the old or the new one, the new one from the moment
+// the old record is removed, and the next run finishes the replace and counts on from it.
+TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
+  const std::string before = TallyBytes(5, kJanuary);
+  const std::string after = TallyBytes(6, kJanuary);
+  FakeDos clean;
+  clean.files = {{"QUORVELN.DAT", before}, {"QUORVELN.LCK", ""}, {"ACTIVITY.001", NewUserCall()}};
+  const std::map<std::string, std::string> at_start = clean.files;
+  {
+    ScopedFakeDos installed(clean);
+    uint16_t count = 0;
+    UpdateNewUserTally(count, "");
+    ASSERT_EQ(count, 6);
+  }
+  size_t removed_at = clean.log.size();
+  for (size_t i = 0; i < clean.log.size(); ++i) {
+    if (clean.log[i].call == DosCall::kRemove && clean.log[i].name == "QUORVELN.DAT") {
+      removed_at = i + 1;
+    }
+  }
+  ASSERT_LT(removed_at, clean.log.size());
+
+  for (size_t n = 1; n <= clean.log.size(); ++n) {
+    SCOPED_TRACE("power cut after call " + std::to_string(n));
+    FakeDos cut;
+    cut.files = at_start;
+    cut.power_cut_after = static_cast<int>(n);
+    {
+      ScopedFakeDos installed(cut);
+      uint16_t count = 0;
+      UpdateNewUserTally(count, "");
+    }
+    std::optional<std::string> stored = StoredTally(cut.files_at_power_cut);
+    ASSERT_TRUE(stored == before || stored == after)
+        << "the stored count is " << (stored ? std::to_string(stored->size()) + " bytes" : "lost");
+    if (n >= removed_at) {
+      EXPECT_EQ(stored, after);
+    }
+
+    FakeDos next;
+    next.files = cut.files_at_power_cut;
+    next.files["ACTIVITY.001"] = KnownUserCall();
+    ScopedFakeDos installed(next);
+    uint16_t count = 0;
+    UpdateNewUserTally(count, "");
+    EXPECT_EQ(TallyBytes(count, kJanuary), *stored);
+    EXPECT_EQ(next.files.count("QUORVELN.TMP"), 0u);
+    EXPECT_EQ(next.files["QUORVELN.DAT"], *stored);
   }
 }
 

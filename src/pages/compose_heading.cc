@@ -7,7 +7,8 @@
 namespace {
 
 constexpr int kEmptiedLines = 11;
-// The box's middle column is 39 for an odd width: (76 - n) div 2 spaces, the side, n inside.
+// Centred in 76 columns, the 80 of the screen less the two sides of the box and of the page
+// frame: for the odd widths the texts are padded to, the box's middle column is always 39.
 constexpr int kCentringWidth = 76;
 
 // One space on each side, cut to capacity like every other assignment of the text.

@@ -10,8 +10,8 @@
 #include "common/colors.h"
 #include "common/short_string.h"
 
-/// Where the box stands: `indent` spaces before it (HeadingIndent d = (76 - n) div 2, 13..36)
-/// and `width` columns inside it (HeadingWidth n, 3..50), the common length of the padded texts.
+/// Where the box stands: `indent` spaces before it (half of 76 less the width, rounded down:
+/// 13 to 36) and `width` columns inside it (3 to 50), the common length of the padded texts.
 struct HeadingLayout {
   uint8_t indent;
   uint8_t width;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/page_test_support.h"
+#include "testing/page_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ void WriteLines(SharedTextFile& file, const DisplayLines& lines, int count,
                 std::string_view failure) {
   for (int i = 1; i <= count; ++i) {
     WriteLine(file, lines.line[i].view());
-    if (IoResult() != 0) ReportFatal(kShortName, failure);
+    if (IoResult() != 0) ReportFatal(failure);
   }
 }
 
@@ -21,7 +21,7 @@ void WriteDisplayFile1(const ShortString<80>& display_path1, const DisplayLines&
   AssignShared(file, display_path1.view());
   OpenRewrite(file);
   if (IoResult() != 0) {
-    ReportFatal(kShortName, "Can't create display file specified in configuration file.");
+    ReportFatal("Can't create display file specified in configuration file.");
   }
   WriteLines(file, lines, kTotalsPageLines, "Could not create display file.");
   Close(file);
@@ -37,7 +37,7 @@ void WriteDisplayFile2(const ShortString<80>& display_path1, const ShortString<8
   if (Equal(display_path1, display_path2)) {
     OpenAppend(file);
     if (IoResult() != 0) {
-      ReportFatal(kShortName, "Can't append display file specified in configuration file.");
+      ReportFatal("Can't append display file specified in configuration file.");
     }
   } else {
     OpenRewrite(file);

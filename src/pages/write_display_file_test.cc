@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "platform/fault_injection.h"
+#include "testing/dos_faults.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -24,7 +24,7 @@ std::string LinesText(int first, int last) {
 
 class WriteDisplayFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { FixClock({2025, 1, 4, 6}, {9, 5, 3, 0}); }
+  void SetUp() override { FixClock({2025, 1, 4, 6}, {9, 5, 3}); }
   void TearDown() override { UnfixClock(); }
 
   std::string LogMessage() {
@@ -54,35 +54,35 @@ TEST_F(WriteDisplayFileTest, RewritesOrAppendsByTheStoredPaths) {
 TEST_F(WriteDisplayFileTest, FailuresGiveTheirMessages) {
   struct Case {
     const char* what;
-    FaultPlan plan;
+    DosFault fault;
     bool second_file;
     bool same_path;
     const char* message;
   };
   const Case cases[] = {
       {"create of file 1",
-       {FaultKind::kCreate, 1, 5},
+       {DosCall::kCreate, 1, false, 5},
        false,
        false,
        "     * Can't create display file specified in configuration file."},
       {"the first full block of file 1",
-       {FaultKind::kWrite, 1, 29},
+       {DosCall::kWrite, 1, false, 29},
        false,
        false,
        "     * Could not create display file."},
       {"a short write of file 1",
-       {FaultKind::kWrite, 1, 0, true},
+       {DosCall::kWrite, 1, false, 0, true},
        false,
        false,
        "     * Could not create display file."},
       // The append creates a file it cannot open, so only a failing create fails it.
       {"append open and create",
-       {FaultKind::kCreate, 1, 5},
+       {DosCall::kCreate, 1, false, 5},
        true,
        true,
        "     * Can't append display file specified in configuration file."},
       {"a line of file 2",
-       {FaultKind::kWrite, 1, 29},
+       {DosCall::kWrite, 1, false, 29},
        true,
        false,
        "     * Error writing Temp Stats."},
@@ -94,7 +94,9 @@ TEST_F(WriteDisplayFileTest, FailuresGiveTheirMessages) {
     if (c.same_path) std::remove("STATS.BBS");
     EXPECT_EXIT(
         {
-          InstallFaultInjection(c.plan);
+          DosFaults faults;
+          faults.planned.push_back(c.fault);
+          InstallFaultyDos(faults, NativeDosCalls());
           if (c.second_file) {
             WriteDisplayFile2(path1, c.same_path ? path1 : path2, lines);
           } else {
@@ -110,7 +112,9 @@ TEST_F(WriteDisplayFileTest, FailedFinalWriteAtCloseIsTheRunTimeError) {
   // The 189 bytes of 22 short lines are one full block and a rest written at the close.
   EXPECT_EXIT(
       {
-        InstallFaultInjection({FaultKind::kWrite, 2, 29});
+        DosFaults faults;
+        FailCall(faults, DosCall::kWrite, 2, 29);
+        InstallFaultyDos(faults, NativeDosCalls());
         WriteDisplayFile1(path1, lines);
       },
       ::testing::ExitedWithCode(101), "disk write error");

@@ -14,7 +14,6 @@ struct ClockTime {
   uint16_t hour = 0;
   uint16_t minute = 0;
   uint16_t second = 0;
-  uint16_t hundredths = 0;
 };
 
 CalendarDate GetDate();

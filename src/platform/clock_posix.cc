@@ -1,4 +1,3 @@
-#include <sys/time.h>
 #include <time.h>
 
 #include "platform/clock.h"
@@ -8,20 +7,17 @@ bool g_fixed = false;
 CalendarDate g_fixed_date;
 ClockTime g_fixed_time;
 
-struct tm LocalNow(long* microseconds) {
-  struct timeval now;
-  gettimeofday(&now, nullptr);
+struct tm LocalNow() {
+  time_t seconds = time(nullptr);
   struct tm local;
-  time_t seconds = now.tv_sec;
   localtime_r(&seconds, &local);
-  if (microseconds != nullptr) *microseconds = now.tv_usec;
   return local;
 }
 }  // namespace
 
 CalendarDate GetDate() {
   if (g_fixed) return g_fixed_date;
-  struct tm local = LocalNow(nullptr);
+  struct tm local = LocalNow();
   return CalendarDate{static_cast<uint16_t>(local.tm_year + 1900),
                       static_cast<uint16_t>(local.tm_mon + 1), static_cast<uint16_t>(local.tm_mday),
                       static_cast<uint16_t>(local.tm_wday)};
@@ -29,11 +25,9 @@ CalendarDate GetDate() {
 
 ClockTime GetTime() {
   if (g_fixed) return g_fixed_time;
-  long microseconds = 0;
-  struct tm local = LocalNow(&microseconds);
+  struct tm local = LocalNow();
   return ClockTime{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                   static_cast<uint16_t>(local.tm_sec),
-                   static_cast<uint16_t>(microseconds / 10000)};
+                   static_cast<uint16_t>(local.tm_sec)};
 }
 
 void FixClock(const CalendarDate& date, const ClockTime& time) {

@@ -22,8 +22,7 @@ ClockTime GetTime() {
   if (g_fixed) return g_fixed_time;
   SYSTEMTIME local;
   GetLocalTime(&local);
-  return ClockTime{local.wHour, local.wMinute, local.wSecond,
-                   static_cast<uint16_t>(local.wMilliseconds / 10)};
+  return ClockTime{local.wHour, local.wMinute, local.wSecond};
 }
 
 void FixClock(const CalendarDate& date, const ClockTime& time) {

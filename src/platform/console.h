@@ -1,17 +1,17 @@
 #pragma once
 // The local text console, 80 columns by 25 rows, counted from 1. Every operation writes an
-// in-memory screen of cells that tests can read; when standard output is a terminal the same
-// operations are shown there with ANSI escape sequences and the CP437 glyphs as UTF-8, and when
-// it is not, nothing is written to standard output.
+// in-memory screen of cells that tests can read; when standard output is a terminal or a console
+// the cells that change are shown there too (platform/terminal.h), and when it is not, nothing is
+// written to standard output.
 //
-// What goes to the terminal is buffered and written at ConsoleClear, ConsoleRestore,
-// ConsoleFlush, when the buffer grows large, and when the program ends. The attribute in force at
-// start is shown in the terminal's own default colours (SGR 0), so that restoring it, and
-// clearing the screen after, leaves the terminal as the user had it. A terminal that refuses a
-// write is given nothing more for the rest of the run; the in-memory screen goes on.
+// The screen may buffer what it is given; the console has it written out at ConsoleClear,
+// ConsoleRestore, ConsoleFlush and when the program ends. A screen that refuses cells is given
+// nothing more for the rest of the run; the in-memory screen goes on.
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/terminal.h"
 
 inline constexpr int kConsoleColumns = 80;
 inline constexpr int kConsoleRows = 25;
@@ -52,7 +52,7 @@ void ConsoleWriteNumber(int64_t value, int width);
 void ConsoleLineEnd();
 /// Restores the attribute remembered by ConsoleStart.
 void ConsoleRestore();
-/// Writes out what is buffered for the terminal.
+/// Has the screen write out what it buffers.
 void ConsoleFlush();
 
 /// The in-memory screen as the operations left it.
@@ -60,3 +60,6 @@ const ConsoleScreen& CurrentScreen();
 /// Turns terminal output on or off (tests keep it off); ConsoleStart turns it on for a terminal
 /// unless this was called. Turning it off first writes out what is buffered.
 void SetConsoleTerminalOutput(bool on);
+/// Makes the console draw through `calls` (tests); nullptr returns to the system's own screen.
+/// The table must outlive its use; ConsoleStart opens it.
+void SetConsoleTerminal(const TerminalCalls* calls);

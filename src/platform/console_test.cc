@@ -7,20 +7,51 @@
 #include <vector>
 
 #include "common/cp437_unicode.h"
+#include "console/ansi_cells.h"
 #include "platform/terminal.h"
 
 namespace {
 
+// An ANSI terminal whose bytes land in `g_sent` when the console flushes, as the Unix one
+// writes them to standard output then.
+AnsiTerminal g_ansi;
+std::string g_sent;
+
+const TerminalCalls kCapturedTerminal = {
+    [] {
+      g_ansi = AnsiTerminal{};
+      return false;
+    },
+    [](int column, int row, const TerminalCell* cells, int count) {
+      AppendAnsiCells(g_ansi, column, row, cells, count);
+      return true;
+    },
+    [](uint8_t attribute) {
+      AppendAnsiClear(g_ansi, attribute);
+      return true;
+    },
+    [] {
+      AppendAnsiRestore(g_ansi);
+      return true;
+    },
+    [] {
+      g_sent += g_ansi.pending;
+      g_ansi.pending.clear();
+      return true;
+    },
+};
+
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetTerminalCapture(&sent);
+    g_sent.clear();
+    SetConsoleTerminal(&kCapturedTerminal);
     SetConsoleTerminalOutput(false);
     ConsoleStart();
   }
   void TearDown() override {
     SetConsoleTerminalOutput(false);
-    SetTerminalCapture(nullptr);
+    SetConsoleTerminal(nullptr);
   }
   // Starts afresh with the terminal drawn on, as on a real terminal.
   void StartOnTerminal() {
@@ -28,7 +59,7 @@ class ConsoleTest : public ::testing::Test {
     ConsoleStart();
     sent.clear();
   }
-  std::string sent;
+  std::string& sent = g_sent;
 };
 
 std::string RowText(int row) {
@@ -337,6 +368,52 @@ TEST_F(ConsoleTest, TheTerminalShowsWhatTheScreenHolds) {
           << " " << int{got.foreground} << "/" << int{got.background};
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+int g_screen_calls = 0;
+
+const TerminalCalls kRefusingTerminal = {
+    [] { return true; },
+    [](int, int, const TerminalCell*, int) {
+      ++g_screen_calls;
+      return false;
+    },
+    [](uint8_t) {
+      ++g_screen_calls;
+      return true;
+    },
+    [] {
+      ++g_screen_calls;
+      return true;
+    },
+    [] {
+      ++g_screen_calls;
+      return true;
+    },
+};
+
+TEST(ConsoleScreenTest, AScreenThatRefusesCellsIsGivenNothingMoreButTheConsoleGoesOn) {
+  SetConsoleTerminal(&kRefusingTerminal);
+  SetConsoleTerminalOutput(true);
+  ConsoleStart();
+  g_screen_calls = 0;
+  ConsoleWrite("ab");
+  EXPECT_EQ(g_screen_calls, 1);
+  ConsoleGotoXY(1, 25);
+  ConsoleWrite("cd");
+  ConsoleLineEnd();
+  ConsoleClear();
+  ConsoleWrite("ef");
+  ConsoleRestore();
+  ConsoleFlush();
+  EXPECT_EQ(g_screen_calls, 1);
+  EXPECT_EQ(CurrentScreen().cells[0][0].ch, 'e');
+  SetConsoleTerminalOutput(false);
+  SetConsoleTerminal(nullptr);
 }
 
 }  // namespace

@@ -24,4 +24,4 @@
 /// an ambiguous file or one named by spaces alone). A
 /// component that matches nothing is kept as written, so that the open or create itself fails
 /// or creates the file under that name.
-uint16_t TranslateDosPath(const char* dos_path, bool for_create, std::string* native);
+uint16_t TranslateDosPath(const char* dos_path, std::string* native);

@@ -99,7 +99,7 @@ uint16_t FindBase(std::string_view path, std::string* base, std::string_view* re
 
 }  // namespace
 
-uint16_t TranslateDosPath(const char* dos_path, bool /*for_create*/, std::string* native) {
+uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
   std::string_view path(dos_path);
   if (path.empty()) return kFileNotFound;
   std::string current;

@@ -54,7 +54,7 @@ TEST_F(DosPathTest, ResolvesDrivesSeparatorsAndCase) {
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.dos_path);
     std::string native;
-    uint16_t error = TranslateDosPath(c.dos_path, false, &native);
+    uint16_t error = TranslateDosPath(c.dos_path, &native);
     EXPECT_EQ(error, c.error);
     if (c.error == 0) {
       std::string expected = c.native_under_temp;
@@ -70,7 +70,7 @@ TEST_F(DosPathTest, ResolvesDrivesSeparatorsAndCase) {
 TEST_F(DosPathTest, AbsoluteLinuxPathStartsAtTheRoot) {
   std::string native;
   std::string upper = dir.path + "/DRIVE_C/HOST/MAKEWILD.DAT";
-  ASSERT_EQ(TranslateDosPath(upper.c_str(), false, &native), 0);
+  ASSERT_EQ(TranslateDosPath(upper.c_str(), &native), 0);
   EXPECT_EQ(native, dir.path + "/drive_c/host/makewild.dat");
 }
 

@@ -16,7 +16,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-uint16_t TranslateDosPath(const char* dos_path, bool /*for_create*/, std::string* native) {
+uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
   std::string_view path(dos_path);
   if (path.empty()) return kFileNotFound;
   native->clear();

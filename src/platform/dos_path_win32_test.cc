@@ -25,7 +25,7 @@ TEST(DosPathWin32Test, PathsGoAsWrittenBarTrailingSpaces) {
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.dos_path);
     std::string native;
-    EXPECT_EQ(TranslateDosPath(c.dos_path, false, &native), c.error);
+    EXPECT_EQ(TranslateDosPath(c.dos_path, &native), c.error);
     if (c.error == 0) {
       EXPECT_EQ(native, c.native);
     }

@@ -24,8 +24,6 @@ inline constexpr uint16_t kDosReadFault = 30;
 inline constexpr uint16_t kDosWriteFault = 29;
 
 struct DosCalls {
-  /// Function 0x30: the major version number.
-  uint8_t (*get_version)();
   /// Function 0x3D: opens an existing file with an access-and-sharing byte.
   uint16_t (*open)(const char* name, uint8_t mode, DosHandle* handle);
   /// Function 0x3C: creates a file, cutting an existing one to length 0; opened read and write.
@@ -42,10 +40,15 @@ struct DosCalls {
   /// Takes an exclusive lock on the whole open file, waiting for it; the lock goes with the
   /// handle's close or the end of the process.
   uint16_t (*lock)(DosHandle handle);
-  /// Renames `from` to `to`, replacing `to` when it exists.
+  /// Function 0x56: renames `from` to `to`. As on DOS, an existing `to` is never replaced: the
+  /// call fails with 5 (access denied) and both files stay as they were. Once it has returned 0
+  /// the new name is on the disk, directory entry and all, so a power cut after it keeps it.
   uint16_t (*rename)(const char* from, const char* to);
-  /// Deletes the file.
+  /// Function 0x41: deletes the file.
   uint16_t (*remove)(const char* name);
+  /// Function 0x68: writes everything written through the handle out to the disk, data and
+  /// size, before returning; a failure (the disk gave an error) is a write fault.
+  uint16_t (*commit)(DosHandle handle);
 };
 
 /// The table in force.

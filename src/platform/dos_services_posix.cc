@@ -66,12 +66,10 @@ bool ToHandle(int fd, DosHandle* handle) {
   return true;
 }
 
-uint8_t NativeGetVersion() { return 5; }
-
 uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   std::string path;
-  if (uint16_t error = TranslateDosPath(name, false, &path)) return error;
+  if (uint16_t error = TranslateDosPath(name, &path)) return error;
   int flags = O_CLOEXEC;
   switch (mode & kAccessMask) {
     case kAccessRead:
@@ -99,7 +97,7 @@ uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
 uint16_t NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
   *handle = kNoHandle;
   std::string path;
-  if (uint16_t error = TranslateDosPath(name, true, &path)) return error;
+  if (uint16_t error = TranslateDosPath(name, &path)) return error;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return OpenError(path, errno);
   return ToHandle(fd, handle) ? 0 : 4;
@@ -169,25 +167,64 @@ uint16_t NativeLock(DosHandle handle) {
   return 0;
 }
 
+// Writes the directory that holds `path` out to the disk, so that a rename or a new name in it
+// survives a power cut. A file system that cannot sync a directory keeps no such promise to
+// break, so EINVAL is no failure.
+uint16_t SyncDirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? std::string(".")
+                    : slash == 0               ? std::string("/")
+                                               : path.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  int synced = fsync(fd);
+  int error = errno;
+  close(fd);
+  if (synced != 0 && error != EINVAL) return kDosWriteFault;
+  return 0;
+}
+
+// DOS's rename never replaces an existing file, and the tally's replace is built on that rule,
+// so this one keeps it too: RENAME_NOREPLACE where the file system has it, and where it has not
+// (EINVAL), a look for the target first, which is enough since the callers hold the tally lock.
 uint16_t NativeRename(const char* from, const char* to) {
   std::string from_path;
   std::string to_path;
-  if (uint16_t error = TranslateDosPath(from, false, &from_path)) return error;
-  if (uint16_t error = TranslateDosPath(to, true, &to_path)) return error;
-  if (rename(from_path.c_str(), to_path.c_str()) != 0) return OpenError(to_path, errno);
-  return 0;
+  if (uint16_t error = TranslateDosPath(from, &from_path)) return error;
+  if (uint16_t error = TranslateDosPath(to, &to_path)) return error;
+  int renamed = renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0 && errno == EINVAL) {
+    struct stat st;
+    if (lstat(to_path.c_str(), &st) == 0) return 5;
+    renamed = rename(from_path.c_str(), to_path.c_str());
+  }
+  if (renamed != 0) {
+    int error = errno;
+    // A missing `from` is "file not found", as DOS says it.
+    struct stat st;
+    if (error == ENOENT && lstat(from_path.c_str(), &st) != 0) return OpenError(from_path, error);
+    return OpenError(to_path, error);
+  }
+  return SyncDirectoryOf(to_path);
 }
 
 uint16_t NativeRemove(const char* name) {
   std::string path;
-  if (uint16_t error = TranslateDosPath(name, false, &path)) return error;
+  if (uint16_t error = TranslateDosPath(name, &path)) return error;
   if (unlink(path.c_str()) != 0) return OpenError(path, errno);
   return 0;
 }
 
+uint16_t NativeCommit(DosHandle handle) {
+  if (fsync(handle) == 0) return 0;
+  // A device or a pipe has nothing to write out.
+  if (errno == EINVAL || errno == EROFS) return 0;
+  return errno == EBADF ? 6 : kDosWriteFault;
+}
+
 const DosCalls kNativeCalls = {
-    NativeGetVersion, NativeOpen,  NativeCreate, NativeSeek,   NativeRead,
-    NativeWrite,      NativeClose, NativeLock,   NativeRename, NativeRemove,
+    NativeOpen,  NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
+    NativeClose, NativeLock,   NativeRename, NativeRemove, NativeCommit,
 };
 
 }  // namespace

@@ -64,6 +64,40 @@ TEST(NativeDosCallsTest, ZeroByteWriteSetsTheEndAndFullDiskIsShort) {
   NativeDosCalls().close(handle);
 }
 
+// The tally's replace counts on DOS's rule: a rename never replaces a file, also one whose name
+// differs only in case, as the emulator's drive holds them.
+TEST(NativeDosCallsTest, RenameRefusesAnExistingTarget) {
+  ScopedTempDir dir;
+  WriteWholeFile("QUORVELN.TMP", "new");
+  WriteWholeFile("quorveln.dat", "old");
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 5);
+  EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), "new");
+  EXPECT_EQ(ReadWholeFile("quorveln.dat"), "old");
+  EXPECT_FALSE(FileExists("QUORVELN.DAT"));
+
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 0);
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 0);
+  EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), "new");
+  EXPECT_FALSE(FileExists("QUORVELN.TMP"));
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 2);
+  EXPECT_EQ(NativeDosCalls().rename("NODIR/QUORVELN.DAT", "QUORVELN.NEW"), 3);
+}
+
+TEST(NativeDosCallsTest, CommitWritesOutFilesAndPassesOverDevices) {
+  ScopedTempDir dir;
+  DosHandle handle = kNoHandle;
+  uint16_t done = 0;
+  ASSERT_EQ(NativeDosCalls().create("QUORVELN.TMP", 0, &handle), 0);
+  EXPECT_EQ(NativeDosCalls().write(handle, "abcd", 4, &done), 0);
+  EXPECT_EQ(NativeDosCalls().commit(handle), 0);
+  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), "abcd");
+  ASSERT_EQ(NativeDosCalls().create("/dev/null", 0, &handle), 0);
+  EXPECT_EQ(NativeDosCalls().commit(handle), 0);
+  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  EXPECT_EQ(NativeDosCalls().commit(handle), 6);
+}
+
 [[noreturn]] void ExitWithOpenErrorUnderAHandleLimit() {
   struct rlimit limit = {3, 3};
   setrlimit(RLIMIT_NOFILE, &limit);

@@ -82,9 +82,9 @@ DosHandle FreeHandle() {
   return kNoHandle;
 }
 
-uint16_t WidePath(const char* name, bool for_create, std::wstring* wide) {
+uint16_t WidePath(const char* name, std::wstring* wide) {
   std::string native;
-  if (uint16_t error = TranslateDosPath(name, for_create, &native)) return error;
+  if (uint16_t error = TranslateDosPath(name, &native)) return error;
   *wide = WideFromCp437(native);
   return 0;
 }
@@ -138,15 +138,13 @@ uint16_t OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD dis
   return 0;
 }
 
-uint8_t NativeGetVersion() { return 5; }
-
 uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   DWORD access = 0;
   DWORD share = 0;
   if (!DesiredAccess(mode, &access) || !ShareFlags(mode, &share)) return kDosInvalidAccess;
   std::wstring path;
-  if (uint16_t error = WidePath(name, false, &path)) return error;
+  if (uint16_t error = WidePath(name, &path)) return error;
   // Without backup semantics a directory cannot be opened, which gives DOS's "access denied".
   return OpenFile(path, access, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle);
 }
@@ -154,7 +152,7 @@ uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
 uint16_t NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
   *handle = kNoHandle;
   std::wstring path;
-  if (uint16_t error = WidePath(name, true, &path)) return error;
+  if (uint16_t error = WidePath(name, &path)) return error;
   DWORD attributes = attribute & kCreateAttributes;
   if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
   // DOS's create opens read and write in compatibility mode.
@@ -251,24 +249,37 @@ uint16_t NativeLock(DosHandle handle) {
 uint16_t NativeRename(const char* from, const char* to) {
   std::wstring from_path;
   std::wstring to_path;
-  if (uint16_t error = WidePath(from, false, &from_path)) return error;
-  if (uint16_t error = WidePath(to, true, &to_path)) return error;
-  if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return DosErrorFromWin32(GetLastError());
+  if (uint16_t error = WidePath(from, &from_path)) return error;
+  if (uint16_t error = WidePath(to, &to_path)) return error;
+  // Without MOVEFILE_REPLACE_EXISTING an existing target refuses the move, as DOS's rename
+  // does, which calls it access denied; write-through returns only once the new name is on the
+  // disk.
+  if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return kDosAccessDenied;
+    return DosErrorFromWin32(error);
   }
   return 0;
 }
 
 uint16_t NativeRemove(const char* name) {
   std::wstring path;
-  if (uint16_t error = WidePath(name, false, &path)) return error;
+  if (uint16_t error = WidePath(name, &path)) return error;
   if (!DeleteFileW(path.c_str())) return DosErrorFromWin32(GetLastError());
   return 0;
 }
 
+uint16_t NativeCommit(DosHandle handle) {
+  HandleSlot* slot = FindSlot(handle);
+  if (slot == nullptr) return kDosInvalidHandle;
+  // A console or a pipe has nothing to write out.
+  if (GetFileType(slot->file) != FILE_TYPE_DISK) return 0;
+  return FlushFileBuffers(slot->file) ? 0 : kDosWriteFault;
+}
+
 const DosCalls kNativeCalls = {
-    NativeGetVersion, NativeOpen,  NativeCreate, NativeSeek,   NativeRead,
-    NativeWrite,      NativeClose, NativeLock,   NativeRename, NativeRemove,
+    NativeOpen,  NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
+    NativeClose, NativeLock,   NativeRename, NativeRemove, NativeCommit,
 };
 
 }  // namespace

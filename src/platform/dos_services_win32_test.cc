@@ -147,10 +147,15 @@ TEST(DosServicesWin32Test, TransfersKeepTheDosMeaning) {
   EXPECT_EQ(ReadWholeFile("T.BBS"), "012345");
 }
 
-TEST(DosServicesWin32Test, RenameReplacesAndRemoveDeletes) {
+// As on DOS, a rename never replaces a file: the tally's replace removes the old one first.
+TEST(DosServicesWin32Test, RenameRefusesAnExistingTargetAndRemoveDeletes) {
   ScopedTempDir dir;
   WriteWholeFile("QUORVELN.TMP", "new");
-  WriteWholeFile("QUORVELN.DAT", "old");
+  WriteWholeFile("quorveln.dat", "old");
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 5);
+  EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), "new");
+  EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), "old");
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 0);
   EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 0);
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), "new");
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
@@ -158,6 +163,18 @@ TEST(DosServicesWin32Test, RenameReplacesAndRemoveDeletes) {
   EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 0);
   EXPECT_FALSE(FileExists("QUORVELN.DAT"));
   EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 2);
+}
+
+TEST(DosServicesWin32Test, CommitWritesOutFiles) {
+  ScopedTempDir dir;
+  DosHandle handle = kNoHandle;
+  uint16_t done = 0;
+  ASSERT_EQ(NativeDosCalls().create("QUORVELN.TMP", 0, &handle), 0);
+  EXPECT_EQ(NativeDosCalls().write(handle, "abcd", 4, &done), 0);
+  EXPECT_EQ(NativeDosCalls().commit(handle), 0);
+  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), "abcd");
+  EXPECT_EQ(NativeDosCalls().commit(handle), 6);
 }
 
 TEST(DosServicesWin32Test, LockIsGivenBackAtTheClose) {

@@ -8,7 +8,6 @@
 
 inline constexpr uint16_t kStatusFileNotFound = 2;
 inline constexpr uint16_t kStatusPathNotFound = 3;
-inline constexpr uint16_t kStatusTooManyOpenFiles = 4;
 inline constexpr uint16_t kStatusAccessDenied = 5;
 inline constexpr uint16_t kStatusInvalidHandle = 6;
 // Our own two statuses for failures that DOS would have hidden.

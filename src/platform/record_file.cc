@@ -31,13 +31,13 @@ void AssignRecord(RecordFile& file, std::string_view name, uint16_t record_size)
   file.record_size = record_size == 0 ? 1 : record_size;
 }
 
-void ResetRecord(RecordFile& file) {
+void OpenRecordFile(RecordFile& file) {
   if (IoPending()) return;
   if (file.handle != kNoHandle) CloseRecord(file);
   TakeOpenResult(file, Dos().open(file.name.c_str(), FileModeByte(), &file.handle));
 }
 
-void RewriteRecord(RecordFile& file) {
+void CreateRecordFile(RecordFile& file) {
   if (IoPending()) return;
   if (file.handle != kNoHandle) CloseRecord(file);
   TakeOpenResult(file, Dos().create(file.name.c_str(), 0, &file.handle));
@@ -82,6 +82,11 @@ void WriteRecords(RecordFile& file, const void* buffer, uint32_t count) {
     }
     put += chunk;
   }
+}
+
+void CommitRecord(RecordFile& file) {
+  if (!ReadyForTransfer(file)) return;
+  if (Dos().commit(file.handle) != 0) SetIoStatus(kStatusDiskWrite);
 }
 
 void CloseRecord(RecordFile& file) {

@@ -16,9 +16,9 @@ struct RecordFile {
 
 void AssignRecord(RecordFile& file, std::string_view name, uint16_t record_size);
 /// Opens the existing file with the FileModeByte as the DOS open mode.
-void ResetRecord(RecordFile& file);
+void OpenRecordFile(RecordFile& file);
 /// Creates the file anew; an existing one is cut to length 0.
-void RewriteRecord(RecordFile& file);
+void CreateRecordFile(RecordFile& file);
 /// Reads up to `count` records and gives the number of whole records read: a short file is no
 /// failure, its bytes fill the front of `buffer`. A failing read sets status 100.
 uint32_t ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count);
@@ -26,4 +26,7 @@ uint32_t ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count);
 void ReadRecords(RecordFile& file, void* buffer, uint32_t count);
 /// Writes `count` records; a failed or short write sets status 101.
 void WriteRecords(RecordFile& file, const void* buffer, uint32_t count);
+/// Writes what has been written to the file out to the disk (DOS's commit); a failure sets
+/// status 101, as a failed write does.
+void CommitRecord(RecordFile& file);
 void CloseRecord(RecordFile& file);

@@ -1,22 +1,22 @@
+// Standard output as an ANSI terminal. The bytes are gathered and written when the console
+// flushes, or when a screenful has piled up.
+
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
+#include "console/ansi_cells.h"
 #include "platform/terminal.h"
 
 namespace {
 
-std::string* g_capture = nullptr;
+// Large enough that a whole screen goes out in a couple of writes.
+constexpr size_t kFlushThreshold = 4096;
 
-}  // namespace
+AnsiTerminal g_terminal;
 
-bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
-bool WriteTerminal(std::string_view bytes) {
-  if (g_capture != nullptr) {
-    g_capture->append(bytes);
-    return true;
-  }
+bool WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0) {
@@ -28,4 +28,33 @@ bool WriteTerminal(std::string_view bytes) {
   return true;
 }
 
-void SetTerminalCapture(std::string* capture) { g_capture = capture; }
+bool FlushIfFull() { return g_terminal.pending.size() < kFlushThreshold || FlushTerminal(); }
+
+}  // namespace
+
+bool OpenTerminal() {
+  g_terminal = AnsiTerminal{};
+  return isatty(STDOUT_FILENO) == 1;
+}
+
+bool DrawTerminalCells(int column, int row, const TerminalCell* cells, int count) {
+  AppendAnsiCells(g_terminal, column, row, cells, count);
+  return FlushIfFull();
+}
+
+bool ClearTerminal(uint8_t attribute) {
+  AppendAnsiClear(g_terminal, attribute);
+  return FlushIfFull();
+}
+
+bool RestoreTerminal() {
+  AppendAnsiRestore(g_terminal);
+  return FlushIfFull();
+}
+
+bool FlushTerminal() {
+  // What a refused write left is dropped: the console draws nothing more after it.
+  bool written = WriteAll(g_terminal.pending);
+  g_terminal.pending.clear();
+  return written;
+}

@@ -1,62 +1,103 @@
-// Standard output as a Windows console. The console draws the same escape sequences and UTF-8
-// as a terminal does once virtual-terminal processing and the UTF-8 output code page are on.
-// Both are console-wide settings shared with whoever started us, so they are switched on for
-// each write and put back after it: the text stays drawn, and the console is left as we found
-// it even when the run ends early.
+// Standard output as a Windows console. The cells go straight into the console's screen buffer:
+// its attributes are the PC's own (blue in bit 0, intensity in bit 3, the background in the high
+// nibble) and each CP437 glyph goes as its Unicode character. Nothing is written as text, so
+// neither the console's mode nor its code page comes into it, and none is changed; every console
+// since NT draws them alike.
+//
+// Our (1, 1) is the top left of the console's window when the run starts: a buffer taller than
+// its window keeps the user's earlier lines above, and the screen is drawn where they look.
 
 #include <windows.h>
 
+#include "common/cp437_unicode.h"
 #include "platform/terminal.h"
 
 namespace {
 
-std::string* g_capture = nullptr;
+constexpr int kColumns = 80;
 
-bool IsConsole(HANDLE out) {
-  DWORD mode = 0;
-  return out != nullptr && out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode) != 0;
-}
+struct Console {
+  HANDLE out = INVALID_HANDLE_VALUE;
+  SHORT left = 0;  // buffer cell of our column 1 and row 1
+  SHORT top = 0;
+};
 
-bool WriteAll(HANDLE out, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD chunk = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!WriteFile(out, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
+Console g_console;
+
+bool BufferSize(COORD* size) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(g_console.out, &info) == 0) return false;
+  *size = info.dwSize;
   return true;
 }
 
-bool WriteConsoleBytes(HANDLE out, std::string_view bytes) {
-  DWORD old_mode = 0;
-  GetConsoleMode(out, &old_mode);
-  UINT old_code_page = GetConsoleOutputCP();
-  // A console older than virtual-terminal processing refuses the mode; it would show the
-  // sequences as text, so it is not written to.
-  if (!SetConsoleMode(out,
-                      old_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-    return false;
+// The console's cursor follows the drawing, as the text screen's does, so that whatever is
+// written to the console after us starts after the last cell drawn instead of over the screen.
+bool PlaceCursor(int x, int y, COORD size) {
+  if (x >= size.X) {
+    x = 0;
+    ++y;
   }
-  SetConsoleOutputCP(CP_UTF8);
-  bool written = WriteAll(out, bytes);
-  SetConsoleOutputCP(old_code_page);
-  SetConsoleMode(out, old_mode);
-  return written;
+  if (y >= size.Y) return true;
+  return SetConsoleCursorPosition(g_console.out,
+                                  COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)}) != 0;
 }
 
 }  // namespace
 
-bool StdoutIsTerminal() { return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
-
-bool WriteTerminal(std::string_view bytes) {
-  if (g_capture != nullptr) {
-    g_capture->append(bytes);
-    return true;
-  }
+bool OpenTerminal() {
+  g_console = Console{};
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
-  if (IsConsole(out)) return WriteConsoleBytes(out, bytes);
-  return WriteAll(out, bytes);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  DWORD mode = 0;
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || GetConsoleMode(out, &mode) == 0 ||
+      GetConsoleScreenBufferInfo(out, &info) == 0) {
+    return false;
+  }
+  g_console.out = out;
+  g_console.left = info.srWindow.Left;
+  g_console.top = info.srWindow.Top;
+  return true;
 }
 
-void SetTerminalCapture(std::string* capture) { g_capture = capture; }
+bool DrawTerminalCells(int column, int row, const TerminalCell* cells, int count) {
+  COORD size;
+  if (!BufferSize(&size)) return false;
+  int x = g_console.left + column - 1;
+  int y = g_console.top + row - 1;
+  // A buffer smaller than our screen shows what fits, as a small window would.
+  if (count > size.X - x) count = size.X - x;
+  if (count > kColumns) count = kColumns;
+  if (y >= size.Y || count <= 0) return true;
+  CHAR_INFO glyphs[kColumns];
+  for (int i = 0; i < count; ++i) {
+    glyphs[i].Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(cells[i].ch));
+    glyphs[i].Attributes = cells[i].attribute;
+  }
+  SMALL_RECT region = {static_cast<SHORT>(x), static_cast<SHORT>(y),
+                       static_cast<SHORT>(x + count - 1), static_cast<SHORT>(y)};
+  if (WriteConsoleOutputW(g_console.out, glyphs, COORD{static_cast<SHORT>(count), 1}, COORD{0, 0},
+                          &region) == 0) {
+    return false;
+  }
+  return PlaceCursor(x + count, y, size);
+}
+
+bool ClearTerminal(uint8_t attribute) {
+  COORD size;
+  if (!BufferSize(&size)) return false;
+  DWORD cells = static_cast<DWORD>(size.X) * static_cast<DWORD>(size.Y);
+  DWORD done = 0;
+  if (FillConsoleOutputCharacterW(g_console.out, L' ', cells, COORD{0, 0}, &done) == 0 ||
+      FillConsoleOutputAttribute(g_console.out, attribute, cells, COORD{0, 0}, &done) == 0) {
+    return false;
+  }
+  return PlaceCursor(g_console.left, g_console.top, size);
+}
+
+// Each cell carries its own attribute, so the console's colours for text are never changed and
+// there is nothing to put back.
+bool RestoreTerminal() { return true; }
+
+// The buffer is written by each call.
+bool FlushTerminal() { return true; }

@@ -90,21 +90,21 @@ void AssignText(TextFile& file, std::string_view name) {
   file.name = std::string(name);
 }
 
-void ResetText(TextFile& file) {
+void OpenTextForReading(TextFile& file) {
   if (IoPending()) return;
   CloseIfOpen(file);
   uint16_t error = Dos().open(file.name.c_str(), kTextReadMode, &file.handle);
   OpenForText(file, error, TextMode::kInput);
 }
 
-void RewriteText(TextFile& file) {
+void CreateText(TextFile& file) {
   if (IoPending()) return;
   CloseIfOpen(file);
   uint16_t error = Dos().create(file.name.c_str(), 0, &file.handle);
   OpenForText(file, error, TextMode::kOutput);
 }
 
-void AppendText(TextFile& file) {
+void OpenTextForAppending(TextFile& file) {
   if (IoPending()) return;
   CloseIfOpen(file);
   uint16_t error = Dos().open(file.name.c_str(), kTextAppendMode, &file.handle);

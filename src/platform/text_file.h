@@ -26,12 +26,12 @@ struct TextFile {
 
 void AssignText(TextFile& file, std::string_view name);
 /// Opens the existing file read-only in compatibility mode, whatever the FileModeByte holds.
-void ResetText(TextFile& file);
+void OpenTextForReading(TextFile& file);
 /// Creates the file, cutting an existing one to length 0.
-void RewriteText(TextFile& file);
+void CreateText(TextFile& file);
 /// Opens the existing file for writing at its end; when the last 128 bytes (the whole file when
 /// shorter) hold a Ctrl-Z, the file is cut at the first such byte.
-void AppendText(TextFile& file);
+void OpenTextForAppending(TextFile& file);
 
 /// Up to `max` characters before the next carriage return or Ctrl-Z; the position stays there.
 std::string ReadText(TextFile& file, int max);

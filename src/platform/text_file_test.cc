@@ -17,7 +17,7 @@ TEST_F(TextFileTest, LinesEndAtCarriageReturnsAndTheTextAtCtrlZ) {
   WriteWholeFile("T.TXT", "ab\ncd\r\n\nx\ry\x1Az\r\n");
   TextFile file;
   AssignText(file, "T.TXT");
-  ResetText(file);
+  OpenTextForReading(file);
   EXPECT_EQ(ReadText(file, 255), "ab\ncd");  // a lone line feed is ordinary
   SkipLine(file);
   EXPECT_EQ(ReadChar(file), '\n');  // only one line feed belongs to the line end
@@ -38,10 +38,10 @@ TEST_F(TextFileTest, PendingStatusMakesEveryOperationDoNothing) {
   WriteWholeFile("T.TXT", "line\r\n");
   TextFile file;
   AssignText(file, "T.TXT");
-  ResetText(file);
+  OpenTextForReading(file);
   TextFile missing;
   AssignText(missing, "MISSING.TXT");
-  ResetText(missing);
+  OpenTextForReading(missing);
   EXPECT_TRUE(IoPending());
   EXPECT_EQ(ReadText(file, 255), "");
   EXPECT_EQ(ReadChar(file), 26);
@@ -80,7 +80,7 @@ TEST_F(TextFileTest, AppendCutsAtTheFirstCtrlZOfTheLast128Bytes) {
     WriteWholeFile("A.TXT", c.before);
     TextFile file;
     AssignText(file, "A.TXT");
-    AppendText(file);
+    OpenTextForAppending(file);
     WriteText(file, "new");
     CloseText(file);
     EXPECT_EQ(IoResult(), 0);
@@ -91,7 +91,7 @@ TEST_F(TextFileTest, AppendCutsAtTheFirstCtrlZOfTheLast128Bytes) {
 TEST_F(TextFileTest, FullDiskIsADiskWriteError) {
   TextFile file;
   AssignText(file, "/dev/full");
-  RewriteText(file);
+  CreateText(file);
   ASSERT_EQ(IoResult(), 0);
   WriteText(file, "x");
   EXPECT_EQ(IoResult(), kStatusDiskWrite);

@@ -18,8 +18,8 @@ void ReadValue(TextFile& file, ShortString<N>& value) {
 void ReadConfigFile() {
   TextFile file;
   AssignText(file, kConfigFileName);
-  ResetText(file);
-  if (IoResult() != 0) ReportFatal(kShortName, "Configuration file not found.");
+  OpenTextForReading(file);
+  if (IoResult() != 0) ReportFatal("Configuration file not found.");
 
   // The status is tested once, after all six values: a failed read makes every later read
   // give nothing, and the failure is reported only then.
@@ -29,8 +29,7 @@ void ReadConfigFile() {
   ReadValue(file, g_run.activity_dir);
   ReadValue(file, g_run.display_path1);
   ReadValue(file, g_run.display_path2);
-  if (IoResult() != 0)
-    ReportFatal(kShortName, "Invalid parameters specified in configuration file.");
+  if (IoResult() != 0) ReportFatal("Invalid parameters specified in configuration file.");
 
   CloseText(file);
   CheckIo(file.name);

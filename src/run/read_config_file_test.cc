@@ -66,7 +66,7 @@ TEST_F(ReadConfigFileTest, ReadsSixValuesByTheTextRules) {
 }
 
 TEST_F(ReadConfigFileTest, MissingFileIsReportedInTheLog) {
-  FixClock({2025, 1, 4, 6}, {9, 5, 3, 0});
+  FixClock({2025, 1, 4, 6}, {9, 5, 3});
   EXPECT_EXIT(ReadConfigFile(), ::testing::ExitedWithCode(0), "");
   UnfixClock();
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"),

@@ -1,7 +1,7 @@
 #pragma once
 // The sharing kinds: a small number that names one access-and-sharing choice, turned into the
 // DOS open-mode byte (platform/file_mode.h) that the next open of a record file or a shared
-// text file uses. DOS before 3.0 knows no sharing bits, so there only the access code remains.
+// text file uses.
 
 #include <cstdint>
 
@@ -12,6 +12,5 @@ inline constexpr uint8_t kReadWriteCompat = 2;  // read and write, compatibility
 inline constexpr uint8_t kReadDenyNone = 3;     // read only; others may read and write
 inline constexpr uint8_t kWriteDenyNone = 4;    // write only; others may read and write
 
-/// Sets the FileModeByte for `kind`, by the DOS version, which it asks DOS for on every call.
-/// A kind outside 0 to 4 leaves the byte as it was. No status.
+/// Sets the FileModeByte for `kind`. A kind outside 0 to 4 leaves the byte as it was. No status.
 void SetFileMode(uint8_t kind);

@@ -93,9 +93,6 @@ uint16_t SharedWrite(SharedTextFile& file) {
   return error != 0 || done != count ? kStatusDiskWrite : 0;
 }
 
-// Lines reach the file only when the buffer fills or at the close; there is no write-through.
-uint16_t SharedFlush(SharedTextFile& /*file*/) { return 0; }
-
 uint16_t SharedClose(SharedTextFile& file) {
   uint16_t error = Dos().close(file.handle);
   file.buffer_pos = 0;
@@ -126,7 +123,6 @@ uint16_t OpenForAppend(SharedTextFile& file) {
 
 uint16_t SharedOpen(SharedTextFile& file) {
   file.close = SharedClose;
-  file.flush = SharedFlush;
   uint16_t result = 0;
   switch (file.mode) {
     case SharedMode::kInput:
@@ -258,7 +254,6 @@ bool PutBytes(SharedTextFile& file, std::string_view bytes) {
 void AssignShared(SharedTextFile& file, std::string_view name) {
   file = SharedTextFile{};
   file.mode = SharedMode::kClosed;
-  file.buffer_size = kSharedBufferSize;
   file.open = SharedOpen;
   file.name.assign(name);
 }
@@ -272,7 +267,6 @@ std::string ReadLine(SharedTextFile& file, int max) {
   if (!ReadyForInput(file)) return text;
   TakeLineText(file, static_cast<size_t>(std::clamp(max, 1, kMaxLine)), text);
   SkipRestOfLine(file);
-  file.flush(file);
   return text;
 }
 
@@ -288,8 +282,8 @@ void WriteLine(SharedTextFile& file, std::string_view text) {
     SetIoStatus(kStatusNotOpenForOutput);
     return;
   }
+  // Lines reach the file only when the buffer fills or at the close.
   if (PutBytes(file, text)) PutBytes(file, "\r\n");
-  file.flush(file);
 }
 
 void Close(SharedTextFile& file) {

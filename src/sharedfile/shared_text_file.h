@@ -4,7 +4,7 @@
 // through the object's 128-byte buffer: one DOS read per 128 bytes read, one DOS write per 128
 // bytes written and one more at the close.
 //
-// Reading opens read-only and denies nobody anything (on DOS 3.0 and later); rewriting creates
+// Reading opens read-only and denies nobody anything; rewriting creates
 // the file; appending opens it read and write in compatibility mode. FileModeByte is 2 again
 // after every open and close, successful or not.
 //
@@ -36,14 +36,12 @@ using SharedRoutine = uint16_t (*)(SharedTextFile& file);
 struct SharedTextFile {
   DosHandle handle = kNoHandle;
   SharedMode mode = SharedMode::kUnassigned;
-  uint16_t buffer_size = 0;
   uint16_t buffer_pos = 0;   // input: next byte to hand out; output: bytes waiting
   uint16_t buffer_end = 0;   // input: valid bytes in the buffer
   bool read_failed = false;  // a DOS read failed: the data counts as ended
   uint8_t buffer[kSharedBufferSize] = {};
   SharedRoutine open = nullptr;      // SharedOpen
   SharedRoutine transfer = nullptr;  // SharedRead or SharedWrite
-  SharedRoutine flush = nullptr;     // SharedFlush
   SharedRoutine close = nullptr;     // SharedClose
   std::string name;                  // the DOS path, whole
 };

@@ -143,19 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SharedTextFileTest, OpensWithTheSharingOfItsKindAndSetsTheModeByteBack) {
   struct Case {
-    uint8_t version;
     Opener open;
     uint8_t expected_byte;
   };
   const Case cases[] = {
-      {5, OpenRead, 0x40},    // read only, deny none
-      {2, OpenRead, 0x00},    // no sharing before DOS 3
-      {5, OpenAppend, 0x02},  // read and write, compatibility
+      {OpenRead, 0x40},    // read only, deny none
+      {OpenAppend, 0x02},  // read and write, compatibility
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << "DOS " << int{c.version} << " byte " << int{c.expected_byte});
-    dos.version = c.version;
+    SCOPED_TRACE(testing::Message() << "byte " << int{c.expected_byte});
     dos.files["FILE.TXT"] = "text\r\n";
     dos.log.clear();
     SharedTextFile file;

@@ -1,11 +1,6 @@
 #pragma once
-// Reads the pixels of a PNG file of the kind a browser's screenshot is: 8 bits per sample, RGB
-// or RGBA, not interlaced. The page tests look at the colours of single cells with it.
-//
-// The file is the 8-byte signature and then chunks, each a 4-byte big-endian length, a 4-byte
-// type, the data and a 4-byte CRC (not checked here). IHDR gives width, height, bit depth,
-// colour type and interlacing; the IDAT chunks together are one zlib stream of scanlines, each
-// a filter byte (0 none, 1 sub, 2 up, 3 average, 4 Paeth) followed by the filtered samples.
+// Reads the pixels of a PNG file, such as a browser's screenshot, through libpng. The page tests
+// look at the colours of single cells with it.
 
 #include <cstdint>
 #include <string>
@@ -24,7 +19,7 @@ struct Rgb {
   uint8_t b = 0;
 };
 
-/// False with `err` set for a damaged file or one of another kind than the above.
+/// False with `err` set for a damaged file or one that is no PNG.
 bool DecodePng(std::string_view file, RgbImage* image, std::string* err);
 
 /// The pixel at column `x`, row `y`, both inside the image.

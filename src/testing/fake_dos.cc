@@ -40,12 +40,8 @@ bool DirectoryExists(const FakeDos& fake, const std::string& dir) {
 
 // Counts the call and gives the error of a fault that it hits, 0 when none.
 uint16_t CountAndFault(DosCall call) {
-  int n = ++g_fake->calls_made[static_cast<int>(call)];
-  for (const FakeDosFault& fault : g_fake->faults) {
-    if (fault.call != call) continue;
-    if (fault.nth == n || (fault.from_then_on && n > fault.nth)) return fault.error;
-  }
-  return 0;
+  const DosFault* fault = CountCall(g_fake->faults, call);
+  return fault == nullptr ? 0 : fault->error;
 }
 
 DosCallRecord Record(DosCall call, DosHandle handle = kNoHandle) {
@@ -58,6 +54,9 @@ DosCallRecord Record(DosCall call, DosHandle handle = kNoHandle) {
 uint16_t Log(DosCallRecord record) {
   uint16_t error = record.error;
   g_fake->log.push_back(std::move(record));
+  if (static_cast<int>(g_fake->log.size()) == g_fake->power_cut_after) {
+    g_fake->files_at_power_cut = FilesAfterPowerCut(*g_fake);
+  }
   return error;
 }
 
@@ -79,12 +78,6 @@ uint16_t OpenHandle(const std::string& name, uint8_t access, DosHandle* handle) 
   g_fake->open_files[free_handle] = FakeOpenFile{name, 0, access};
   *handle = free_handle;
   return 0;
-}
-
-uint8_t FakeGetVersion() {
-  CountAndFault(DosCall::kGetVersion);
-  Log(Record(DosCall::kGetVersion));
-  return g_fake->version;
 }
 
 uint16_t FakeOpen(const char* name, uint8_t mode, DosHandle* handle) {
@@ -118,7 +111,10 @@ uint16_t FakeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) 
       record.error = kPathNotFound;
     } else {
       record.error = OpenHandle(record.name, kAccessReadWrite, handle);
-      if (record.error == 0) g_fake->files[record.name].clear();
+      if (record.error == 0) {
+        g_fake->files[record.name].clear();
+        g_fake->uncommitted.insert(record.name);
+      }
     }
   }
   record.handle = *handle;
@@ -201,6 +197,7 @@ uint16_t FakeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_
     } else {
       *done = WriteBytes(*open, buffer, count);
     }
+    g_fake->uncommitted.insert(open->name);
     record.done = *done;
   }
   return Log(std::move(record));
@@ -231,10 +228,13 @@ uint16_t FakeRename(const char* from, const char* to) {
       record.error = kPathNotFound;
     } else if (it == g_fake->files.end()) {
       record.error = kFileNotFound;
-    } else if (target != record.name) {
+    } else if (g_fake->files.count(target) != 0) {
+      record.error = kAccessDenied;
+    } else {
       std::string bytes = std::move(it->second);
       g_fake->files.erase(it);
       g_fake->files[target] = std::move(bytes);
+      if (g_fake->uncommitted.erase(record.name) != 0) g_fake->uncommitted.insert(target);
     }
   }
   return Log(std::move(record));
@@ -248,12 +248,22 @@ uint16_t FakeRemove(const char* name) {
     record.error =
         DirectoryExists(*g_fake, DirectoryOf(record.name)) ? kFileNotFound : kPathNotFound;
   }
+  if (record.error == 0) g_fake->uncommitted.erase(record.name);
+  return Log(std::move(record));
+}
+
+uint16_t FakeCommit(DosHandle handle) {
+  DosCallRecord record = Record(DosCall::kCommit, handle);
+  record.error = CountAndFault(DosCall::kCommit);
+  FakeOpenFile* open = FindOpen(handle);
+  if (record.error == 0 && open == nullptr) record.error = kInvalidHandle;
+  if (record.error == 0) g_fake->uncommitted.erase(open->name);
   return Log(std::move(record));
 }
 
 const DosCalls kFakeCalls = {
-    FakeGetVersion, FakeOpen,  FakeCreate, FakeSeek,   FakeRead,
-    FakeWrite,      FakeClose, FakeLock,   FakeRename, FakeRemove,
+    FakeOpen,  FakeCreate, FakeSeek,   FakeRead,   FakeWrite,
+    FakeClose, FakeLock,   FakeRename, FakeRemove, FakeCommit,
 };
 
 }  // namespace
@@ -269,15 +279,15 @@ void UninstallFakeDos() {
 }
 
 void FailCall(FakeDos& fake, DosCall call, int nth, uint16_t error) {
-  fake.faults.push_back({call, nth, false, error});
+  FailCall(fake.faults, call, nth, error);
 }
 
 void FailCallsFrom(FakeDos& fake, DosCall call, int nth, uint16_t error) {
-  fake.faults.push_back({call, nth, true, error});
+  FailCallsFrom(fake.faults, call, nth, error);
 }
 
 int CountCalls(const FakeDos& fake, DosCall call) {
-  return fake.calls_made[static_cast<int>(call)];
+  return fake.faults.calls_made[static_cast<int>(call)];
 }
 
 std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call) {
@@ -286,6 +296,15 @@ std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call) {
     if (record.call == call) sizes.push_back(record.size);
   }
   return sizes;
+}
+
+std::map<std::string, std::string> FilesAfterPowerCut(const FakeDos& fake) {
+  std::map<std::string, std::string> files = fake.files;
+  for (const std::string& name : fake.uncommitted) {
+    auto it = files.find(name);
+    if (it != files.end()) it->second.clear();
+  }
+  return files;
 }
 
 bool IsOpen(const FakeDos& fake, const std::string& name) {

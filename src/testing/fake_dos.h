@@ -12,8 +12,13 @@
 // code above it cares: handles from 5 up, the lowest free one first; reads give 0 bytes at the
 // end; a write of 0 bytes sets the file's end at the position; a write past the end fills the
 // gap with zeros; a full disk (`disk_free`) makes writes short without an error. A missing file
-// gives 2, a name whose directory is unknown gives 3. Sharing bytes are logged, not enforced.
-// get_version has no error to give, so a fault set on it is counted and ignored.
+// gives 2, a name whose directory is unknown gives 3; a rename never replaces an existing file
+// (5). Sharing bytes are logged, not enforced.
+//
+// Power cuts: a file created or written since its last commit may reach the disk in any state,
+// and the fake takes the worst, an empty file; creates, renames and removes are on the disk in
+// the order they were made. FilesAfterPowerCut gives the files as a power cut would leave them
+// now, and `power_cut_after` keeps that picture after a chosen call.
 
 #include <cstdint>
 #include <map>
@@ -22,36 +27,16 @@
 #include <vector>
 
 #include "platform/dos_services.h"
-
-enum class DosCall : uint8_t {
-  kGetVersion,
-  kOpen,
-  kCreate,
-  kSeek,
-  kRead,
-  kWrite,
-  kClose,
-  kLock,
-  kRename,
-  kRemove,
-};
-inline constexpr int kDosCallKinds = 10;
+#include "testing/dos_faults.h"
 
 struct DosCallRecord {
-  DosCall call = DosCall::kGetVersion;
+  DosCall call = DosCall::kOpen;
   std::string name;              // open, create, remove: the name; rename: the old name
   DosHandle handle = kNoHandle;  // the handle used, or the one an open or create gave
   uint8_t mode = 0;              // open: the access-and-sharing byte; seek: the SeekOrigin
   int64_t size = 0;              // read, write: the count asked for; seek: the offset
   uint32_t done = 0;             // read, write: the bytes moved; seek: the new position
   uint16_t error = 0;            // what the call returned
-};
-
-struct FakeDosFault {
-  DosCall call = DosCall::kOpen;
-  int nth = 1;  // 1 for the first call of the kind since the fake was made
-  bool from_then_on = false;
-  uint16_t error = 0;
 };
 
 struct FakeOpenFile {
@@ -67,17 +52,19 @@ struct FakeDos {
   std::map<std::string, std::string> files;
   /// Directories that exist besides those that hold a file of `files` ("DATA", "C:\\BBS").
   std::set<std::string> directories;
-  /// The major version that get_version gives.
-  uint8_t version = 5;
   /// Bytes that files may still grow by; a write beyond it moves what fits and reports it.
   uint64_t disk_free = kUnlimitedDisk;
   /// Every call made, in order.
   std::vector<DosCallRecord> log;
+  /// After this many calls (of any kind, counted from 1), the files as a power cut would leave
+  /// them are kept in `files_at_power_cut`; 0: never.
+  int power_cut_after = 0;
+  std::map<std::string, std::string> files_at_power_cut;
 
   // The fake's own bookkeeping.
   std::map<DosHandle, FakeOpenFile> open_files;
-  std::vector<FakeDosFault> faults;
-  int calls_made[kDosCallKinds] = {};
+  DosFaults faults;
+  std::set<std::string> uncommitted;  // files created or written since their last commit
 };
 
 /// Makes `fake` serve every DOS call until UninstallFakeDos.
@@ -94,7 +81,7 @@ struct ScopedFakeDos {
 };
 
 /// The `nth` call of the kind fails with `error` and does nothing else (an open gives no
-/// handle, a read or write moves 0 bytes).
+/// handle, a read or write moves 0 bytes); counted from the fake's making (dos_faults.h).
 void FailCall(FakeDos& fake, DosCall call, int nth, uint16_t error);
 /// The `nth` call of the kind and every later one fail with `error`.
 void FailCallsFrom(FakeDos& fake, DosCall call, int nth, uint16_t error);
@@ -103,5 +90,8 @@ void FailCallsFrom(FakeDos& fake, DosCall call, int nth, uint16_t error);
 int CountCalls(const FakeDos& fake, DosCall call);
 /// The `size` field of each logged call of the kind, in order (counts of reads and writes).
 std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call);
+/// The files as a power cut at this moment would leave them: every file with writes not yet
+/// committed is empty.
+std::map<std::string, std::string> FilesAfterPowerCut(const FakeDos& fake);
 /// True while some handle of the fake is open on `name`.
 bool IsOpen(const FakeDos& fake, const std::string& name);

@@ -80,4 +80,39 @@ TEST_F(FakeDosTest, FaultsHitTheNthCallOfTheirKind) {
   EXPECT_FALSE(IsOpen(dos, "F"));
 }
 
+// A power cut loses what was written since the last commit, and keeps every rename and remove
+// made before it; a rename, as on DOS, replaces nothing.
+TEST_F(FakeDosTest, PowerCutKeepsOnlyCommittedWrites) {
+  dos.files["OLD"] = "kept";
+  dos.files["GONE"] = "x";
+  uint16_t done = 0;
+  DosHandle committed = Create("A");
+  EXPECT_EQ(Write(committed, "aaaa", &done), 0);
+  EXPECT_EQ(Dos().commit(committed), 0);
+  EXPECT_EQ(Dos().close(committed), 0);
+  DosHandle written = Create("B");
+  EXPECT_EQ(Write(written, "bbbb", &done), 0);
+  EXPECT_EQ(Dos().close(written), 0);
+  EXPECT_EQ(Dos().rename("A", "OLD"), 5);
+  EXPECT_EQ(Dos().rename("A", "C"), 0);
+  EXPECT_EQ(Dos().rename("B", "D"), 0);
+  EXPECT_EQ(Dos().remove("GONE"), 0);
+  EXPECT_EQ(Dos().commit(written), 6);  // closed
+  const std::map<std::string, std::string> after = {{"C", "aaaa"}, {"D", ""}, {"OLD", "kept"}};
+  EXPECT_EQ(FilesAfterPowerCut(dos), after);
+  EXPECT_EQ(dos.files["D"], "bbbb");  // the fake's own files go on as they are
+}
+
+TEST(FakeDosPowerCutTest, PictureIsTakenAfterTheChosenCall) {
+  FakeDos dos;
+  dos.power_cut_after = 2;
+  ScopedFakeDos installed(dos);
+  DosHandle handle = kNoHandle;
+  uint16_t done = 0;
+  ASSERT_EQ(Dos().create("F", 0, &handle), 0);
+  ASSERT_EQ(Dos().write(handle, "abcd", 4, &done), 0);
+  ASSERT_EQ(Dos().commit(handle), 0);
+  EXPECT_EQ(dos.files_at_power_cut, (std::map<std::string, std::string>{{"F", ""}}));
+}
+
 }  // namespace

@@ -1,11 +1,12 @@
-// quorveln with one DOS call made to fail, for the fault sweep (tests/fault_sweep_test.cc).
+// quorveln with one DOS call made to fail, for the fault sweep (tests/fault_sweep_posix_test.cc).
 //
 // The plan comes from QUORVELN_FAULT, words separated by spaces:
-//   kind=open|create|seek|read|write|close|lock|rename|remove|any   calls of this kind count
+//   kind=open|create|seek|read|write|close|lock|rename|remove|commit|any   calls of this kind
+//              count
 //   nth=N      the Nth counted call fails (0 or absent: none fails, the run only counts)
 //   error=E    the DOS error code the failing call gives
 //   short=1    a failing write moves half its bytes and reports no error, as on a full disk
-//   trace=PATH at the end of the program, every DOS call made (get_version aside) is written to
+//   trace=PATH at the end of the program, every DOS call made is written to
 //              PATH, one line each: the kind, a space, the DOS name the call worked on, and " !"
 //              after the call that was failed
 //
@@ -16,34 +17,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_services.h"
 #include "platform/environment.h"
-#include "platform/fault_injection.h"
 #include "run/run_sequence.h"
+#include "testing/dos_faults.h"
 
 namespace {
 
 struct KindName {
-  FaultKind kind;
+  std::optional<DosCall> kind;
   const char* name;
 };
 
 constexpr KindName kKindNames[] = {
-    {FaultKind::kAny, "any"},       {FaultKind::kOpen, "open"}, {FaultKind::kCreate, "create"},
-    {FaultKind::kSeek, "seek"},     {FaultKind::kRead, "read"}, {FaultKind::kWrite, "write"},
-    {FaultKind::kClose, "close"},   {FaultKind::kLock, "lock"}, {FaultKind::kRename, "rename"},
-    {FaultKind::kRemove, "remove"},
+    {std::nullopt, "any"},        {DosCall::kOpen, "open"},     {DosCall::kCreate, "create"},
+    {DosCall::kSeek, "seek"},     {DosCall::kRead, "read"},     {DosCall::kWrite, "write"},
+    {DosCall::kClose, "close"},   {DosCall::kLock, "lock"},     {DosCall::kRename, "rename"},
+    {DosCall::kRemove, "remove"}, {DosCall::kCommit, "commit"},
 };
 
+DosFaults g_faults;
 std::string g_trace_path;
 std::vector<std::string> g_trace;
 std::map<DosHandle, std::string> g_handle_names;
 const DosCalls* g_faulty = nullptr;
 
-bool ParseKind(const std::string& text, FaultKind* kind) {
+bool ParseKind(const std::string& text, std::optional<DosCall>* kind) {
   for (const KindName& entry : kKindNames) {
     if (text == entry.name) {
       *kind = entry.kind;
@@ -55,7 +58,7 @@ bool ParseKind(const std::string& text, FaultKind* kind) {
 
 // Reads the plan; false on a word it does not know, so that a typo in a test cannot pass for a
 // run without faults.
-bool ParsePlan(const std::string& text, FaultPlan* plan) {
+bool ParsePlan(const std::string& text, DosFault* plan) {
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find(' ', at);
@@ -68,7 +71,7 @@ bool ParsePlan(const std::string& text, FaultPlan* plan) {
     std::string key = word.substr(0, equals);
     std::string value = word.substr(equals + 1);
     if (key == "kind") {
-      if (!ParseKind(value, &plan->kind)) return false;
+      if (!ParseKind(value, &plan->call)) return false;
     } else if (key == "nth") {
       plan->nth = std::atoi(value.c_str());
     } else if (key == "error") {
@@ -88,7 +91,7 @@ bool ParsePlan(const std::string& text, FaultPlan* plan) {
 // call that injected it is the one that changes the answer.
 void Record(const char* kind, const std::string& name, bool injected_before) {
   std::string line = std::string(kind) + " " + name;
-  if (!injected_before && FaultInjected()) line += " !";
+  if (!injected_before && g_faults.injected) line += " !";
   g_trace.push_back(line);
 }
 
@@ -97,10 +100,8 @@ std::string NameOf(DosHandle handle) {
   return found == g_handle_names.end() ? std::string("?") : found->second;
 }
 
-uint8_t TracedGetVersion() { return g_faulty->get_version(); }
-
 uint16_t TracedOpen(const char* name, uint8_t mode, DosHandle* handle) {
-  bool before = FaultInjected();
+  bool before = g_faults.injected;
   uint16_t error = g_faulty->open(name, mode, handle);
   if (error == 0) g_handle_names[*handle] = name;
   Record("open", name, before);
@@ -108,7 +109,7 @@ uint16_t TracedOpen(const char* name, uint8_t mode, DosHandle* handle) {
 }
 
 uint16_t TracedCreate(const char* name, uint8_t attribute, DosHandle* handle) {
-  bool before = FaultInjected();
+  bool before = g_faults.injected;
   uint16_t error = g_faulty->create(name, attribute, handle);
   if (error == 0) g_handle_names[*handle] = name;
   Record("create", name, before);
@@ -116,28 +117,28 @@ uint16_t TracedCreate(const char* name, uint8_t attribute, DosHandle* handle) {
 }
 
 uint16_t TracedSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
-  bool before = FaultInjected();
+  bool before = g_faults.injected;
   uint16_t error = g_faulty->seek(handle, origin, offset, position);
   Record("seek", NameOf(handle), before);
   return error;
 }
 
 uint16_t TracedRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
-  bool before = FaultInjected();
+  bool before = g_faults.injected;
   uint16_t error = g_faulty->read(handle, buffer, count, done);
   Record("read", NameOf(handle), before);
   return error;
 }
 
 uint16_t TracedWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
-  bool before = FaultInjected();
+  bool before = g_faults.injected;
   uint16_t error = g_faulty->write(handle, buffer, count, done);
   Record("write", NameOf(handle), before);
   return error;
 }
 
 uint16_t TracedClose(DosHandle handle) {
-  bool before = FaultInjected();
+  bool before = g_faults.injected;
   std::string name = NameOf(handle);
   uint16_t error = g_faulty->close(handle);
   g_handle_names.erase(handle);
@@ -146,29 +147,36 @@ uint16_t TracedClose(DosHandle handle) {
 }
 
 uint16_t TracedLock(DosHandle handle) {
-  bool before = FaultInjected();
+  bool before = g_faults.injected;
   uint16_t error = g_faulty->lock(handle);
   Record("lock", NameOf(handle), before);
   return error;
 }
 
 uint16_t TracedRename(const char* from, const char* to) {
-  bool before = FaultInjected();
+  bool before = g_faults.injected;
   uint16_t error = g_faulty->rename(from, to);
   Record("rename", from, before);
   return error;
 }
 
 uint16_t TracedRemove(const char* name) {
-  bool before = FaultInjected();
+  bool before = g_faults.injected;
   uint16_t error = g_faulty->remove(name);
   Record("remove", name, before);
   return error;
 }
 
+uint16_t TracedCommit(DosHandle handle) {
+  bool before = g_faults.injected;
+  uint16_t error = g_faulty->commit(handle);
+  Record("commit", NameOf(handle), before);
+  return error;
+}
+
 const DosCalls kTracedCalls = {
-    TracedGetVersion, TracedOpen,  TracedCreate, TracedSeek,   TracedRead,
-    TracedWrite,      TracedClose, TracedLock,   TracedRename, TracedRemove,
+    TracedOpen,  TracedCreate, TracedSeek,   TracedRead,   TracedWrite,
+    TracedClose, TracedLock,   TracedRename, TracedRemove, TracedCommit,
 };
 
 void WriteTrace() {
@@ -182,12 +190,14 @@ void WriteTrace() {
 }  // namespace
 
 int main() {
-  FaultPlan plan;
+  DosFault plan;
+  plan.nth = 0;
   if (!ParsePlan(GetEnvironment("QUORVELN_FAULT"), &plan)) {
     std::fprintf(stderr, "quorveln_faulty: cannot read QUORVELN_FAULT\n");
     return 125;
   }
-  InstallFaultInjection(plan);
+  if (plan.nth != 0) g_faults.planned.push_back(plan);
+  InstallFaultyDos(g_faults, NativeDosCalls());
   g_faulty = &Dos();
   InstallDosCalls(kTracedCalls);
   std::atexit(WriteTrace);

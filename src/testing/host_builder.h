@@ -13,7 +13,7 @@ uint16_t CurrentMonth();
 /// The statistics of the pages' worked examples: totals of 12345 calls, 42 users, 250 files
 /// and 5 messages; period counters of 250 calls, 42 messages, 5 uploads and 0 downloads.
 HostStatistics WorkedExampleStatistics();
-/// MAKEWILD.DAT of 5379 bytes whose NodeInfoDir field holds `node_info_dir`.
+/// MAKEWILD.DAT of 5379 bytes whose NODEINFO.DAT directory holds `node_info_dir`.
 std::string MakeHostConfigRecord(const std::string& node_info_dir);
 /// NODEINFO.DAT of 244 bytes holding the eight statistics, little-endian.
 std::string MakeHostStatsRecord(const HostStatistics& stats);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/environment.h"
 #include "testing/decode_png.h"
 #include "testing/test_files.h"
 #include "view/render_display_text.h"
@@ -163,7 +164,12 @@ constexpr Rgb kBlack{0x00, 0x00, 0x00};
 
 TEST(RenderHtmlTest, BrowserDrawsTheTotalsPageInThePcColors) {
   std::string chromium = FindOnPath("chromium");
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not on PATH; the browser check is skipped";
+  if (chromium.empty()) {
+    // On a developer's machine the check is a bonus; in CI a missing browser is a broken set-up,
+    // and a skip there would pass for a check that was made.
+    if (!GetEnvironment("CI").empty()) FAIL() << "CI is set but chromium is not on PATH";
+    GTEST_SKIP() << "chromium is not on PATH; the browser check is skipped";
+  }
   ScopedTempDir dir;
   std::string page = RenderDisplayText(ViewFormat::kHtml, "totals",
                                        ReadWholeFile(QUORVELN_TESTDATA "/totals_the_board.bbs"));

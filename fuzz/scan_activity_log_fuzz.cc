@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_check.h"
 #include "input/activity_log_scan.h"
 #include "input/new_user_tally.h"
 #include "platform/io_status.h"
 #include "testing/fake_dos.h"
-#include "testing/fuzz_check.h"
-#include "testing/text_rules_model.h"
+#include "text_rules_model.h"
 
 namespace {
 

@@ -60,5 +60,6 @@ int main(int argc, char** argv) {
   }
   std::printf("%d inputs replayed\n", inputs);
   g_replay_finished = true;
-  return 0;
+  // Nothing to replay is a corpus gone missing, not a pass.
+  return inputs == 0 ? 1 : 0;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/fuzz_check.h"
+#include "fuzz_check.h"
 #include "view/parse_display_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_check.h"
 #include "platform/file_mode.h"
 #include "platform/io_status.h"
 #include "run/read_config_file.h"
 #include "run/run_state.h"
 #include "testing/fake_dos.h"
-#include "testing/fuzz_check.h"
-#include "testing/text_rules_model.h"
+#include "text_rules_model.h"
 
 namespace {
 

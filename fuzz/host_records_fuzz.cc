@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_check.h"
 #include "input/host_records.h"
 #include "platform/file_mode.h"
 #include "platform/io_status.h"
 #include "testing/fake_dos.h"
-#include "testing/fuzz_check.h"
 
 namespace {
 

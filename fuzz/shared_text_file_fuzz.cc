@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "fuzz_check.h"
 #include "platform/file_mode.h"
 #include "platform/io_status.h"
 #include "sharedfile/shared_text_file.h"
 #include "testing/fake_dos.h"
-#include "testing/fuzz_check.h"
-#include "testing/text_rules_model.h"
+#include "text_rules_model.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_check.h"
 #include "input/color_file.h"
 #include "platform/io_status.h"
 #include "testing/fake_dos.h"
-#include "testing/fuzz_check.h"
-#include "testing/text_rules_model.h"
+#include "text_rules_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

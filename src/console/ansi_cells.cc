@@ -1,0 +1,62 @@
+#include "console/ansi_cells.h"
+
+#include "common/cp437_unicode.h"
+
+namespace {
+
+constexpr int kStartAttribute = 0x07;
+constexpr int kLastColumn = 80;
+
+// The PC orders its colours with blue in the lowest bit, ANSI with red there: the two orders
+// swap red with blue and cyan with brown.
+constexpr int kAnsiOfPcColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendAttribute(AnsiTerminal& terminal, uint8_t attribute) {
+  if (terminal.attribute == attribute) return;
+  terminal.attribute = attribute;
+  if (attribute == kStartAttribute) {
+    terminal.pending += "\x1b[0m";
+    return;
+  }
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  int ansi_foreground =
+      foreground < 8 ? 30 + kAnsiOfPcColor[foreground] : 90 + kAnsiOfPcColor[foreground - 8];
+  int ansi_background = 40 + kAnsiOfPcColor[background];
+  terminal.pending +=
+      "\x1b[" + std::to_string(ansi_foreground) + ";" + std::to_string(ansi_background) + "m";
+}
+
+void AppendCursor(AnsiTerminal& terminal, int column, int row) {
+  if (terminal.row == row && terminal.column == column) return;
+  terminal.pending += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  terminal.row = row;
+  terminal.column = column;
+}
+
+}  // namespace
+
+void AppendAnsiCells(AnsiTerminal& terminal, int column, int row, const TerminalCell* cells,
+                     int count) {
+  for (int i = 0; i < count; ++i, ++column) {
+    AppendCursor(terminal, column, row);
+    AppendAttribute(terminal, cells[i].attribute);
+    terminal.pending += Cp437ToUtf8(cells[i].ch);
+    // Terminals differ in where they leave the cursor after the last column, so the next cell
+    // positions it again.
+    terminal.column = column < kLastColumn ? column + 1 : kAnsiUnknown;
+  }
+}
+
+void AppendAnsiClear(AnsiTerminal& terminal, uint8_t attribute) {
+  // Erasing the display takes the colours in force, so they go first.
+  AppendAttribute(terminal, attribute);
+  terminal.pending += "\x1b[2J\x1b[H";
+  terminal.row = 1;
+  terminal.column = 1;
+}
+
+void AppendAnsiRestore(AnsiTerminal& terminal) {
+  terminal.pending += "\x1b[0m";
+  terminal.attribute = kStartAttribute;
+}

@@ -1,0 +1,116 @@
+#include "testing/dos_faults.h"
+
+namespace {
+
+DosFaults* g_faults = nullptr;
+const DosCalls* g_inner = nullptr;
+
+const DosFault* Hit(DosCall call) { return CountCall(*g_faults, call); }
+
+uint16_t FaultyOpen(const char* name, uint8_t mode, DosHandle* handle) {
+  if (const DosFault* fault = Hit(DosCall::kOpen)) {
+    *handle = kNoHandle;
+    return fault->error;
+  }
+  return g_inner->open(name, mode, handle);
+}
+
+uint16_t FaultyCreate(const char* name, uint8_t attribute, DosHandle* handle) {
+  if (const DosFault* fault = Hit(DosCall::kCreate)) {
+    *handle = kNoHandle;
+    return fault->error;
+  }
+  return g_inner->create(name, attribute, handle);
+}
+
+uint16_t FaultySeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+  if (const DosFault* fault = Hit(DosCall::kSeek)) return fault->error;
+  return g_inner->seek(handle, origin, offset, position);
+}
+
+uint16_t FaultyRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  if (const DosFault* fault = Hit(DosCall::kRead)) {
+    *done = 0;
+    return fault->error;
+  }
+  return g_inner->read(handle, buffer, count, done);
+}
+
+uint16_t FaultyWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  if (const DosFault* fault = Hit(DosCall::kWrite)) {
+    *done = 0;
+    if (!fault->short_write) return fault->error;
+    uint16_t half = static_cast<uint16_t>(count / 2);
+    if (half == 0) return 0;
+    return g_inner->write(handle, buffer, half, done);
+  }
+  return g_inner->write(handle, buffer, count, done);
+}
+
+uint16_t FaultyClose(DosHandle handle) {
+  if (const DosFault* fault = Hit(DosCall::kClose)) {
+    g_inner->close(handle);
+    return fault->error;
+  }
+  return g_inner->close(handle);
+}
+
+uint16_t FaultyLock(DosHandle handle) {
+  if (const DosFault* fault = Hit(DosCall::kLock)) return fault->error;
+  return g_inner->lock(handle);
+}
+
+uint16_t FaultyRename(const char* from, const char* to) {
+  if (const DosFault* fault = Hit(DosCall::kRename)) return fault->error;
+  return g_inner->rename(from, to);
+}
+
+uint16_t FaultyRemove(const char* name) {
+  if (const DosFault* fault = Hit(DosCall::kRemove)) return fault->error;
+  return g_inner->remove(name);
+}
+
+uint16_t FaultyCommit(DosHandle handle) {
+  if (const DosFault* fault = Hit(DosCall::kCommit)) return fault->error;
+  return g_inner->commit(handle);
+}
+
+const DosCalls kFaultyCalls = {
+    FaultyOpen,  FaultyCreate, FaultySeek,   FaultyRead,   FaultyWrite,
+    FaultyClose, FaultyLock,   FaultyRename, FaultyRemove, FaultyCommit,
+};
+
+}  // namespace
+
+void FailCall(DosFaults& faults, DosCall call, int nth, uint16_t error) {
+  DosFault fault;
+  fault.call = call;
+  fault.nth = nth;
+  fault.error = error;
+  faults.planned.push_back(fault);
+}
+
+void FailCallsFrom(DosFaults& faults, DosCall call, int nth, uint16_t error) {
+  FailCall(faults, call, nth, error);
+  faults.planned.back().from_then_on = true;
+}
+
+const DosFault* CountCall(DosFaults& faults, DosCall call) {
+  int of_kind = ++faults.calls_made[static_cast<int>(call)];
+  int in_all = ++faults.calls_in_all;
+  for (const DosFault& fault : faults.planned) {
+    if (fault.call && *fault.call != call) continue;
+    int n = fault.call ? of_kind : in_all;
+    if (n == fault.nth || (fault.from_then_on && n > fault.nth)) {
+      faults.injected = true;
+      return &fault;
+    }
+  }
+  return nullptr;
+}
+
+void InstallFaultyDos(DosFaults& faults, const DosCalls& inner) {
+  g_faults = &faults;
+  g_inner = &inner;
+  InstallDosCalls(kFaultyCalls);
+}
