@@ -73,7 +73,8 @@ class ScreenTestCase(unittest.TestCase):
 
     def assertScreen(self, actual, expected):
         differences = screens.screen_differences(actual, expected)
-        self.assertEqual(differences, "", "cells that differ:\n" + differences)
+        if differences:
+            self.fail("cells that differ:\n" + differences)
 
 
 class ColourScreenTest(ScreenTestCase):

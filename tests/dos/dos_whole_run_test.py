@@ -82,7 +82,9 @@ CASES = {
     "RANGE": (files_out_of_range, NODE_3, 1),
     "DISP1": (worked_example(board="B", path1="NOWHERE/T.BBS", path2="P.BBS"), NODE_3, 1),
     "NODE1": (worked_example(activity_dir=""), {}, 1),
-    "PERIOD3": (worked_example(path2="NOWHERE/PERIOD.BBS"), NODE_3, 1),
+    # Written with a backslash: DOSBox answers 2 (file not found), not 3, to a create in a
+    # missing directory when the path is written with "/".
+    "PERIOD3": (worked_example(path2="NOWHERE\\PERIOD.BBS"), NODE_3, 1),
     "SHORT0": (with_file("QUORVELN.DAT", b""), NODE_3, 1),
     "SHORT3": (with_file("QUORVELN.DAT", b"\x01\x00\x0c"), NODE_3, 1),
     "SAMPLE": (hosts.lay_out_sample_host, {"WCNODEID": "2"}, 1),
