@@ -61,6 +61,26 @@ def files_out_of_range(directory):
     hosts.write(os.path.join(directory, "stats", "NODEINFO.DAT"), hosts.host_stats_record(totals))
 
 
+def wide_totals(directory):
+    """Totals whose calls need the widest scale: its line stands one column wider."""
+    hosts.lay_out_worked_example(directory)
+    hosts.write(os.path.join(directory, "stats", "NODEINFO.DAT"),
+                hosts.host_stats_record((9950000, 123456, 12345, 42)))
+
+
+def colour_file(directory):
+    """The period page of an empty period name, in the colours of a colour file: 65535 calls,
+    0 messages, 10 downloads, 9 uploads and, with this run's caller, 100 new users."""
+    hosts.lay_out_worked_example(directory)
+    hosts.write_config(directory, board="NODE ONE", period="")
+    hosts.write(os.path.join(directory, "QuorVeln.CLR"),
+                hosts.crlf_lines(["1 background", "B frame", "F title", "A headings", "2 scale",
+                                  "5 bar", "F bar text"]))
+    hosts.write(os.path.join(directory, "stats", "NODEINFO.DAT"),
+                hosts.host_stats_record(period=(65535, 0, 10, 9)))
+    hosts.write(os.path.join(directory, "QUORVELN.DAT"), hosts.tally_record(99))
+
+
 # An entry as an older run wrote it, then the end-of-file mark an editor left behind.
 OLD_ENTRY = (b"Sat  1/4/25 - 09:05:03\r\n     * Configuration file not found.\r\n" + HYPHENS
              + b"\r\n")
@@ -68,6 +88,8 @@ OLD_ENTRY = (b"Sat  1/4/25 - 09:05:03\r\n     * Configuration file not found.\r\
 # Directory under C: -> (how the host is laid out, environment, number of runs).
 CASES = {
     "WORKED": (worked_example(), NODE_3, 1),
+    "WIDESCL": (wide_totals, NODE_3, 1),
+    "COLOURS": (colour_file, NODE_3, 1),
     "SAMEPATH": (worked_example(path1="stats.bbs", path2="STATS.BBS"), NODE_3, 1),
     "NONE1": (with_file("PERIOD.BBS", b"left from an earlier run", period="NONE"), NODE_3, 1),
     "NONE2": (with_file("PERIOD.BBS", b"left from an earlier run", period="none"), NODE_3, 1),
@@ -187,6 +209,18 @@ class DosWholeRunTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.path("WORKED", "QUORVELN.ERR")))
         self.assertFalse(os.path.exists(self.path("WORKED", "QUORVELN.TMP")))
 
+    def test_pages_of_other_hosts_as_derived_by_hand(self):
+        cases = [  # directory, page, golden file
+            ("WIDESCL", "TOTALS.BBS", "totals_wide_scale.bbs"),
+            ("WIDESCL", "PERIOD.BBS", "period_daily.bbs"),
+            ("COLOURS", "PERIOD.BBS", "period_custom_colors.bbs"),
+        ]
+        for case, page, golden_name in cases:
+            with self.subTest(f"{case} {page}"):
+                self.assertEqual(self.exit_codes[case], [0])
+                self.assertEqual(self.read(case, page), golden(golden_name))
+        self.assertEqual(self.read("COLOURS", "QUORVELN.DAT"), hosts.tally_record(100))
+
     def test_equal_paths_put_both_pages_in_one_file(self):
         self.assertEqual(self.exit_codes["SAMEPATH"], [0])
         both = self.read("SAMEPATH", "STATS.BBS")
@@ -251,8 +285,8 @@ class DosWholeRunTest(unittest.TestCase):
     def test_every_case_writes_what_the_linux_build_writes(self):
         linux = harness.linux_program()
         if linux is None:
-            self.skipTest("no Linux build to compare with (set QUORVELN_LINUX_BINARY or build the "
-                          "dev preset)")
+            harness.skip_unless_ci(self, "there is no Linux build to compare with (set "
+                                   "QUORVELN_LINUX_BINARY or build the dev preset)")
         for name, (_, environment, runs) in CASES.items():
             with self.subTest(name):
                 directory = os.path.join(self.linux, name)

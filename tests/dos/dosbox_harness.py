@@ -233,6 +233,13 @@ def cell(screen, column, row):
     return screen[at], screen[at + 1]
 
 
+def skip_unless_ci(test, reason):
+    """Skips the test for `reason`; under CI, where everything must be there, fails it."""
+    if os.environ.get("CI"):
+        test.fail("CI is set but " + reason)
+    test.skipTest(reason)
+
+
 def main():
     """unittest.main, with exit code 77 (skipped, for ctest) when every test was skipped."""
     import unittest
