@@ -1,4 +1,10 @@
 #pragma once
-// The end of the program with an exit code.
+// The end of the program with an exit code, and the one line it may leave on standard error.
+
+#include <string_view>
 
 [[noreturn]] void EndProgram(int exit_code);
+
+/// Writes `line` and the system's line end to standard error; a failure goes unnoticed, there
+/// being nowhere left to report it.
+void WriteErrorLine(std::string_view line);

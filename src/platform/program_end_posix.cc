@@ -8,3 +8,7 @@ void EndProgram(int exit_code) {
   std::fflush(stderr);
   std::exit(exit_code);
 }
+
+void WriteErrorLine(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}

@@ -1,3 +1,17 @@
+#include "platform/program_end.h"
+#include "run/command_line.h"
 #include "run/run_sequence.h"
 
-int main() { RunQuorveln(); }
+int main(int argc, char** argv) {
+  switch (ReadCommandLine(argc, argv)) {
+    case ProgramRequest::kHelp:
+      EndProgram(ShowHelp());
+    case ProgramRequest::kVersion:
+      EndProgram(ShowVersion());
+    case ProgramRequest::kUsageError:
+      EndProgram(ShowUsageError(argv[1]));
+    case ProgramRequest::kRun:
+      break;
+  }
+  RunQuorveln();
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Standard output, for the text the sysop asks for on the command line (help, version). A run
+// started by the host writes nothing there.
+
+#include <string_view>
+
+/// Writes `line` and the system's line end to standard output. False when standard output
+/// refused it (closed, a full disk).
+[[nodiscard]] bool WriteOutputLine(std::string_view line);

@@ -1,0 +1,62 @@
+#include "run/command_line.h"
+
+#include <string>
+
+#include "platform/program_end.h"
+#include "platform/standard_output.h"
+#include "run/program_version.h"
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: quorveln [--help | --version]";
+
+constexpr std::string_view kHelpLines[] = {
+    kUsage,
+    "Draws the statistics bulletins of a multi-node DOS bulletin board host. The host runs it",
+    "after every call, on the node where the call took place, in the directory that holds",
+    "QUORVELN.CFG, with WCNODEID set to the node's number.",
+    "",
+    "  --help     show this text",
+    "  --version  show the version",
+    "",
+    "Any other command line is ignored, and the run goes on as without one.",
+};
+
+struct FlagRequest {
+  std::string_view flag;
+  ProgramRequest request;
+};
+
+constexpr FlagRequest kFlags[] = {
+    {"--help", ProgramRequest::kHelp},
+    {"--version", ProgramRequest::kVersion},
+};
+
+}  // namespace
+
+ProgramRequest ReadCommandLine(int argc, const char* const* argv) {
+  if (argc < 2 || argv[1] == nullptr) return ProgramRequest::kRun;
+  std::string_view first = argv[1];
+  for (const FlagRequest& entry : kFlags) {
+    if (first != entry.flag) continue;
+    return argc == 2 ? entry.request : ProgramRequest::kUsageError;
+  }
+  return ProgramRequest::kRun;
+}
+
+int ShowHelp() {
+  for (std::string_view line : kHelpLines) {
+    if (!WriteOutputLine(line)) return 1;
+  }
+  return 0;
+}
+
+int ShowVersion() {
+  return WriteOutputLine(std::string("quorveln ") + std::string(kProgramVersion)) ? 0 : 1;
+}
+
+int ShowUsageError(std::string_view flag) {
+  WriteErrorLine(std::string("quorveln: ") + std::string(flag) + " takes no arguments");
+  WriteErrorLine(kUsage);
+  return kExitUsageError;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The command line. The host starts the program without one, and a host's batch files may pass
+// words of their own, so the command line is read only when its first word is one of the
+// sysop's flags; any other command line is the run the host has always started.
+
+#include <cstdint>
+#include <string_view>
+
+enum class ProgramRequest : uint8_t {
+  kRun,         // the run, whatever else the command line holds
+  kHelp,        // --help alone
+  kVersion,     // --version alone
+  kUsageError,  // one of the flags followed by more words
+};
+
+inline constexpr int kExitUsageError = 2;
+
+/// What argv[1] to argv[argc - 1] ask for. Only the exact flags count: "--HELP", "-h" or "/?"
+/// are words of a batch file, and the run goes on.
+[[nodiscard]] ProgramRequest ReadCommandLine(int argc, const char* const* argv);
+
+/// Shows the help, the version, or the usage error with the usage line, and gives the exit
+/// code: 0 for the help and the version (1 when standard output refused them), 2 for the usage
+/// error. Nothing else is touched: no file, no lock, no console drawing.
+[[nodiscard]] int ShowHelp();
+[[nodiscard]] int ShowVersion();
+[[nodiscard]] int ShowUsageError(std::string_view flag);

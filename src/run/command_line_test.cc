@@ -1,0 +1,40 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct CommandLineCase {
+  std::vector<const char*> words;  // after the program's name
+  ProgramRequest request;
+};
+
+TEST(ReadCommandLineTest, OnlyTheExactFlagsAloneAreRead) {
+  const CommandLineCase cases[] = {
+      {{}, ProgramRequest::kRun},
+      {{"--help"}, ProgramRequest::kHelp},
+      {{"--version"}, ProgramRequest::kVersion},
+      {{"--help", "now"}, ProgramRequest::kUsageError},
+      {{"--version", "--help"}, ProgramRequest::kUsageError},
+      // Words a host's batch file may pass, and near misses: the run as always.
+      {{"3"}, ProgramRequest::kRun},
+      {{"NODE3", "--help"}, ProgramRequest::kRun},
+      {{"--HELP"}, ProgramRequest::kRun},
+      {{"-h"}, ProgramRequest::kRun},
+      {{"/?"}, ProgramRequest::kRun},
+      {{"--help="}, ProgramRequest::kRun},
+      {{"--versions"}, ProgramRequest::kRun},
+      {{""}, ProgramRequest::kRun},
+  };
+  for (const CommandLineCase& c : cases) {
+    std::vector<const char*> argv = {"quorveln"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    std::string shown;
+    for (const char* word : c.words) shown += std::string(" [") + word + "]";
+    EXPECT_EQ(ReadCommandLine(static_cast<int>(argv.size()), argv.data()), c.request) << shown;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The sysop's flags on the built program: they print and end without touching the directory
+// they are given in, and any other command line is the run the host starts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "testing/host_builder.h"
+#include "testing/run_program.h"
+#include "testing/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under `dir` by its path from there, with its bytes.
+std::map<std::string, std::string> DirectoryContents(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    std::string name = fs::relative(entry.path(), dir).generic_string();
+    files[name] = entry.is_regular_file() ? ReadWholeFile(entry.path().string()) : "(directory)";
+  }
+  return files;
+}
+
+// A working host with earlier runs' files, so that a run would change several of them.
+void LayOutHost(const std::string& dir) {
+  fs::create_directories(dir + "/host");
+  fs::create_directories(dir + "/logs");
+  WriteWholeFile(dir + "/host/MAKEWILD.DAT", MakeHostConfigRecord("host/"));
+  WriteWholeFile(dir + "/host/NODEINFO.DAT", MakeHostStatsRecord(WorkedExampleStatistics()));
+  WriteWholeFile(dir + "/logs/ACTIVITY.003", MakeActivityLog({true}));
+  WriteWholeFile(dir + "/QUORVELN.CFG",
+                 CrLfLines({"THE BOARD", "Daily", "host/", "logs/", "TOTALS.BBS", "PERIOD.BBS"}));
+  WriteWholeFile(dir + "/QUORVELN.DAT", MakeTallyRecord(6, CurrentMonth()));
+  WriteWholeFile(dir + "/TOTALS.BBS", "an earlier bulletin\r\n");
+}
+
+ProgramResult RunQuorvelnIn(const std::string& dir, const std::vector<std::string>& arguments) {
+  return RunProgram(QUORVELN_BINARY, arguments, dir, {{"WCNODEID", "3"}});
+}
+
+struct FlagCase {
+  std::vector<std::string> arguments;
+  int exit_code;
+  const char* output_start;  // standard output begins so
+  const char* error_start;   // standard error begins so
+};
+
+TEST(CommandLineTest, FlagsPrintAndLeaveTheDirectoryAsItWas) {
+  const FlagCase cases[] = {
+      {{"--help"}, 0, "usage: quorveln [--help | --version]", ""},
+      {{"--version"}, 0, "quorveln 1.20", ""},
+      {{"--help", "more"}, 2, "", "quorveln: --help takes no arguments"},
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " ..." : ""));
+    ScopedTempDir dir;
+    LayOutHost(dir.path);
+    std::map<std::string, std::string> before = DirectoryContents(dir.path);
+    ProgramResult result = RunQuorvelnIn(dir.path, c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.standard_error;
+    EXPECT_EQ(result.standard_output.rfind(c.output_start, 0), 0u) << result.standard_output;
+    EXPECT_EQ(result.standard_error.rfind(c.error_start, 0), 0u) << result.standard_error;
+    EXPECT_EQ(DirectoryContents(dir.path), before);
+  }
+}
+
+TEST(CommandLineTest, VersionIsOneLine) {
+  ScopedTempDir dir;
+  std::string output = RunQuorvelnIn(dir.path, {"--version"}).standard_output;
+  EXPECT_TRUE(output == "quorveln 1.20\n" || output == "quorveln 1.20\r\n") << output;
+}
+
+// A host's batch file may pass words of its own, a near miss of a flag among them: the run
+// writes exactly what a run without arguments writes.
+TEST(CommandLineTest, AnyOtherCommandLineIsTheRunAsAlways) {
+  ScopedTempDir plain;
+  LayOutHost(plain.path);
+  ASSERT_EQ(RunQuorvelnIn(plain.path, {}).exit_code, 0);
+  std::map<std::string, std::string> expected = DirectoryContents(plain.path);
+  ASSERT_NE(expected.at("QUORVELN.DAT"), MakeTallyRecord(6, CurrentMonth()));
+
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"3", "--help"}, {"--HELP"}, {"-h"}}) {
+    SCOPED_TRACE(arguments[0]);
+    ScopedTempDir dir;
+    LayOutHost(dir.path);
+    ProgramResult result = RunQuorvelnIn(dir.path, arguments);
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(DirectoryContents(dir.path), expected);
+  }
+}
+
+}  // namespace
