@@ -1,6 +1,9 @@
-"""The console screens of QUORVELN.EXE as they stand in the colour screen's video memory at
-B800h after a run, cell by cell with their colours: the banner and the summary that a fatal
-error after the summary leaves standing, and the cleared screen a normal run ends with.
+"""The console screens of QUORVELN.EXE as they stand in video memory after a run, cell by cell
+with their colours: the banner and the summary that a fatal error after the summary leaves
+standing, and the cleared screen a normal run ends with. They are read three ways: from the
+colour screen at B800h; from the window a multitasker hands out (STANDIN.COM plays one), while
+the real screen stays untouched and every change is told; and from the monochrome screen at
+B000h of a Hercules machine (mode 7).
 """
 
 import os
@@ -11,7 +14,8 @@ import unittest
 import dos_hosts as hosts
 import dosbox_harness as harness
 import expected_screens as screens
-from dosbox_harness import COLOUR_SCREEN, Step
+from dosbox_harness import COLOUR_SCREEN, MONOCHROME_SCREEN, Step
+from dosbox_harness_test import REAL_FILL, WINDOW_FILL, read_stand_in_run
 
 NODE_3 = {"WCNODEID": "3"}
 
@@ -44,6 +48,12 @@ CASES = {
 }
 
 
+def banner_only():
+    screen = screens.blank_screen()
+    screens.draw_banner(screen)
+    return bytes(screen)
+
+
 class ScreenTestCase(unittest.TestCase):
     """Lays out CASES under a fresh C: with QUORVELN.EXE in its root."""
 
@@ -71,6 +81,53 @@ class ColourScreenTest(ScreenTestCase):
     def test_screens_in_video_memory_match_their_layout_and_colours(self):
         steps = [Step(name, "C:\\QUORVELN.EXE", NODE_3, COLOUR_SCREEN) for name in CASES]
         results = harness.run_in_dosbox(self.mount, steps)
+        for name, result in zip(CASES, results):
+            with self.subTest(name):
+                self.assertEqual(result.exit_code, 0)
+                self.assertScreen(result.screen, CASES[name][1])
+
+
+class MultitaskerWindowTest(ScreenTestCase):
+    def test_screens_are_drawn_in_the_window_and_each_is_told(self):
+        steps = [Step(name, "C:\\STANDIN.COM C:\\QUORVELN.EXE", NODE_3) for name in CASES]
+        results = harness.run_in_dosbox(self.mount, steps)
+        for name, result in zip(CASES, results):
+            with self.subTest(name):
+                self.assertEqual(result.exit_code, 0)
+                run = read_stand_in_run(os.path.join(self.mount, name))
+                self.assertScreen(run.window, CASES[name][1])
+                self.assertEqual(set(zip(run.real[0::2], run.real[1::2])), {REAL_FILL},
+                                 "the real screen at B800h was drawn on")
+                # The window was asked for with the buffer the program would use without one.
+                self.assertGreaterEqual(run.window_calls, 1)
+                self.assertEqual((run.first_es, run.first_di), (0xB800, 0))
+
+                # A multitasker that shows only what it is told shows the same as the window, and
+                # was told after the banner and again after the summary was drawn.
+                self.assertEqual(run.log_full, 0, "the stand-in's log ran out of room")
+                self.assertEqual(run.stray_changes, [], "changes told outside the window")
+                frames = run.replay(bytes(bytearray(WINDOW_FILL) * 2000))
+                self.assertTrue(frames, "no change was told")
+                self.assertScreen(frames[-1], run.window)
+                with_banner = banner_only()
+                with_summary = bytes(screens.both_screens(*SUMMARY_OF[name]))
+                self.assertIn(with_banner, frames, "not told once the banner stood")
+                self.assertIn(with_summary, frames, "not told once the summary stood")
+                self.assertLess(frames.index(with_banner), frames.index(with_summary))
+
+
+# What the summary of each case shows: period name, totals, period counters.
+SUMMARY_OF = {
+    "NORMAL": ("Daily", hosts.WORKED_TOTALS, hosts.WORKED_PERIOD),
+    "FATAL": ("Daily", hosts.WORKED_TOTALS, hosts.WORKED_PERIOD),
+    "WIDE": ("NONE", WIDE_TOTALS, WIDE_PERIOD),
+}
+
+
+class MonochromeScreenTest(ScreenTestCase):
+    def test_screens_stand_at_b000_in_mode_7(self):
+        steps = [Step(name, "C:\\QUORVELN.EXE", NODE_3, MONOCHROME_SCREEN) for name in CASES]
+        results = harness.run_in_dosbox(self.mount, steps, machine="hercules")
         for name, result in zip(CASES, results):
             with self.subTest(name):
                 self.assertEqual(result.exit_code, 0)
