@@ -188,8 +188,9 @@ def file_system_of(path):
             result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         except OSError:
             continue
+        # findmnt names every mount stacked on the directory: the first is the one in use.
         if result.returncode == 0 and result.stdout.strip():
-            return result.stdout.decode().strip()
+            return result.stdout.decode().split()[0]
     return "unknown"
 
 
