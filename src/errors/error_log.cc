@@ -28,13 +28,20 @@ DosStatus OpenLog(TextFile& log) {
   return OpenTextForAppending(log);
 }
 
-DosStatus WriteEntry(TextFile& log, std::string_view stamp, std::string_view message) {
-  if (DosStatus opened = OpenLog(log); opened.failed()) return opened;
+DosStatus WriteLines(TextFile& log, std::string_view stamp, std::string_view message) {
   if (DosStatus line = WriteLogLine(log, stamp); line.failed()) return line;
   if (DosStatus line = WriteLogLine(log, Concat({kMessagePrefix, message})); line.failed()) {
     return line;
   }
-  if (DosStatus line = WriteLogLine(log, std::string(kRuleWidth, '-')); line.failed()) return line;
+  return WriteLogLine(log, std::string(kRuleWidth, '-'));
+}
+
+DosStatus WriteEntry(TextFile& log, std::string_view stamp, std::string_view message) {
+  if (DosStatus opened = OpenLog(log); opened.failed()) return opened;
+  if (DosStatus written = WriteLines(log, stamp, message); written.failed()) {
+    (void)CloseText(log);
+    return written;
+  }
   return CloseText(log);
 }
 

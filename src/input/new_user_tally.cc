@@ -38,6 +38,7 @@ RunFailure FinishInterruptedReplace(bool* renamed) {
   uint8_t record[kTallyRecordSize];
   uint32_t whole = 0;
   if (DosStatus read = ReadRecordsCounted(temp, record, 1, &whole); read.failed()) {
+    (void)CloseRecord(temp);
     return RunTimeError(read.code, kTallyTempName);
   }
   if (DosStatus closed = CloseRecord(temp); closed.failed()) {
@@ -66,7 +67,6 @@ RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activit
   if (!failure.failed()) failure = ScanActivityLog(new_user_count, activity_dir);
   if (!failure.failed()) failure = WriteTally(new_user_count, current_month);
   if (failure.failed()) {
-    // The first failure is the one to tell; the lock goes with the run either way.
     (void)UnlockFile(lock);
     return failure;
   }
@@ -92,6 +92,7 @@ RunFailure ReadTally(uint16_t& count, uint16_t current_month) {
   // Uncounted: a file shorter than one record is damage, not an empty tally, and ends the run
   // before anything is rewritten.
   if (DosStatus read = ReadRecords(file, record, 1); read.failed()) {
+    (void)CloseRecord(file);
     return RunTimeError(read.code, kTallyFileName);
   }
   if (DosStatus closed = CloseRecord(file); closed.failed()) {
@@ -114,6 +115,7 @@ RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
   // The log is read through the driver's handle in large blocks rather than line by line: the
   // flag is the same for every log, and a log of gigabytes costs about one reading of it.
   if (uint16_t status = ScanLogForNewUser(log.handle, kLogScanBlockSize, &new_user)) {
+    (void)Close(log);
     return RunTimeError(status, path);
   }
   if (DosStatus closed = Close(log); closed.failed()) return RunTimeError(closed.code, path);

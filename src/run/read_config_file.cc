@@ -21,6 +21,7 @@ RunFailure ReadConfigFile(Configuration* config) {
   const int capacities[6] = {50, 15, 67, 67, 80, 80};
   for (int i = 0; i < 6; ++i) {
     if (ReadValue(file, capacities[i], &values[i]).failed()) {
+      (void)CloseText(file);
       return LoggedFailure("Invalid parameters specified in configuration file.");
     }
   }

@@ -95,8 +95,8 @@ RunFailure MakePeriodBulletin(const RunValues& run, const HostStatistics& stats)
   return WriteDisplayFile2(run.config.display_path1, run.config.display_path2, page->lines);
 }
 
-// Everything between the banner and the end: on a failure the step's open files and locks are
-// left as they are, for the end of the run to let go of.
+// Everything between the banner and the end. Every step closes the files it opened before it
+// hands back a failure, whatever those closes give: the failure told is the first.
 RunFailure MakeBulletins() {
   // Some 6 KiB with the host's configuration record: on the heap, as the page scratch is.
   auto values = std::make_unique<RunValues>();
@@ -115,6 +115,8 @@ RunFailure MakeBulletins() {
   if (DosStatus locked = LockDisplayFiles(&display_lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
   }
+  // A failure while the pages are made keeps the lock to the end of the run, which follows at
+  // once: no other node writes the display files before this run's error-log entry is made.
   if (RunFailure failure = MakeTotalsBulletin(run, stats); failure.failed()) return failure;
   if (WantsPeriodPage(run.config)) {
     if (RunFailure failure = MakePeriodBulletin(run, stats); failure.failed()) return failure;
@@ -126,7 +128,7 @@ RunFailure MakeBulletins() {
 // run-time error is told on standard error. The exit code is the run-time error's status, or 0.
 int EndAfterFailure(const RunFailure& failure) {
   RunFailure end = failure;
-  // The error log's lock is held to the end of the run, as every lock of a failed run is.
+  // The error log's lock goes with the end of the run, which follows at once.
   DosHandle log_lock = kNoHandle;
   if (end.kind == FailureKind::kLogged) end = WriteErrorLogEntry(end.message(), &log_lock);
   if (end.kind != FailureKind::kRunTimeError) return 0;
