@@ -102,6 +102,14 @@ bool DrawTerminalCells(int column, int row, const TerminalCell* cells, int count
   uint16_t offset = CellOffset(column, row);
   CopyWordsToFar(g_buffer.segment, offset, words, static_cast<uint16_t>(count));
   NotifyChange(offset, static_cast<uint16_t>(count));
+  // The cursor follows the drawing, as on a terminal, so that what DOS writes later (a run-time
+  // error's line) comes after the last cell drawn instead of over the top of the banner.
+  column += count;
+  if (column > kColumns && row < kRows) {
+    column = 1;
+    ++row;
+  }
+  MoveCursor(column > kColumns ? kColumns : column, row);
   return true;
 }
 
