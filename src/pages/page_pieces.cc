@@ -101,3 +101,26 @@ std::string ComposeFrameBottomLine(const PageFrame& frame, const ColorSlots& col
                  RepeatChar(frame.inner_width, kBoxDoubleLine), MakeOne(kBoxBottomRight),
                  colors.line_end_code.view()});
 }
+
+void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& grid,
+                 const ColorSlots& colors, ShortString<50> name, ShortString<50> title) {
+  const PageFrame& frame = layout.frame;
+  HeadingLayout heading = ComposeHeading(lines, colors, name, title);
+  int line = 4;
+  Assign(lines.line[line++], ComposeFrameTopLine(frame, colors, heading));
+  for (int i = 0; i < layout.heading_lines; ++i) {
+    Assign(lines.line[line++],
+           ComposeHeadingsLine(frame, colors, layout.headings[i], layout.before_side[i]));
+  }
+  Assign(lines.line[line++], ComposeScaleBoxEdgeLine(frame, colors, kBoxTopLeft, kBoxTopRight));
+  Assign(lines.line[line++], ComposeScaleLine(frame, grid, colors));
+  Assign(lines.line[line++], ComposeScaleBoxEdgeLine(frame, colors, kBoxLeftJoin, kBoxRightJoin));
+  for (int row = 2; row <= kGridRows; ++row) {
+    Assign(lines.line[line++], ComposeBarAreaLine(frame, grid, colors, row));
+  }
+  Assign(lines.line[line++], ComposeBaseLine(frame, colors));
+  Assign(lines.line[line++],
+         ComposeCreditLine(frame, colors, layout.credit_before_name, layout.credit_before_side));
+  Assign(lines.line[line++], ComposeFrameBottomLine(frame, colors));
+  Assign(lines.line[line], "@PAUSE@");
+}
