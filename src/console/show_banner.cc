@@ -1,5 +1,7 @@
 #include "console/show_banner.h"
 
+#include "common/product.h"
+
 #include <algorithm>
 
 #include "common/cp437.h"
@@ -31,7 +33,7 @@ void DrawRow(int column, int row, const std::string& text) {
 }  // namespace
 
 std::string BannerCreditLine(std::string_view year) {
-  return Concat({"Copyright (c) ", year, ", Harrow Lane Software"});
+  return Concat({"Copyright (c) ", year, ", ", kMakerName});
 }
 
 void ShowBanner(uint8_t background, uint8_t frame_color, uint8_t text_color, std::string_view title,

@@ -1,6 +1,7 @@
 #include "pages/page_pieces.h"
 
 #include "common/cp437.h"
+#include "common/product.h"
 #include "pages/credit_line.h"
 
 namespace {
@@ -91,7 +92,7 @@ std::string ComposeBaseLine(const PageFrame& frame, const ColorSlots& colors) {
 std::string ComposeCreditLine(const PageFrame& frame, const ColorSlots& colors,
                               std::string_view before_name, std::string_view before_side) {
   return Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxSide), before_name,
-                 ColorCode(colors.back_color, 'E'), kProductName,
+                 ColorCode(colors.back_color, 'E'), kProductTitle,
                  ComposeCreditText(colors.back_color), MakeFrameCode(colors), before_side,
                  MakeOne(kBoxSide), colors.line_end_code.view()});
 }
