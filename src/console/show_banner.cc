@@ -6,7 +6,7 @@
 
 #include "common/cp437.h"
 #include "common/short_string.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 

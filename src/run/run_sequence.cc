@@ -18,7 +18,7 @@
 #include "pages/period_page.h"
 #include "pages/totals_page.h"
 #include "pages/write_display_file.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "run/read_config_file.h"
 
 namespace {
