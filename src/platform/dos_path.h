@@ -40,6 +40,10 @@ struct DosPathReport {
                               // takes new files
 };
 
+/// The operating system's name of the current directory, where a relative path starts; empty
+/// when the system cannot tell it.
+std::string CurrentDirectory();
+
 /// The translation below, told in full; it touches nothing.
 DosPathReport DescribeDosPath(const char* dos_path);
 

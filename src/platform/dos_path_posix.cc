@@ -116,6 +116,12 @@ void DescribeEntry(DosPathReport& report) {
 
 }  // namespace
 
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
+  return std::string(buffer.data());
+}
+
 DosPathReport DescribeDosPath(const char* dos_path) {
   DosPathReport report;
   std::string_view path(dos_path);

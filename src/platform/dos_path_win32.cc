@@ -44,6 +44,13 @@ void DescribeEntry(DosPathReport& report) {
 
 }  // namespace
 
+std::string CurrentDirectory() {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return std::string();
+  return Cp437FromWide(std::wstring_view(buffer, length));
+}
+
 DosPathReport DescribeDosPath(const char* dos_path) {
   DosPathReport report;
   std::string_view path(dos_path);
