@@ -14,6 +14,9 @@ reads the log once so that it is in the page cache, then runs quorveln and cat o
 turns and reports the medians of the wall times, their ratio and the peak memory of a run (from
 /usr/bin/time -v when it is installed, else from the kernel's rusage of the child); then the
 worst layout of each size.
+
+A run writes its tally out to the disk before it ends, so on a disk the small logs' runs include
+that wait; with TMPDIR on a tmpfs they show the program's own cost.
 """
 
 import argparse
@@ -178,6 +181,19 @@ def milliseconds(seconds):
     return "%.2f ms" % (seconds * 1000)
 
 
+def file_system_of(path):
+    """The type of the file system that holds `path`, or "unknown"."""
+    for command in (["findmnt", "-n", "-o", "FSTYPE", "-T", path], ["stat", "-f", "-c", "%T", path]):
+        try:
+            result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        except OSError:
+            continue
+        # findmnt names every mount stacked on the directory: the first is the one in use.
+        if result.returncode == 0 and result.stdout.strip():
+            return result.stdout.decode().split()[0]
+    return "unknown"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program", help="the release build of quorveln")
@@ -189,8 +205,11 @@ def main():
     root = tempfile.mkdtemp(prefix="quorveln-bench-")
     results = {}  # (size label, layout label) -> (ours, cat, memory)
     source = ""
+    where = ""
     try:
         lay_out_host(root)
+        # A run waits for its new tally to reach the disk, which a small log's run notices.
+        where = "%s (%s)" % (os.path.dirname(root), file_system_of(root))
         log = os.path.join(root, "logs", "ACTIVITY.001")
         print("%-6s %-22s %12s %12s %7s %16s" % ("log", "layout", "quorveln", "cat", "ratio",
                                                 "peak quorveln"))
@@ -207,8 +226,8 @@ def main():
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
-    print("\nmedians of %d runs each, quorveln and cat in turns; peak memory from %s"
-          % (args.rounds, source))
+    print("\nmedians of %d runs each, quorveln and cat in turns, host in %s; peak memory from %s"
+          % (args.rounds, where, source))
     layouts = [layout for layout, _, _ in LAYOUTS]
     for label, _ in SIZES:
         worst = max(layouts, key=lambda layout: results[label, layout][0] / results[label, layout][1])

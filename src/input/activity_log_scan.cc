@@ -76,8 +76,6 @@ MarkerKind LastMarkerIn(const uint8_t* bytes, size_t size) {
   return MarkerKind::kNone;
 }
 
-static_assert(kLogScanAlignment > 0 && (kLogScanAlignment & (kLogScanAlignment - 1)) == 0);
-
 // The first byte at or after `at` whose address is a multiple of kLogScanAlignment.
 uint8_t* AlignUp(uint8_t* at) {
   uintptr_t misaligned = reinterpret_cast<uintptr_t>(at) & (kLogScanAlignment - 1);

@@ -17,18 +17,7 @@
 #include <cstdint>
 
 #include "platform/dos_services.h"
-
-/// The size of the scan's reads. One read moves at most 65535 bytes; this is the largest whole
-/// number of 4096-byte pages under that, so every read starts at a page-aligned file offset and
-/// copies whole pages of the cache. It runs no slower than 65024, the largest multiple of 512.
-/// Any size of 1 or more gives the same answer; a build short of memory can read in small blocks.
-inline constexpr uint16_t kLogScanBlockSize = 61440;
-
-/// The alignment in memory of the block the scan reads into: a power of two, 1 for none. On some
-/// machines the kernel copies into a destination that is not page-aligned a third slower, so the
-/// block does not lie wherever the heap put the buffer. The bytes of the text that precede a
-/// block sit just before it.
-inline constexpr uint16_t kLogScanAlignment = 4096;
+#include "platform/log_scan_block.h"
 
 /// Reads the file open for reading on `handle` from its start, in reads of `block_size` bytes
 /// (1 or more), and sets `*new_user` when the last marker line of its text is the new-user

@@ -1,7 +1,5 @@
 #include "platform/runtime_error.h"
 
-#include <cstdio>
-
 #include "platform/program_end.h"
 
 std::string DescribeStatus(uint16_t status) {
@@ -40,7 +38,11 @@ std::string DescribeStatus(uint16_t status) {
 }
 
 void RunTimeIoError(uint16_t status, std::string_view file) {
-  std::fprintf(stderr, "quorveln: run-time error %u: %s (%.*s)\n", static_cast<unsigned>(status),
-               DescribeStatus(status).c_str(), static_cast<int>(file.size()), file.data());
+  std::string line =
+      "quorveln: run-time error " + std::to_string(status) + ": " + DescribeStatus(status) + " (";
+  // The name as a C string would show it: up to a NUL that the configuration may hold.
+  line += file.substr(0, file.find('\0'));
+  line += ")";
+  WriteErrorLine(line);
   EndProgram(status);
 }

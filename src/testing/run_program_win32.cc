@@ -10,8 +10,13 @@ namespace {
 // A process that ended by an exception rather than by exit has its NTSTATUS as exit code.
 constexpr DWORD kFirstExceptionCode = 0xC0000000;
 
+// Under a heavily loaded wine a start now and then fails before the program runs at all; such a
+// start is tried again, a few times, and nothing else is.
+constexpr int kStartAttempts = 3;
+
 struct StartedRun {
   HANDLE process = nullptr;
+  DWORD start_error = 0;  // GetLastError of the last failed start
   std::string out_path;
   std::string err_path;
 };
@@ -95,12 +100,16 @@ StartedRun StartRun(const ProgramRun& run, const std::string& tag) {
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
-  PROCESS_INFORMATION info = {};
-  if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(), &startup,
-                     &info)) {
-    CloseHandle(info.hThread);
-    started.process = info.hProcess;
+  for (int attempt = 0; attempt < kStartAttempts && started.process == nullptr; ++attempt) {
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(), &startup,
+                       &info)) {
+      CloseHandle(info.hThread);
+      started.process = info.hProcess;
+    } else {
+      started.start_error = GetLastError();
+    }
   }
   for (HANDLE handle : {in, out, err}) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
@@ -110,6 +119,7 @@ StartedRun StartRun(const ProgramRun& run, const std::string& tag) {
 
 ProgramResult FinishRun(const StartedRun& started) {
   ProgramResult result;
+  DWORD exception = 0;
   if (started.process != nullptr) {
     WaitForSingleObject(started.process, INFINITE);
     DWORD code = 0;
@@ -117,9 +127,17 @@ ProgramResult FinishRun(const StartedRun& started) {
     CloseHandle(started.process);
     // There are no signals: a crash shows as an exception code, and counts as no normal exit.
     result.exit_code = code >= kFirstExceptionCode ? -1 : static_cast<int>(code);
+    if (result.exit_code == -1) exception = code;
   }
   result.standard_output = ReadWholeFile(started.out_path);
   result.standard_error = ReadWholeFile(started.err_path);
+  // Said in the output, so that a test failing on the exit code shows why.
+  if (exception != 0) {
+    result.standard_error += "[ended by exception " + std::to_string(exception) + "]";
+  }
+  if (started.process == nullptr) {
+    result.standard_error += "[not started: error " + std::to_string(started.start_error) + "]";
+  }
   DeleteFileW(Wide(started.out_path).c_str());
   DeleteFileW(Wide(started.err_path).c_str());
   return result;

@@ -1,0 +1,31 @@
+#include "dos_runtime/dos_interrupt.h"
+
+bool CallDos(DosRegisters& regs) {
+  uint8_t carry;
+  asm volatile("int $0x21\n\tsetc %6"
+               : "+a"(regs.ax), "+b"(regs.bx), "+c"(regs.cx), "+d"(regs.dx), "+S"(regs.si),
+                 "+D"(regs.di), "=qm"(carry)
+               :
+               : "cc", "memory");
+  return carry == 0;
+}
+
+bool WriteHandleFully(uint16_t handle, const char* bytes, uint16_t count) {
+  DosRegisters regs;
+  regs.ax = 0x4000;
+  regs.bx = handle;
+  regs.cx = count;
+  regs.dx = NearOffset(bytes);
+  return CallDos(regs) && regs.ax == count;
+}
+
+void WriteToHandle(uint16_t handle, const char* bytes, uint16_t count) {
+  (void)WriteHandleFully(handle, bytes, count);
+}
+
+void TerminateProcess(uint8_t exit_code) {
+  DosRegisters regs;
+  regs.ax = static_cast<uint16_t>(0x4C00 | exit_code);
+  (void)CallDos(regs);
+  __builtin_unreachable();
+}

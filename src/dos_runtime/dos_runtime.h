@@ -1,0 +1,21 @@
+#pragma once
+// What the freestanding DOS runtime offers the DOS platform files beyond the C++ language:
+// where the program came from and how it ends.
+
+#include <cstddef>
+#include <cstdint>
+
+/// The segment of our program segment prefix, as DOS gave it at start.
+uint16_t ProgramSegmentPrefix();
+
+/// Runs what was registered with atexit, the last first, then ends the process with
+/// `exit_code`.
+[[noreturn]] void FinishProgram(int exit_code);
+
+/// Writes `message` (one line, without its end) to standard error and ends the process with
+/// `exit_code`, running nothing registered with atexit: for failures of the runtime itself.
+[[noreturn]] void AbandonProgram(const char* message, uint8_t exit_code);
+
+/// Called by FinishProgram with the most of the heap and of the stack the run used, in bytes.
+/// The program's own does nothing; a measuring build links one that writes them down.
+void ReportMemoryUse(size_t heap_peak, size_t heap_size, size_t stack_peak, size_t stack_size);

@@ -1,0 +1,172 @@
+// The DOS handle services are DOS's own: each call is one INT 21h function, its error code
+// passed back as DOS gives it. Names go to DOS as written.
+
+#include "dos_runtime/dos_interrupt.h"
+#include "platform/dos_services.h"
+
+namespace {
+
+constexpr uint16_t kDosInvalidFunction = 1;  // what 5Ch answers when SHARE is not loaded
+constexpr uint16_t kDosSharingViolation = 32;
+constexpr uint16_t kDosLockViolation = 33;
+// Enough for any handle DOS gives out (at most 255 per process).
+constexpr int kHandleBits = 256;
+
+// Handles whose lock is still held, so that the close gives it back first: DOS leaves what
+// happens to a lock at its file's close undefined.
+uint8_t g_locked[kHandleBits / 8];
+
+bool IsLocked(DosHandle handle) {
+  return handle < kHandleBits && (g_locked[handle / 8] & (1u << (handle % 8))) != 0;
+}
+
+void MarkLocked(DosHandle handle, bool locked) {
+  if (handle >= kHandleBits) return;
+  uint8_t bit = static_cast<uint8_t>(1u << (handle % 8));
+  g_locked[handle / 8] =
+      static_cast<uint8_t>(locked ? g_locked[handle / 8] | bit : g_locked[handle / 8] & ~bit);
+}
+
+// Runs the call in `regs`; gives 0 or DOS's error code.
+uint16_t Call(DosRegisters& regs) { return CallDos(regs) ? 0 : regs.ax; }
+
+uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
+  *handle = kNoHandle;
+  DosRegisters regs;
+  regs.ax = static_cast<uint16_t>(0x3D00 | mode);
+  regs.dx = NearOffset(name);
+  if (uint16_t error = Call(regs)) return error;
+  *handle = regs.ax;
+  return 0;
+}
+
+uint16_t NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
+  *handle = kNoHandle;
+  DosRegisters regs;
+  regs.ax = 0x3C00;
+  regs.cx = attribute;
+  regs.dx = NearOffset(name);
+  if (uint16_t error = Call(regs)) return error;
+  *handle = regs.ax;
+  return 0;
+}
+
+uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+  DosRegisters regs;
+  regs.ax = static_cast<uint16_t>(0x4200 | static_cast<uint8_t>(origin));
+  regs.bx = handle;
+  regs.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
+  regs.dx = static_cast<uint16_t>(offset);
+  if (uint16_t error = Call(regs)) return error;
+  *position = (static_cast<uint32_t>(regs.dx) << 16) | regs.ax;
+  return 0;
+}
+
+uint16_t NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  DosRegisters regs;
+  regs.ax = 0x3F00;
+  regs.bx = handle;
+  regs.cx = count;
+  regs.dx = NearOffset(buffer);
+  if (uint16_t error = Call(regs)) return error;
+  *done = regs.ax;
+  return 0;
+}
+
+uint16_t NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  DosRegisters regs;
+  regs.ax = 0x4000;
+  regs.bx = handle;
+  regs.cx = count;
+  regs.dx = NearOffset(buffer);
+  if (uint16_t error = Call(regs)) return error;
+  *done = regs.ax;
+  return 0;
+}
+
+// Function 5Ch on the whole file: from offset 0, the longest length there is.
+uint16_t LockCall(DosHandle handle, uint8_t unlock) {
+  DosRegisters regs;
+  regs.ax = static_cast<uint16_t>(0x5C00 | unlock);
+  regs.bx = handle;
+  regs.si = 0xFFFF;
+  regs.di = 0xFFFF;
+  return Call(regs);
+}
+
+// Gives the rest of the time slice away while another node holds the lock, so that under a
+// multitasker that node runs sooner (INT 2Fh AX=1680h; nothing happens without one).
+void YieldTimeSlice() {
+  uint16_t ax = 0x1680;
+  asm volatile("int $0x2F" : "+a"(ax) : : "cc", "memory");
+}
+
+uint16_t CloseHandle(DosHandle handle) {
+  DosRegisters regs;
+  regs.ax = 0x3E00;
+  regs.bx = handle;
+  return Call(regs);
+}
+
+uint16_t NativeClose(DosHandle handle) {
+  if (IsLocked(handle)) {
+    (void)LockCall(handle, 1);
+    MarkLocked(handle, false);
+  }
+  return CloseHandle(handle);
+}
+
+uint16_t NativeLock(DosHandle handle) {
+  for (;;) {
+    uint16_t error = LockCall(handle, 0);
+    if (error == 0) {
+      MarkLocked(handle, true);
+      return 0;
+    }
+    // Without SHARE, DOS shares no file between nodes and has nothing to lock against.
+    if (error == kDosInvalidFunction) return 0;
+    if (error != kDosSharingViolation && error != kDosLockViolation) return error;
+    YieldTimeSlice();
+  }
+}
+
+uint16_t NativeRename(const char* from, const char* to) {
+  DosRegisters regs;
+  regs.ax = 0x5600;
+  regs.dx = NearOffset(from);
+  regs.di = NearOffset(to);
+  return Call(regs);
+}
+
+uint16_t NativeRemove(const char* name) {
+  DosRegisters regs;
+  regs.ax = 0x4100;
+  regs.dx = NearOffset(name);
+  return Call(regs);
+}
+
+uint16_t NativeCommit(DosHandle handle) {
+  DosRegisters regs;
+  regs.ax = 0x6800;
+  regs.bx = handle;
+  uint16_t error = Call(regs);
+  if (error != kDosInvalidFunction) return error;
+  // A DOS without function 68h writes a file's buffers and its directory entry out when a
+  // handle of it is closed, so a duplicate of the handle is made and closed.
+  regs = DosRegisters{};
+  regs.ax = 0x4500;
+  regs.bx = handle;
+  if (uint16_t dup_error = Call(regs)) return dup_error;
+  return CloseHandle(regs.ax);
+}
+
+const DosCalls kNativeCalls = {
+    NativeOpen,  NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
+    NativeClose, NativeLock,   NativeRename, NativeRemove, NativeCommit,
+};
+
+}  // namespace
+
+const DosCalls& NativeDosCalls() { return kNativeCalls; }

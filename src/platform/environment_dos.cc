@@ -1,0 +1,37 @@
+// The environment block whose segment the PSP holds at 2Ch: "NAME=value" strings, each ended
+// by a NUL, and one more NUL after the last.
+
+#include "dos_runtime/dos_runtime.h"
+#include "dos_runtime/far_memory.h"
+#include "platform/environment.h"
+
+namespace {
+constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
+// DOS keeps the block within 32 KiB.
+constexpr uint16_t kEnvironmentLimit = 0x8000;
+}  // namespace
+
+std::string GetEnvironment(std::string_view name) {
+  uint16_t segment = PeekFarWord(ProgramSegmentPrefix(), kEnvironmentSegmentOffset);
+  uint16_t at = 0;
+  while (at < kEnvironmentLimit && PeekFarByte(segment, at) != 0) {
+    // Does this string start with the name and "="?
+    uint16_t p = at;
+    size_t matched = 0;
+    while (matched < name.size() &&
+           PeekFarByte(segment, p) == static_cast<uint8_t>(name[matched])) {
+      ++matched;
+      ++p;
+    }
+    bool found = matched == name.size() && PeekFarByte(segment, p) == '=';
+    if (found) ++p;
+    std::string value;
+    while (p < kEnvironmentLimit && PeekFarByte(segment, p) != 0) {
+      if (found) value += static_cast<char>(PeekFarByte(segment, p));
+      ++p;
+    }
+    if (found) return value;
+    at = static_cast<uint16_t>(p + 1);
+  }
+  return std::string();
+}

@@ -1,0 +1,15 @@
+#include "platform/log_scan_block.h"
+
+namespace {
+constexpr uint16_t kAlignment = 4096;
+static_assert((kAlignment & (kAlignment - 1)) == 0);
+}  // namespace
+
+// One read moves at most 65535 bytes; this is the largest whole number of 4096-byte pages under
+// that, so every read starts at a page-aligned file offset and copies whole pages of the cache.
+// It runs no slower than 65024, the largest multiple of 512.
+const uint16_t kLogScanBlockSize = 61440;
+
+// On some machines the kernel copies into a destination that is not page-aligned a third
+// slower, so the block does not lie wherever the heap put the buffer.
+const uint16_t kLogScanAlignment = kAlignment;

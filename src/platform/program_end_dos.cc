@@ -1,0 +1,11 @@
+#include "dos_runtime/dos_interrupt.h"
+#include "dos_runtime/dos_runtime.h"
+#include "platform/program_end.h"
+
+void EndProgram(int exit_code) { FinishProgram(exit_code); }
+
+void WriteErrorLine(std::string_view line) {
+  constexpr uint16_t kStandardError = 2;
+  WriteToHandle(kStandardError, line.data(), static_cast<uint16_t>(line.size()));
+  WriteToHandle(kStandardError, "\r\n", 2);
+}
