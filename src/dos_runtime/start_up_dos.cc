@@ -2,6 +2,12 @@
 // the data segment (the MZ header says so), SP at the stack's top and DS = ES = the PSP. We make
 // DS = ES = SS, the one flat 64 KiB space the compiler's code assumes, clear the upper half of
 // ESP (it addresses the stack with 32-bit registers), and go on in C++.
+//
+// Before that, DOS's critical-error handler (INT 24h) is replaced by one that answers "fail": the
+// program runs unattended after a call, and a disk error must fail the DOS call that met it (DOS
+// error 83, which ends the run the way any failed file operation does) instead of stopping the
+// node at an "Abort, Retry, Fail?" question that nobody is there to answer. DOS puts its own
+// handler back when the program ends.
 
 #include <cstdint>
 #include <cstring>
@@ -12,7 +18,7 @@
 #include "dos_runtime/far_memory.h"
 #include "dos_runtime/heap_dos.h"
 
-// Placed by the linker script (dos_i386.ld).
+// Placed by the linker script (dos_program.ld).
 extern "C" {
 extern uint8_t __bss_start[];
 extern uint8_t __bss_end[];
@@ -29,6 +35,11 @@ asm(R"(
     .globl _start
 _start:
     movw %ds, %bx
+    pushw %cs
+    popw %ds
+    movw $FailCriticalError, %dx
+    movw $0x2524, %ax
+    int $0x21
     movw %ss, %ax
     movw %ax, %ds
     movw %ax, %es
@@ -37,6 +48,10 @@ _start:
     movzwl %bx, %eax
     pushl %eax
     calll StartProgram
+
+FailCriticalError:
+    movb $3, %al
+    iretw
 )");
 
 namespace {

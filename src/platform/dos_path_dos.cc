@@ -1,14 +1,6 @@
+#include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/dos_services.h"
-
-namespace {
-
-constexpr uint16_t kDosFileNotFound = 2;
-constexpr uint16_t kDosPathNotFound = 3;
-constexpr uint16_t kDosAccessDenied = 5;
-constexpr uint16_t kDosSharingViolation = 32;
-
-}  // namespace
 
 // DOS takes its own paths as they are written.
 uint16_t TranslateDosPath(const char* dos_path, std::string* native) {

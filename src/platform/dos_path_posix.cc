@@ -5,13 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 
 namespace {
-
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -85,7 +83,7 @@ uint16_t FindBase(std::string_view path, std::string* base, std::string_view* re
   if (has_drive) {
     std::string variable = std::string("QUORVELN_DRIVE_") + FoldCase(path[0]);
     *base = GetEnvironment(variable);
-    if (base->empty()) return kPathNotFound;
+    if (base->empty()) return kDosPathNotFound;
     *rest = path.substr(2);
     return 0;
   }
@@ -126,14 +124,14 @@ DosPathReport DescribeDosPath(const char* dos_path) {
   DosPathReport report;
   std::string_view path(dos_path);
   if (path.empty()) {
-    report.error = kFileNotFound;
+    report.error = kDosFileNotFound;
     return report;
   }
   std::string current;
   std::string_view rest;
   if (FindBase(path, &current, &rest) != 0) {
     report.finding = DosPathFinding::kUnmappedDrive;
-    report.error = kPathNotFound;
+    report.error = kDosPathNotFound;
     report.name = std::string("QUORVELN_DRIVE_") + FoldCase(path[0]);
     return report;
   }
@@ -146,7 +144,7 @@ DosPathReport DescribeDosPath(const char* dos_path) {
     bool last = i + 1 == parts.size();
     // A name of spaces alone is no name at all.
     if (part.empty() && !parts[i].empty()) {
-      report.error = last ? kFileNotFound : kPathNotFound;
+      report.error = last ? kDosFileNotFound : kDosPathNotFound;
       return report;
     }
     if (part.empty()) {
@@ -170,7 +168,7 @@ DosPathReport DescribeDosPath(const char* dos_path) {
         break;
       case Lookup::kAmbiguous:
         report.finding = DosPathFinding::kAmbiguous;
-        report.error = last ? kFileNotFound : kPathNotFound;
+        report.error = last ? kDosFileNotFound : kDosPathNotFound;
         report.name = std::string(part);
         return report;
     }

@@ -7,13 +7,11 @@
 
 #include <string_view>
 
+#include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/wide_text_win32.h"
 
 namespace {
-
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -55,7 +53,7 @@ DosPathReport DescribeDosPath(const char* dos_path) {
   DosPathReport report;
   std::string_view path(dos_path);
   if (path.empty()) {
-    report.error = kFileNotFound;
+    report.error = kDosFileNotFound;
     return report;
   }
   size_t start = 0;
@@ -66,7 +64,7 @@ DosPathReport DescribeDosPath(const char* dos_path) {
     bool last = i == path.size();
     // A name of spaces alone is no name at all.
     if (!part.empty() && kept == std::string_view::npos) {
-      report.error = last ? kFileNotFound : kPathNotFound;
+      report.error = last ? kDosFileNotFound : kDosPathNotFound;
       report.native.clear();
       return report;
     }

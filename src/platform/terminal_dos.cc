@@ -1,5 +1,13 @@
-// The PC's colour text screen, drawn on directly: each cell is a CP437 byte and its attribute,
-// two bytes of video memory at B800h, row by row.
+// The PC's text screen, drawn on directly: each cell is a CP437 byte and its attribute, two
+// bytes of video memory, row by row. The buffer is found once, at the start:
+// - the video mode (INT 10h AH=0Fh) says where the text screen is: B000h for the monochrome
+//   mode 7, B800h for the colour text modes; in any other mode (graphics, 40 columns) nothing is
+//   drawn;
+// - a multitasker of the windowing kind gives each program a buffer of its own in place of the
+//   screen, and tells it where when asked with INT 10h AH=FEh and ES:DI set to the buffer it
+//   assumed (without one, ES:DI come back unchanged);
+// - some of them copy that buffer to the window only when told, with INT 10h AH=FFh, ES:DI the
+//   first cell changed and CX the number of cells, so every draw ends with that call.
 
 #include "dos_runtime/far_memory.h"
 #include "platform/terminal.h"
@@ -7,23 +15,70 @@
 namespace {
 
 constexpr uint16_t kColourTextSegment = 0xB800;
+constexpr uint16_t kMonochromeTextSegment = 0xB000;
+constexpr uint8_t kMonochromeTextMode = 7;
+constexpr uint8_t kColourTextModes[] = {2, 3};  // 80 columns, grey and colour
+constexpr uint8_t kModeNumberBits = 0x7F;       // bit 7: the mode was set without clearing
+// The BIOS data area keeps the offset of the page on show.
+constexpr uint16_t kBiosDataSegment = 0x40;
+constexpr uint16_t kPageStartOffset = 0x4E;
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
-uint16_t g_segment = kColourTextSegment;
+struct VideoBuffer {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+};
+
+VideoBuffer g_buffer;
+uint8_t g_page = 0;  // the display page on show, whose cursor we move
+
+// INT 10h with AX, CX and ES:DI, which come back as the handler left them.
+void CallVideoWithBuffer(uint16_t ax, uint16_t cx, VideoBuffer& buffer) {
+  uint16_t segment = buffer.segment;
+  uint16_t offset = buffer.offset;
+  asm volatile(
+      "pushw %%es\n\tmovw %w[segment], %%es\n\tint $0x10\n\tmovw %%es, %w[segment]\n\tpopw %%es"
+      : "+a"(ax), "+c"(cx), [segment] "+d"(segment), "+D"(offset)
+      :
+      : "bx", "si", "cc", "memory");
+  buffer = {segment, offset};
+}
+
+// The segment of the text screen in the current video mode, or 0 when it is no 80-column text
+// mode; `*page` is the display page on show.
+uint16_t TextScreenSegment(uint8_t* page) {
+  uint16_t ax = 0x0F00;
+  uint16_t bx = 0;
+  asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "cx", "dx", "si", "di", "cc", "memory");
+  *page = static_cast<uint8_t>(bx >> 8);
+  uint8_t columns = static_cast<uint8_t>(ax >> 8);
+  uint8_t mode = static_cast<uint8_t>(ax & kModeNumberBits);
+  if (columns != kColumns) return 0;
+  if (mode == kMonochromeTextMode) return kMonochromeTextSegment;
+  for (uint8_t colour_mode : kColourTextModes) {
+    if (mode == colour_mode) return kColourTextSegment;
+  }
+  return 0;
+}
+
+void NotifyChange(uint16_t offset, uint16_t count) {
+  VideoBuffer changed = {g_buffer.segment, offset};
+  CallVideoWithBuffer(0xFF00, count, changed);
+}
 
 uint16_t CellWord(uint8_t ch, uint8_t attribute) {
   return static_cast<uint16_t>(ch | attribute << 8);
 }
 
 uint16_t CellOffset(int column, int row) {
-  return static_cast<uint16_t>(((row - 1) * kColumns + (column - 1)) * 2);
+  return static_cast<uint16_t>(g_buffer.offset + ((row - 1) * kColumns + (column - 1)) * 2);
 }
 
-// INT 10h AH=02h: the BIOS cursor of page 0, which is where DOS goes on writing.
+// INT 10h AH=02h: the BIOS cursor of the page on show, which is where DOS goes on writing.
 void MoveCursor(int column, int row) {
   uint16_t ax = 0x0200;
-  uint16_t bx = 0;
+  uint16_t bx = static_cast<uint16_t>(g_page << 8);
   uint16_t dx = static_cast<uint16_t>((row - 1) << 8 | (column - 1));
   asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+d"(dx) : : "cc", "memory");
 }
@@ -31,15 +86,30 @@ void MoveCursor(int column, int row) {
 }  // namespace
 
 bool OpenTerminal() {
-  g_segment = kColourTextSegment;
+  g_buffer = {};
+  uint16_t segment = TextScreenSegment(&g_page);
+  if (segment == 0) return false;
+  g_buffer = {segment, PeekFarWord(kBiosDataSegment, kPageStartOffset)};
+  CallVideoWithBuffer(0xFE00, 0, g_buffer);
   return true;
 }
 
 bool DrawTerminalCells(int column, int row, const TerminalCell* cells, int count) {
   uint16_t words[kColumns];
   if (count > kColumns - (column - 1)) count = kColumns - (column - 1);
+  if (count <= 0) return true;
   for (int i = 0; i < count; ++i) words[i] = CellWord(cells[i].ch, cells[i].attribute);
-  CopyWordsToFar(g_segment, CellOffset(column, row), words, static_cast<uint16_t>(count));
+  uint16_t offset = CellOffset(column, row);
+  CopyWordsToFar(g_buffer.segment, offset, words, static_cast<uint16_t>(count));
+  NotifyChange(offset, static_cast<uint16_t>(count));
+  // The cursor follows the drawing, as on a terminal, so that what DOS writes later (a run-time
+  // error's line) comes after the last cell drawn instead of over the top of the banner.
+  column += count;
+  if (column > kColumns && row < kRows) {
+    column = 1;
+    ++row;
+  }
+  MoveCursor(column > kColumns ? kColumns : column, row);
   return true;
 }
 
@@ -47,8 +117,9 @@ bool ClearTerminal(uint8_t attribute) {
   uint16_t words[kColumns];
   for (uint16_t& word : words) word = CellWord(' ', attribute);
   for (int row = 1; row <= kRows; ++row) {
-    CopyWordsToFar(g_segment, CellOffset(1, row), words, kColumns);
+    CopyWordsToFar(g_buffer.segment, CellOffset(1, row), words, kColumns);
   }
+  NotifyChange(CellOffset(1, 1), kColumns * kRows);
   MoveCursor(1, 1);
   return true;
 }
