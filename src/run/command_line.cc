@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/product.h"
 #include "platform/program_end.h"
 #include "platform/standard_output.h"
-#include "run/program_version.h"
 
 namespace {
 
