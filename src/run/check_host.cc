@@ -268,19 +268,26 @@ RunFailure CheckRange(uint8_t graph_type, std::initializer_list<int32_t> values)
   return Succeeded();
 }
 
-// Whether a create of `path` would get its file.
-bool Creatable(const DosPathReport& report) {
+// Whether a create of `path` would get its file; when it would not for want of write access,
+// says so.
+bool Creatable(Checker& c, const DosPathReport& report) {
   if (report.error != 0 || report.finding == DosPathFinding::kNoDirectory) return false;
-  return !report.is_directory && report.writable;
+  if (report.is_directory) return false;
+  if (!report.writable) {
+    c.Add(report.finding == DosPathFinding::kFound ? "  it may not be written"
+                                                   : "  its directory takes no new files");
+  }
+  return report.writable;
 }
 
 RunFailure CheckDisplayFile1(Checker& c, const Configuration& config) {
   DosPathReport report = c.AddFile("display file 1", config.display_path1.view());
-  if (!Creatable(report)) {
+  if (!Creatable(c, report)) {
     return LoggedFailure("Can't create display file specified in configuration file.");
   }
-  c.Add(report.finding == DosPathFinding::kFound ? "  the totals page is rewritten in place"
-                                                 : "  the totals page goes into a new file");
+  c.Add(report.finding == DosPathFinding::kFound
+            ? "  the totals page is rewritten in place"
+            : "  the totals page goes into a new file there; the directory takes new files");
   return Succeeded();
 }
 
@@ -292,14 +299,15 @@ RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
     return Succeeded();
   }
   DosPathReport report = c.AddFile("display file 2", config.display_path2.view());
-  if (!Creatable(report)) {
+  if (!Creatable(c, report)) {
     uint16_t status = report.error != 0                                ? report.error
                       : report.finding == DosPathFinding::kNoDirectory ? kDosPathNotFound
                                                                        : kDosAccessDenied;
     return RunTimeError(status, config.display_path2.view());
   }
-  c.Add(report.finding == DosPathFinding::kFound ? "  the period page is rewritten in place"
-                                                 : "  the period page goes into a new file");
+  c.Add(report.finding == DosPathFinding::kFound
+            ? "  the period page is rewritten in place"
+            : "  the period page goes into a new file there; the directory takes new files");
   return Succeeded();
 }
 
