@@ -51,8 +51,9 @@ def garbage(size, seed):
     return random.Random(seed).randbytes(size)
 
 
-def config(path1="TOTALS.BBS", path2="PERIOD.BBS", board="THE BOARD", period="Daily"):
-    return hosts.crlf_lines([board, period, "host/", "logs/", path1, path2])
+def config(path1="TOTALS.BBS", path2="PERIOD.BBS", board="THE BOARD", period="Daily",
+           host="host/", logs="logs/"):
+    return hosts.crlf_lines([board, period, host, logs, path1, path2])
 
 
 def lay_out(directory):
@@ -237,6 +238,15 @@ CASES = {
     "DISPNUL2": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "NUL")}), NODE_3, 1),
     "DISPNUL3": (files(**{"QUORVELN.CFG": config("NUL", "NUL")}), NODE_3, 1),
     "DISPCON": (files(**{"QUORVELN.CFG": config("CON", "PERIOD.BBS")}), NODE_3, 1),
+    # Drives: Q: is none, and C: is the drive the host is on (QUORVELN_DRIVE_C for Linux).
+    "DRIVEQ1": (files(**{"QUORVELN.CFG": config("Q:\\TOTALS.BBS")}), NODE_3, 1),
+    "DRIVEQ2": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "Q:\\PERIOD.BBS")}), NODE_3, 1),
+    "DRIVEQH": (files(**{"QUORVELN.CFG": config(host="Q:\\HOST\\")}), NODE_3, 1),
+    "DRIVEQL": (files(**{"QUORVELN.CFG": config(logs="Q:\\")}), NODE_3, 1),
+    "ABSPATH": (files(**{
+        "QUORVELN.CFG": config("C:\\ABSPATH\\TOTALS.BBS", "c:\\abspath\\period.bbs",
+                               host="C:\\ABSPATH\\HOST\\", logs="C:\\ABSPATH\\LOGS\\"),
+        "host/MAKEWILD.DAT": hosts.host_config_record("C:\\ABSPATH\\STATS\\")}), NODE_3, 1),
     # Odd node numbers: each finds its own log, or logs that it has none.
     "NODEUNS": (files(**{"logs/ACTIVITY.001": marker_call(True)}), {}, 1),
     "NODE7": (files(**{"logs/ACTIVITY.007": marker_call(True)}), {"WCNODEID": "7"}, 1),
@@ -284,7 +294,9 @@ MEMORY_CASE_EXIT_CODES = {"DISPMIS2": 3}
 
 
 def product_files(directory):
-    """Relative path -> bytes of every file a run may write or leave, lock files aside."""
+    """Relative path in capitals -> bytes of every file a run may write or leave, lock files
+    aside. DOS keeps names in capitals (DOSBox makes them so on the Linux side), where the
+    Linux build makes a file under the name as the configuration wrote it."""
     found = {}
     for root, _, names in os.walk(directory):
         for name in names:
@@ -294,13 +306,15 @@ def product_files(directory):
             data = hosts.read(path)
             if name == "QUORVELN.ERR":
                 data = masked_log(data)
-            found[os.path.relpath(path, directory)] = data
+            found[os.path.relpath(path, directory).upper()] = data
     return found
 
 
 def run_linux(program, directory, environment):
     env = {k: v for k, v in os.environ.items() if k != "WCNODEID"}
     env.update(environment)
+    # The copies of the cases stand side by side as they do on the DOS program's drive C:.
+    env["QUORVELN_DRIVE_C"] = os.path.dirname(directory)
     return subprocess.run([program], cwd=directory, env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=120).returncode
 
