@@ -10,7 +10,14 @@ of tens of megabytes and marker lines across the DOS program's 4 KiB read blocks
 numbers; the month's change, the recovery of an interrupted replace of the tally, an error log
 with earlier entries.
 
-Read-only files are not among them: DOSBox 0.74 takes function 4301h (set attributes) without
+A full disk is not among them: DOSBox writes the files of a mounted directory through the C
+library's buffers and reports every write as done, and when the Linux disk under it is full the
+bytes are lost at the close, unreported (a full tmpfs mounted as D: left QUORVELN.DAT and
+PERIOD.BBS empty after a run that ended with 0); on a disk image (imgmount) it reports writes
+to a full disk as done, grows the file by a byte that is not there and damages the FAT. Real DOS
+answers such a write short, as the Linux build's tests show.
+
+Read-only files are not among them either: DOSBox 0.74 takes function 4301h (set attributes) without
 setting anything on a mounted directory, nor on a disk image, and opens such a file for writing
 all the same, so it cannot show what DOS does with one.
 
@@ -253,6 +260,10 @@ CASES = {
     "NODE1234": (files(**{"logs/ACTIVITY.123": marker_call(True)}), {"WCNODEID": "1234"}, 1),
     "NODEA": (files(**{"logs/ACTIVITY.00A": marker_call(True)}), {"WCNODEID": "A"}, 1),
     "NODE9": ((lambda d: None), {"WCNODEID": "9"}, 1),
+    "NODELOWA": (files(**{"logs/ACTIVITY.00A": marker_call(True)}), {"WCNODEID": "a"}, 1),
+    # Names that hold the variable's name, and a long value, before the variable itself.
+    "NODENEAR": (files(**{"logs/ACTIVITY.009": marker_call(True)}),
+                 {"XWCNODEID": "9", "WCNODEIDX": "8", "LONGVAR": "v" * 100, "WCNODEID": "3"}, 1),
     # The tally and the error log.
     "MONTH": (files(**{"QUORVELN.DAT": hosts.tally_record(40, month_before())}), NODE_3, 1),
     "TALLYMAX": (files(**{"QUORVELN.DAT": hosts.tally_record(65535)}), NODE_3, 1),
@@ -272,11 +283,44 @@ CASES = {
 CASES.update({name: (files(**{"logs/ACTIVITY.003": log}), NODE_3, 1)
               for name, log in BOUNDARY_LOGS.items()})
 
+
+def directory_in_place_of(name):
+    def prepare(directory):
+        path = os.path.join(directory, *name.split("/"))
+        if os.path.exists(path):
+            os.remove(path)
+        os.makedirs(path)
+    return prepare
+
+
+# A directory where a file of the run is looked for or made, and files with nothing in them.
+CASES.update({
+    "DIRCFG": (directory_in_place_of("QUORVELN.CFG"), NODE_3, 1),
+    "DIRWILD": (directory_in_place_of("host/MAKEWILD.DAT"), NODE_3, 1),
+    "DIRINFO": (directory_in_place_of("stats/NODEINFO.DAT"), NODE_3, 1),
+    "DIRLOG": (directory_in_place_of("logs/ACTIVITY.003"), NODE_3, 1),
+    "DIRCLR": (directory_in_place_of("QuorVeln.CLR"), NODE_3, 1),
+    "DIRTALLY": (directory_in_place_of("QUORVELN.DAT"), NODE_3, 1),
+    "DIRTMP": (directory_in_place_of("QUORVELN.TMP"), NODE_3, 1),
+    "DIRLCK": (directory_in_place_of("QUORVELN.LCK"), NODE_3, 1),
+    "DIRERR": (removed("QUORVELN.CFG", then=directory_in_place_of("QUORVELN.ERR")), NODE_3, 1),
+    "DIRELK": (removed("QUORVELN.CFG", then=directory_in_place_of("QUORVELN.ELK")), NODE_3, 1),
+    "EMPTYCFG": (files(**{"QUORVELN.CFG": b""}), NODE_3, 1),
+    "EMPTYCLR": (files(**{"QuorVeln.CLR": b""}), NODE_3, 1),
+    "EMPTWILD": (files(**{"host/MAKEWILD.DAT": b""}), NODE_3, 1),
+    "EMPTINFO": (files(**{"stats/NODEINFO.DAT": b""}), NODE_3, 1),
+    "EMPTYERR": (removed("QUORVELN.CFG", then=files(**{"QUORVELN.ERR": b""})), NODE_3, 1),
+    "ERRMIDZ": (removed("QUORVELN.CFG", then=files(**{
+        "QUORVELN.ERR": old_entries() + b"\x1a" + b"left after the mark" + b"\x1a" * 3})),
+        NODE_3, 1),
+})
+
 # Where DOSBox, which is not DOS, answers a call otherwise than DOS does: the program passes
 # DOS's answer on as its exit code, so there the exit codes differ, and only there.
 DOSBOX_EXIT_CODES = {
     # DOS refuses to create a file over a directory with 5 (access denied); DOSBox says 2.
     "DISPDIR2": [2],
+    "DIRTMP": [2],
     # A missing directory is 3 (path not found) in DOS; DOSBox says 2 when the path has "/".
     "DISPMIS3": [2],
 }
