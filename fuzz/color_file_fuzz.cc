@@ -7,7 +7,7 @@
 
 #include "fuzz_check.h"
 #include "input/color_file.h"
-#include "platform/io_status.h"
+#include "platform/dos_error.h"
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 
@@ -15,11 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   FakeDos dos;
   dos.files[std::string(kColorFileName)] = bytes;
-  IoResult();
   ColorSlots slots = DefaultColorSlots();
   {
     ScopedFakeDos installed(dos);
-    ReadColorFile(slots);
+    FuzzCheck(!ReadColorFile(slots).failed(), "the colour file is read");
   }
 
   TextModel model{bytes};
@@ -33,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        slots.bar_text_color};
   for (int i = 0; i < 7; ++i) FuzzCheck(got[i] == expected[i], "a colour slot");
   FuzzCheck(slots.line_end_code.view() == "@03@", "the line-end code");
-  FuzzCheck(!IoPending(), "no status left pending");
   FuzzCheck(dos.open_files.empty(), "the file is closed");
   return 0;
 }

@@ -10,8 +10,7 @@
 
 #include "fuzz_check.h"
 #include "input/host_records.h"
-#include "platform/file_mode.h"
-#include "platform/io_status.h"
+#include "platform/dos_error.h"
 #include "testing/fake_dos.h"
 
 namespace {
@@ -56,27 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeDos dos;
   dos.files[config_name] = config_file;
   if (!stats_name.empty()) dos.files[stats_name] = stats_file;
-  IoResult();
   HostConfigRecord config;
   HostStatsRecord stats;
   std::memset(config.bytes, 0xA5, sizeof config.bytes);
   std::memset(stats.bytes, 0xA5, sizeof stats.bytes);
   {
     ScopedFakeDos installed(dos);
-    ReadHostConfig(kHostConfigDir, config);
+    FuzzCheck(!ReadHostConfig(kHostConfigDir, config).failed(), "MAKEWILD.DAT is read");
     FuzzCheck(std::string(reinterpret_cast<const char*>(config.bytes), sizeof config.bytes) ==
                   config_bytes,
               "MAKEWILD.DAT's buffer");
     FuzzCheck(NodeInfoDir(config) == node_info_dir, "NodeInfoDir");
     if (!stats_name.empty()) {
-      ReadHostStats(config, stats);
+      FuzzCheck(!ReadHostStats(config, stats).failed(), "NODEINFO.DAT is read");
       FuzzCheck(std::string(reinterpret_cast<const char*>(stats.bytes), sizeof stats.bytes) ==
                     Padded(stats_file, kHostStatsRecordSize),
                 "NODEINFO.DAT's buffer");
     }
   }
-  FuzzCheck(FileModeByte() == kDefaultFileMode, "the file mode is back at its default");
-  FuzzCheck(!IoPending(), "no status left pending");
   FuzzCheck(dos.open_files.empty(), "the files are closed");
 
   // Decoding alone, on any record.

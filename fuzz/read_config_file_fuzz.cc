@@ -6,10 +6,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "platform/file_mode.h"
-#include "platform/io_status.h"
+#include "platform/dos_error.h"
 #include "run/read_config_file.h"
-#include "run/run_state.h"
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 
@@ -28,11 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   FakeDos dos;
   dos.files[std::string(kConfigFileName)] = bytes;
-  IoResult();
-  SetFileModeByte(kDefaultFileMode);
+  Configuration config;
   {
     ScopedFakeDos installed(dos);
-    ReadConfigFile();
+    FuzzCheck(!ReadConfigFile(&config).failed(), "the file is read");
   }
 
   TextModel model{bytes};
@@ -42,13 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expected[4] = UpperAsciiLetters(expected[4]);
   expected[5] = UpperAsciiLetters(expected[5]);
 
-  FuzzCheck(g_run.bbs_name.view() == expected[0], "board name");
-  FuzzCheck(g_run.period_name.view() == expected[1], "period name");
-  FuzzCheck(g_run.host_config_dir.view() == expected[2], "host configuration directory");
-  FuzzCheck(g_run.activity_dir.view() == expected[3], "activity directory");
-  FuzzCheck(g_run.display_path1.view() == expected[4], "display path 1");
-  FuzzCheck(g_run.display_path2.view() == expected[5], "display path 2");
-  FuzzCheck(!IoPending(), "no status left pending");
+  FuzzCheck(config.bbs_name.view() == expected[0], "board name");
+  FuzzCheck(config.period_name.view() == expected[1], "period name");
+  FuzzCheck(config.host_config_dir.view() == expected[2], "host configuration directory");
+  FuzzCheck(config.activity_dir.view() == expected[3], "activity directory");
+  FuzzCheck(config.display_path1.view() == expected[4], "display path 1");
+  FuzzCheck(config.display_path2.view() == expected[5], "display path 2");
   FuzzCheck(dos.open_files.empty(), "the file is closed");
   return 0;
 }

@@ -22,8 +22,8 @@ namespace {
 
 bool g_replay_finished = false;
 
-// A target that ends the program in the middle of an input (ReportFatal, the run-time error)
-// has found something; its exit code must not pass for success.
+// A target that ends the program in the middle of an input (a failure it was not meant to
+// reach) has found something; its exit code must not pass for success.
 void RefuseEarlyExit() {
   if (g_replay_finished) return;
   std::fprintf(stderr, "the fuzz target ended the program in the middle of an input\n");

@@ -15,7 +15,7 @@
 #include "fuzz_check.h"
 #include "input/activity_log_scan.h"
 #include "input/new_user_tally.h"
-#include "platform/io_status.h"
+#include "platform/dos_error.h"
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 
@@ -49,11 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   FakeDos dos;
   dos.files[std::string(kActivityDir) + "ACTIVITY.001"] = bytes;
-  IoResult();
   uint16_t count = start;
   {
     ScopedFakeDos installed(dos);
-    ScanActivityLog(count, kActivityDir);
+    FuzzCheck(!ScanActivityLog(count, kActivityDir).failed(), "the log is scanned");
   }
   bool last_new = LastCallWasNew(bytes);
   uint16_t expected = start;
@@ -69,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Dos().close(handle);
   }
   FuzzCheck(new_user == last_new, "the block scan's answer");
-  FuzzCheck(!IoPending(), "no status left pending");
   FuzzCheck(dos.open_files.empty(), "the log is closed");
   return 0;
 }

@@ -12,10 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "dosfile/shared_text_file.h"
 #include "fuzz_check.h"
-#include "platform/file_mode.h"
-#include "platform/io_status.h"
-#include "sharedfile/shared_text_file.h"
+#include "platform/dos_error.h"
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 
@@ -67,7 +66,7 @@ void ModelWrite(Model& model, const std::string& bytes) {
 
 // Close as the driver does it; the status of a close that is not one.
 uint16_t ModelClose(Model& model) {
-  if (model.mode != Mode::kInput && model.mode != Mode::kOutput) return kStatusNotOpen;
+  if (model.mode != Mode::kInput && model.mode != Mode::kOutput) return kDosNotOpen;
   if (model.mode == Mode::kOutput) PutOnDisk(model, model.pending);
   model.pending.clear();
   model.mode = Mode::kClosed;
@@ -85,12 +84,12 @@ size_t AppendPosition(const std::string& file) {
 enum class OpenKind { kRead, kRewrite, kAppend };
 
 uint16_t ModelOpen(Model& model, OpenKind kind) {
-  if (model.mode == Mode::kUnassigned) return kStatusNotAssigned;
+  if (model.mode == Mode::kUnassigned) return kDosNotAssigned;
   ModelClose(model);
   model.mode = Mode::kClosed;
-  if (model.missing_dir) return kStatusPathNotFound;
+  if (model.missing_dir) return kDosPathNotFound;
   if (kind == OpenKind::kRead) {
-    if (!model.file) return kStatusFileNotFound;
+    if (!model.file) return kDosFileNotFound;
     model.mode = Mode::kInput;
     model.read_position = 0;
     return 0;
@@ -113,6 +112,7 @@ void CheckDisk(const FakeDos& dos, const Model& model) {
 
 void Step(Input& input, SharedTextFile& file, Model& model, FakeDos& dos) {
   uint16_t expected = 0;
+  DosStatus got;
   uint8_t operation = input.Next() % 8;
   switch (operation) {
     case 0: {
@@ -128,20 +128,18 @@ void Step(Input& input, SharedTextFile& file, Model& model, FakeDos& dos) {
       static const OpenKind kKinds[] = {OpenKind::kRead, OpenKind::kRewrite, OpenKind::kAppend};
       OpenKind kind = kKinds[operation - 1];
       expected = ModelOpen(model, kind);
-      if (kind == OpenKind::kRead) OpenRead(file);
-      if (kind == OpenKind::kRewrite) OpenRewrite(file);
-      if (kind == OpenKind::kAppend) OpenAppend(file);
-      if (expected != kStatusNotAssigned) {
-        FuzzCheck(LastOpenError() == expected, "the last open error");
-      }
+      if (kind == OpenKind::kRead) got = OpenRead(file);
+      if (kind == OpenKind::kRewrite) got = OpenRewrite(file);
+      if (kind == OpenKind::kAppend) got = OpenAppend(file);
       break;
     }
     case 4: {
       int max = input.Next();
-      std::string line = ReadLine(file, max);
+      std::string line;
+      got = ReadLine(file, max, &line);
       std::string wanted;
       if (model.mode != Mode::kInput) {
-        expected = kStatusNotOpenForInput;
+        expected = kDosNotOpenForInput;
       } else {
         TextModel text{*model.file, model.read_position};
         wanted = ModelReadLine(text, static_cast<size_t>(std::clamp(max, 1, 255)));
@@ -151,10 +149,11 @@ void Step(Input& input, SharedTextFile& file, Model& model, FakeDos& dos) {
       break;
     }
     case 5: {
-      bool at_end = AtEnd(file);
+      bool at_end = false;
+      got = AtEnd(file, &at_end);
       bool wanted = false;
       if (model.mode != Mode::kInput) {
-        expected = kStatusNotOpenForInput;
+        expected = kDosNotOpenForInput;
       } else {
         wanted = ModelAtEnd(TextModel{*model.file, model.read_position});
       }
@@ -163,9 +162,9 @@ void Step(Input& input, SharedTextFile& file, Model& model, FakeDos& dos) {
     }
     case 6: {
       std::string text = input.Take(input.Next() % 160);
-      WriteLine(file, text);
+      got = WriteLine(file, text);
       if (model.mode != Mode::kOutput) {
-        expected = kStatusNotOpenForOutput;
+        expected = kDosNotOpenForOutput;
       } else {
         ModelWrite(model, text + "\r\n");
       }
@@ -173,11 +172,10 @@ void Step(Input& input, SharedTextFile& file, Model& model, FakeDos& dos) {
     }
     case 7:
       expected = ModelClose(model);
-      Close(file);
+      got = Close(file);
       break;
   }
-  FuzzCheck(IoResult() == expected, "the status");
-  FuzzCheck(FileModeByte() == kDefaultFileMode, "the file mode byte is back at 2");
+  FuzzCheck(got.code == expected, "the status");
   CheckDisk(dos, model);
 }
 
@@ -192,15 +190,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.file = input.Take(size_t{first} * 3);
     dos.files[kName] = *model.file;
   }
-  IoResult();
-  SetFileModeByte(kDefaultFileMode);
   ScopedFakeDos installed(dos);
   SharedTextFile file;
   for (int i = 0; i < kMaxOperations && !input.Done(); ++i) Step(input, file, model, dos);
   if (model.mode == Mode::kInput || model.mode == Mode::kOutput) {
     ModelClose(model);
-    Close(file);
-    FuzzCheck(IoResult() == 0, "the last close");
+    FuzzCheck(!Close(file).failed(), "the last close");
     CheckDisk(dos, model);
   }
   FuzzCheck(dos.open_files.empty(), "no handle left open");

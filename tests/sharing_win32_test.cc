@@ -8,8 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/io_status.h"
-#include "sharedfile/shared_text_file.h"
+#include "dosfile/shared_text_file.h"
+#include "platform/dos_error.h"
 #include "testing/held_file.h"
 #include "testing/host_builder.h"
 #include "testing/run_program.h"
@@ -81,29 +81,26 @@ TEST_F(SharingTest, RecordsAndLogAreReadWhileOtherNodesWriteThem) {
 TEST_F(SharingTest, DisplayFilesCanBeReadWhileTheyAreWritten) {
   SharedTextFile display;
   AssignShared(display, "STATS.BBS");
-  OpenRewrite(display);
-  ASSERT_EQ(IoResult(), 0);
+  ASSERT_FALSE(OpenRewrite(display).failed());
   const std::string line(70, 'x');
-  WriteLine(display, line);
-  WriteLine(display, line);  // the buffer filled and went out: 128 bytes are in the file
+  ASSERT_FALSE(WriteLine(display, line).failed());
+  // The buffer filled and went out: 128 bytes are in the file.
+  ASSERT_FALSE(WriteLine(display, line).failed());
   {
     HeldFile caller("STATS.BBS", kReadDenyNone);
     EXPECT_EQ(caller.open_error, 0);
     EXPECT_EQ(caller.bytes_read, 128u);
   }
-  Close(display);
-  ASSERT_EQ(IoResult(), 0);
+  ASSERT_FALSE(Close(display).failed());
 
   AssignShared(display, "STATS.BBS");
-  OpenAppend(display);
-  ASSERT_EQ(IoResult(), 0);
+  ASSERT_FALSE(OpenAppend(display).failed());
   {
     HeldFile caller("STATS.BBS", kReadDenyNone);
     EXPECT_EQ(caller.open_error, 0);
     EXPECT_EQ(caller.bytes_read, 2 * (line.size() + 2));
   }
-  Close(display);
-  EXPECT_EQ(IoResult(), 0);
+  EXPECT_FALSE(Close(display).failed());
 }
 
 TEST_F(SharingTest, DisplayFilesAreRewrittenUnderCallersWhoDenyNothing) {

@@ -5,7 +5,6 @@
 #include "common/cp437.h"
 #include "common/decimal_text.h"
 #include "common/short_string.h"
-#include "errors/report_fatal.h"
 
 namespace {
 
@@ -89,8 +88,7 @@ std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value) {
 
 void ComputeColumn(CellGrid& grid, const ColorSlots& colors, const AxisMultipliers& multipliers,
                    uint8_t graph_type, int32_t value, uint8_t column) {
-  std::string_view failure = ColumnRangeFailure(graph_type, value);
-  if (!failure.empty()) ReportFatal(failure);
+  if (!ColumnRangeFailure(graph_type, value).empty()) return;
   if (column < 1 || column > kGridColumns) return;
 
   const int width = graph_type == kPeriodGraph ? kPeriodWidth : kTotalsWidth;

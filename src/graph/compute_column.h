@@ -24,8 +24,8 @@ inline constexpr uint8_t kPeriodGraph = 2;
 std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value);
 
 /// Computes one column into grid column `column` (1..5); rewrites all eleven cells of that column
-/// and touches no other. On an out-of-range value calls ReportFatal(message), which
-/// ends the run, before any cell is written. A column outside 1..5 writes nothing; a graph type
-/// other than kPeriodGraph is drawn as the totals graph.
+/// and touches no other. A value out of range (ColumnRangeFailure), which the run reports before
+/// it draws, or a column outside 1..5 writes nothing; a graph type other than kPeriodGraph is
+/// drawn as the totals graph.
 void ComputeColumn(CellGrid& grid, const ColorSlots& colors, const AxisMultipliers& multipliers,
                    uint8_t graph_type, int32_t value, uint8_t column);

@@ -176,13 +176,13 @@ TEST(ColumnRangeFailureTest, NamesTheLimitTheValueBreaks) {
   }
 }
 
-TEST(ComputeColumnDeathTest, OutOfRangeValueEndsTheRunWithALogEntry) {
-  ScopedTempDir dir;
+TEST(ComputeColumnTest, OutOfRangeValueDrawsNothing) {
   CellGrid grid;
-  EXPECT_EXIT(ComputeColumn(grid, ColorSlots{}, AxisMultipliers{}, kPeriodGraph, 100000, 1),
-              testing::ExitedWithCode(0), "");
-  EXPECT_THAT(ReadWholeFile("QUORVELN.ERR"),
-              testing::HasSubstr("     * Statistics out of range (greater than 99,999).\r\n"));
+  Assign(grid.cell[1][1], "kept");
+  ComputeColumn(grid, ColorSlots{}, AxisMultipliers{}, kPeriodGraph, 100000, 1);
+  ComputeColumn(grid, ColorSlots{}, AxisMultipliers{}, kTotalsGraph, 10000000, 1);
+  EXPECT_EQ(grid.cell[1][1].view(), "kept");
+  for (int row = 2; row <= kGridRows; ++row) EXPECT_EQ(grid.cell[row][1].view(), "");
 }
 
 }  // namespace

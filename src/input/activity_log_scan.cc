@@ -6,7 +6,7 @@
 
 #include "common/cp437.h"
 #include "input/new_user_tally.h"
-#include "platform/io_status.h"
+#include "platform/dos_error.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ uint16_t ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user
   while (left > 0) {
     uint16_t wanted = static_cast<uint16_t>(std::min<uint32_t>(block_size, left));
     uint16_t done = 0;
-    if (Dos().read(handle, block, wanted, &done) != 0) return kStatusDiskRead;
+    if (Dos().read(handle, block, wanted, &done) != 0) return kDosDiskRead;
     // A count above the one asked for is never believed: nothing beyond it was read.
     done = std::min(done, wanted);
     if (done == 0) break;  // the file got shorter

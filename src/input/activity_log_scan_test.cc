@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "dosfile/shared_text_file.h"
 #include "input/new_user_tally.h"
-#include "platform/io_status.h"
-#include "sharedfile/shared_text_file.h"
+#include "platform/dos_error.h"
 #include "testing/fake_dos.h"
 
 namespace {
@@ -62,9 +62,6 @@ struct ScanResult {
 
 class ActivityLogScanTest : public ::testing::Test {
  protected:
-  void SetUp() override { IoResult(); }
-  void TearDown() override { IoResult(); }
-
   ScanResult Scan(const std::string& log, uint16_t block_size) {
     dos.files[kLogName] = log;
     DosHandle handle = kNoHandle;
@@ -81,15 +78,16 @@ class ActivityLogScanTest : public ::testing::Test {
     dos.files[kLogName] = log;
     SharedTextFile file;
     AssignShared(file, kLogName);
-    OpenRead(file);
+    EXPECT_FALSE(OpenRead(file).failed());
     bool new_user = false;
-    while (!AtEnd(file)) {
-      std::string line = ReadLine(file, kMarkerLength);
+    bool at_end = false;
+    while (!AtEnd(file, &at_end).failed() && !at_end) {
+      std::string line;
+      EXPECT_FALSE(ReadLine(file, kMarkerLength, &line).failed());
       if (line == kSettings) new_user = false;
       if (line == kNewUser) new_user = true;
     }
-    Close(file);
-    EXPECT_EQ(IoResult(), 0);
+    EXPECT_FALSE(Close(file).failed());
     return new_user;
   }
 
@@ -350,11 +348,11 @@ TEST_F(ActivityLogScanTest, FailuresGiveTheirStatusAndClearTheFlag) {
     uint16_t status;
   };
   const Case cases[] = {
-      {DosCall::kSeek, 1, kStatusInvalidHandle, kStatusInvalidHandle},
-      {DosCall::kSeek, 2, kStatusInvalidHandle, kStatusInvalidHandle},
-      {DosCall::kRead, 1, kDosReadFault, kStatusDiskRead},
+      {DosCall::kSeek, 1, kDosInvalidHandle, kDosInvalidHandle},
+      {DosCall::kSeek, 2, kDosInvalidHandle, kDosInvalidHandle},
+      {DosCall::kRead, 1, kDosReadFault, kDosDiskRead},
       // The first block was a new user's; a failed read after it still leaves the flag clear.
-      {DosCall::kRead, 2, kDosReadFault, kStatusDiskRead},
+      {DosCall::kRead, 2, kDosReadFault, kDosDiskRead},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(c.call) << " #" << c.nth);

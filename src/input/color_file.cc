@@ -1,25 +1,33 @@
 #include "input/color_file.h"
 
-#include "errors/report_fatal.h"
-#include "platform/io_status.h"
-#include "platform/text_file.h"
+#include "dosfile/text_file.h"
 
-void ReadColorFile(ColorSlots& slots) {
-  TextFile file;
-  AssignText(file, kColorFileName);
-  OpenTextForReading(file);
-  if (IoResult() != 0) return;
+namespace {
 
+// The first character of each of the seven lines into the slots, in the file's order.
+DosStatus ReadSlots(TextFile& file, ColorSlots& slots) {
   char* const slots_in_file_order[] = {
       &slots.back_color,  &slots.frame_color, &slots.title_color,    &slots.heading_color,
       &slots.scale_color, &slots.bar_color,   &slots.bar_text_color,
   };
   for (char* slot : slots_in_file_order) {
-    *slot = static_cast<char>(ReadChar(file));
-    SkipLine(file);
+    uint8_t c = 0;
+    if (DosStatus read = ReadChar(file, &c); read.failed()) return read;
+    *slot = static_cast<char>(c);
+    if (DosStatus skipped = SkipLine(file); skipped.failed()) return skipped;
   }
-  // One test for all fourteen steps: once a step fails, the later ones do nothing.
-  if (IoResult() != 0) ReportFatal("Invalid parameters specified in QUORVELN.CLR.");
-  CloseText(file);
-  CheckIo(kColorFileName);
+  return {};
+}
+
+}  // namespace
+
+RunFailure ReadColorFile(ColorSlots& slots) {
+  TextFile file;
+  AssignText(file, kColorFileName);
+  if (OpenTextForReading(file).failed()) return Succeeded();
+  if (ReadSlots(file, slots).failed()) {
+    (void)CloseText(file);
+    return LoggedFailure("Invalid parameters specified in QUORVELN.CLR.");
+  }
+  return RunTimeErrorUnless0(CloseText(file).code, kColorFileName);
 }

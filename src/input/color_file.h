@@ -7,14 +7,16 @@
 #include <string_view>
 
 #include "common/colors.h"
+#include "errors/run_failure.h"
 
 inline constexpr std::string_view kColorFileName = "QuorVeln.CLR";
 
 /// Overwrites the seven slots from the colour file. A file that cannot be opened is no failure:
-/// the slots keep their values. A failed read ends the run through ReportFatal with "Invalid
-/// parameters specified in QUORVELN.CLR."; a failed close with the run-time I/O error.
+/// the slots keep their values. A failed read is the logged failure "Invalid parameters
+/// specified in QUORVELN.CLR." (the slots read before it keep their new values); a failed close
+/// is the run-time error.
 ///
 /// The slots take what the text-file rules give, unchecked: an empty line gives a carriage
 /// return (13) and the skip after it passes the next line as well; past the end of the file
 /// every slot gets Ctrl-Z (26).
-void ReadColorFile(ColorSlots& slots);
+RunFailure ReadColorFile(ColorSlots& slots);

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/dos_services.h"
-#include "platform/io_status.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -57,19 +57,17 @@ TEST(ReadColorFileTest, SlotsTakeWhatTheReadingRulesGive) {
     ScopedTempDir dir;
     WriteWholeFile(std::string(kColorFileName), c.file);
     ColorSlots slots = EarlierSlots();
-    ReadColorFile(slots);
+    EXPECT_FALSE(ReadColorFile(slots).failed());
     EXPECT_EQ(SlotText(slots), c.slots);
     EXPECT_EQ(slots.line_end_code.view(), "@12@");
-    EXPECT_EQ(IoResult(), 0);
   }
 }
 
 TEST(ReadColorFileTest, MissingFileKeepsTheSlotsSilently) {
   ScopedTempDir dir;
   ColorSlots slots = EarlierSlots();
-  ReadColorFile(slots);
+  EXPECT_FALSE(ReadColorFile(slots).failed());
   EXPECT_EQ(SlotText(slots), SlotText(EarlierSlots()));
-  EXPECT_EQ(IoResult(), 0);
   EXPECT_FALSE(FileExists("QUORVELN.ERR"));
 }
 
@@ -80,7 +78,7 @@ uint16_t FailingRead(DosHandle, void*, uint16_t, uint16_t* done) {
 
 uint16_t FailingClose(DosHandle handle) {
   NativeDosCalls().close(handle);
-  return kStatusInvalidHandle;
+  return kDosInvalidHandle;
 }
 
 TEST(ReadColorFileTest, FailedReadIsReportedInTheLog) {
@@ -88,17 +86,12 @@ TEST(ReadColorFileTest, FailedReadIsReportedInTheLog) {
   WriteWholeFile(std::string(kColorFileName), CrLfLines({"1", "2", "3", "4", "5", "6", "7"}));
   DosCalls calls = NativeDosCalls();
   calls.read = FailingRead;
-  EXPECT_EXIT(
-      {
-        InstallDosCalls(calls);
-        ColorSlots slots;
-        ReadColorFile(slots);
-      },
-      ::testing::ExitedWithCode(0), "");
-  std::string log = ReadWholeFile("QUORVELN.ERR");
-  EXPECT_NE(log.find("\r\n     * Invalid parameters specified in QUORVELN.CLR.\r\n"),
-            std::string::npos)
-      << log;
+  InstallDosCalls(calls);
+  ColorSlots slots;
+  RunFailure failure = ReadColorFile(slots);
+  InstallDosCalls(NativeDosCalls());
+  EXPECT_EQ(failure.kind, FailureKind::kLogged);
+  EXPECT_EQ(failure.message(), "Invalid parameters specified in QUORVELN.CLR.");
 }
 
 TEST(ReadColorFileTest, FailedCloseIsTheRunTimeError) {
@@ -106,14 +99,13 @@ TEST(ReadColorFileTest, FailedCloseIsTheRunTimeError) {
   WriteWholeFile(std::string(kColorFileName), CrLfLines({"1", "2", "3", "4", "5", "6", "7"}));
   DosCalls calls = NativeDosCalls();
   calls.close = FailingClose;
-  EXPECT_EXIT(
-      {
-        InstallDosCalls(calls);
-        ColorSlots slots;
-        ReadColorFile(slots);
-      },
-      ::testing::ExitedWithCode(kStatusInvalidHandle), "run-time error 6");
-  EXPECT_FALSE(FileExists("QUORVELN.ERR"));
+  InstallDosCalls(calls);
+  ColorSlots slots;
+  RunFailure failure = ReadColorFile(slots);
+  InstallDosCalls(NativeDosCalls());
+  EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
+  EXPECT_EQ(failure.status, kDosInvalidHandle);
+  EXPECT_EQ(failure.file(), "QuorVeln.CLR");
 }
 
 }  // namespace

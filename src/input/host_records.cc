@@ -4,35 +4,33 @@
 
 #include "common/little_endian.h"
 #include "common/short_string.h"
-#include "errors/report_fatal.h"
-#include "platform/io_status.h"
-#include "platform/record_file.h"
-#include "sharedfile/set_file_mode.h"
+#include "dosfile/record_file.h"
 
 namespace {
 
 // Both host files: the first record into a zeroed buffer, opened read-only without denying
 // the host's nodes any access while they keep the file open and write it.
-void ReadFirstRecord(std::string_view dir, std::string_view file_name, uint8_t* buffer,
-                     uint16_t record_size) {
+RunFailure ReadFirstRecord(std::string_view dir, std::string_view file_name, uint8_t* buffer,
+                           uint16_t record_size) {
   std::memset(buffer, 0, record_size);
   std::string path = Concat({dir, file_name});
   RecordFile file;
   AssignRecord(file, path, record_size);
-  SetFileMode(kReadDenyNone);
-  OpenRecordFile(file);
-  SetFileMode(kReadWriteCompat);
-  if (IoResult() != 0) ReportFatal(Concat({dir, file_name, " not found."}));
-  ReadRecordsCounted(file, buffer, 1);
-  if (IoResult() != 0) ReportFatal(Concat({"Error reading ", dir, file_name, "."}));
-  CloseRecord(file);
-  CheckIo(path);
+  if (OpenRecordFile(file, kOpenReadDenyNone).failed()) {
+    return LoggedFailure(Concat({dir, file_name, " not found."}));
+  }
+  uint32_t whole = 0;
+  if (ReadRecordsCounted(file, buffer, 1, &whole).failed()) {
+    (void)CloseRecord(file);
+    return LoggedFailure(Concat({"Error reading ", dir, file_name, "."}));
+  }
+  return RunTimeErrorUnless0(CloseRecord(file).code, path);
 }
 
 }  // namespace
 
-void ReadHostConfig(std::string_view host_config_dir, HostConfigRecord& record) {
-  ReadFirstRecord(host_config_dir, kHostConfigFileName, record.bytes, kHostConfigRecordSize);
+RunFailure ReadHostConfig(std::string_view host_config_dir, HostConfigRecord& record) {
+  return ReadFirstRecord(host_config_dir, kHostConfigFileName, record.bytes, kHostConfigRecordSize);
 }
 
 std::string NodeInfoDir(const HostConfigRecord& record) {
@@ -40,8 +38,9 @@ std::string NodeInfoDir(const HostConfigRecord& record) {
   return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
 }
 
-void ReadHostStats(const HostConfigRecord& config, HostStatsRecord& record) {
-  ReadFirstRecord(NodeInfoDir(config), kHostStatsFileName, record.bytes, kHostStatsRecordSize);
+RunFailure ReadHostStats(const HostConfigRecord& config, HostStatsRecord& record) {
+  return ReadFirstRecord(NodeInfoDir(config), kHostStatsFileName, record.bytes,
+                         kHostStatsRecordSize);
 }
 
 HostStatistics DecodeHostStats(const HostStatsRecord& record) {

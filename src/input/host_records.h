@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "common/host_statistics.h"
+#include "errors/run_failure.h"
 
 inline constexpr uint16_t kHostConfigRecordSize = 5379;
 inline constexpr uint16_t kHostStatsRecordSize = 244;
@@ -49,18 +50,17 @@ struct HostStatsRecord {
 };
 
 /// Reads the first record of `host_config_dir` + "MAKEWILD.DAT", opened read-only with others
-/// allowed to read and write it. Ends the run through ReportFatal with the directory as given
-/// followed by "MAKEWILD.DAT not found." when the open fails, and with "Error reading ", the
-/// directory and "MAKEWILD.DAT." when the read fails; a failed close is the run-time I/O error.
-/// The file mode is back at its default before any of these.
-void ReadHostConfig(std::string_view host_config_dir, HostConfigRecord& record);
+/// allowed to read and write it. A failed open is the logged failure of the directory as given
+/// followed by "MAKEWILD.DAT not found.", a failed read that of "Error reading ", the directory
+/// and "MAKEWILD.DAT."; a failed close is the run-time error.
+RunFailure ReadHostConfig(std::string_view host_config_dir, HostConfigRecord& record);
 
 /// The directory of NODEINFO.DAT, exactly as stored.
 std::string NodeInfoDir(const HostConfigRecord& record);
 
 /// As ReadHostConfig, for NodeInfoDir(config) + "NODEINFO.DAT", with that directory in the
 /// messages.
-void ReadHostStats(const HostConfigRecord& config, HostStatsRecord& record);
+RunFailure ReadHostStats(const HostConfigRecord& config, HostStatsRecord& record);
 
 /// The eight statistics of the record.
 HostStatistics DecodeHostStats(const HostStatsRecord& record);

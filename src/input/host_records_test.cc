@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/dos_services.h"
-#include "platform/file_mode.h"
-#include "platform/io_status.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -66,16 +65,7 @@ uint16_t FailingRead(DosHandle, void*, uint16_t, uint16_t* done) {
 
 uint16_t FailingClose(DosHandle handle) {
   NativeDosCalls().close(handle);
-  return kStatusInvalidHandle;
-}
-
-// Line 2 of the one entry in QUORVELN.ERR.
-std::string LoggedMessage() {
-  std::string log = ReadWholeFile("QUORVELN.ERR");
-  size_t start = log.find("\r\n");
-  if (start == std::string::npos) return "(no entry) " + log;
-  start += 2;
-  return log.substr(start, log.find("\r\n", start) - start);
+  return kDosInvalidHandle;
 }
 
 class HostRecordsTest : public ::testing::Test {
@@ -84,7 +74,7 @@ class HostRecordsTest : public ::testing::Test {
   ScopedTempDir dir;
 };
 
-TEST_F(HostRecordsTest, ReadsBothRecordsSharedAndRestoresTheFileMode) {
+TEST_F(HostRecordsTest, ReadsBothRecordsShared) {
   const HostStatistics stats{123456, -2, INT_MIN, 70000, 65535, 0, 258, 1};
   std::filesystem::create_directories("host");
   std::filesystem::create_directories("stats");
@@ -97,16 +87,14 @@ TEST_F(HostRecordsTest, ReadsBothRecordsSharedAndRestoresTheFileMode) {
   g_open_modes.clear();
 
   HostConfigRecord config;
-  ReadHostConfig("host/", config);
+  EXPECT_FALSE(ReadHostConfig("host/", config).failed());
   EXPECT_EQ(NodeInfoDir(config), "stats/");
   HostStatsRecord record;
-  ReadHostStats(config, record);
+  EXPECT_FALSE(ReadHostStats(config, record).failed());
   ExpectSameStats(DecodeHostStats(record), stats);
 
-  // Read-only, deny none, then the default again for everything else of the run.
+  // Read-only, deny none.
   EXPECT_EQ(g_open_modes, (std::vector<uint8_t>{0x40, 0x40}));
-  EXPECT_EQ(FileModeByte(), kDefaultFileMode);
-  EXPECT_EQ(IoResult(), 0);
 }
 
 TEST_F(HostRecordsTest, DecodesLittleEndianFieldsAtTheirOffsets) {
@@ -136,27 +124,26 @@ TEST_F(HostRecordsTest, ShortFilesAreNoFailureAndLeaveZeros) {
     // The field is cut at 235 bytes: its length byte says 6, three characters are there.
     WriteWholeFile("MAKEWILD.DAT", ConfigBytes("stats/", size));
     std::memset(config.bytes, 0xEE, sizeof config.bytes);
-    ReadHostConfig("", config);
+    EXPECT_FALSE(ReadHostConfig("", config).failed());
     EXPECT_EQ(NodeInfoDir(config), size == 235 ? std::string("sta\0\0\0", 6) : "");
     EXPECT_EQ(config.bytes[kHostConfigRecordSize - 1], 0);
   }
 
   // An empty MAKEWILD.DAT: NODEINFO.DAT is looked for in the current directory.
   WriteWholeFile("MAKEWILD.DAT", "");
-  ReadHostConfig("", config);
+  EXPECT_FALSE(ReadHostConfig("", config).failed());
 
   // Cut inside TotalFiles: the fields before it are whole, two bytes of it are there.
   const HostStatistics stats{-5, 0x01020304, 0x0A0B0C0D, 9, 9, 9, 9, 9};
   HostStatsRecord record;
   WriteWholeFile("NODEINFO.DAT", StatsBytes(stats).substr(0, kTotalFilesOffset + 2));
   std::memset(record.bytes, 0xEE, sizeof record.bytes);
-  ReadHostStats(config, record);
+  EXPECT_FALSE(ReadHostStats(config, record).failed());
   ExpectSameStats(DecodeHostStats(record), HostStatistics{-5, 0x01020304, 0x0C0D, 0, 0, 0, 0, 0});
 
   WriteWholeFile("NODEINFO.DAT", "");
-  ReadHostStats(config, record);
+  EXPECT_FALSE(ReadHostStats(config, record).failed());
   ExpectSameStats(DecodeHostStats(record), HostStatistics{});
-  EXPECT_EQ(FileModeByte(), kDefaultFileMode);
 }
 
 struct FailureCase {
@@ -184,16 +171,14 @@ TEST_F(HostRecordsTest, FailuresAreLoggedWithTheDirectoryAsStored) {
     if (c.write_node_info) WriteWholeFile("NODEINFO.DAT", StatsBytes(HostStatistics{}));
     DosCalls calls = NativeDosCalls();
     if (c.read != nullptr) calls.read = c.read;
-    EXPECT_EXIT(
-        {
-          InstallDosCalls(calls);
-          HostConfigRecord config;
-          HostStatsRecord record;
-          ReadHostConfig(c.config_dir, config);
-          ReadHostStats(config, record);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(LoggedMessage(), "     * " + c.message);
+    InstallDosCalls(calls);
+    HostConfigRecord config;
+    HostStatsRecord record;
+    RunFailure failure = ReadHostConfig(c.config_dir, config);
+    if (!failure.failed()) failure = ReadHostStats(config, record);
+    InstallDosCalls(NativeDosCalls());
+    EXPECT_EQ(failure.kind, FailureKind::kLogged);
+    EXPECT_EQ(failure.message(), c.message);
   }
 }
 
@@ -201,31 +186,26 @@ TEST_F(HostRecordsTest, UnreadableStatsAreLoggedWithAnEmptyDirectory) {
   WriteWholeFile("MAKEWILD.DAT", ConfigBytes(""));
   WriteWholeFile("NODEINFO.DAT", StatsBytes(HostStatistics{}));
   HostConfigRecord config;
-  ReadHostConfig("", config);
+  EXPECT_FALSE(ReadHostConfig("", config).failed());
   DosCalls calls = NativeDosCalls();
   calls.read = FailingRead;
-  EXPECT_EXIT(
-      {
-        InstallDosCalls(calls);
-        HostStatsRecord record;
-        ReadHostStats(config, record);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(LoggedMessage(), "     * Error reading NODEINFO.DAT.");
+  InstallDosCalls(calls);
+  HostStatsRecord record;
+  RunFailure failure = ReadHostStats(config, record);
+  EXPECT_EQ(failure.kind, FailureKind::kLogged);
+  EXPECT_EQ(failure.message(), "Error reading NODEINFO.DAT.");
 }
 
 TEST_F(HostRecordsTest, FailedCloseIsTheRunTimeError) {
   WriteWholeFile("MAKEWILD.DAT", ConfigBytes(""));
   DosCalls calls = NativeDosCalls();
   calls.close = FailingClose;
-  EXPECT_EXIT(
-      {
-        InstallDosCalls(calls);
-        HostConfigRecord config;
-        ReadHostConfig("", config);
-      },
-      ::testing::ExitedWithCode(kStatusInvalidHandle), "run-time error 6.*MAKEWILD.DAT");
-  EXPECT_FALSE(FileExists("QUORVELN.ERR"));
+  InstallDosCalls(calls);
+  HostConfigRecord config;
+  RunFailure failure = ReadHostConfig("", config);
+  EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
+  EXPECT_EQ(failure.status, kDosInvalidHandle);
+  EXPECT_EQ(failure.file(), "MAKEWILD.DAT");
 }
 
 }  // namespace

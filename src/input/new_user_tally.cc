@@ -3,115 +3,107 @@
 #include <string>
 
 #include "common/little_endian.h"
-#include "errors/report_fatal.h"
+#include "dosfile/lock_file.h"
+#include "dosfile/record_file.h"
+#include "dosfile/shared_text_file.h"
 #include "input/activity_log_scan.h"
 #include "platform/clock.h"
 #include "platform/dos_services.h"
 #include "platform/environment.h"
-#include "platform/io_status.h"
-#include "platform/record_file.h"
-#include "platform/runtime_error.h"
-#include "sharedfile/shared_text_file.h"
 
 namespace {
 
 constexpr uint16_t kMaxCount = 0xFFFF;
 
-// Waits for the tally lock. The lock file is opened, or created the first time, and never
-// removed: every run must lock the same file for the lock to mean anything.
-DosHandle LockTally() {
-  std::string name(kTallyLockName);
-  DosHandle handle = kNoHandle;
-  uint16_t error = Dos().open(name.c_str(), kAccessRead, &handle);
-  if (error == kStatusFileNotFound) error = Dos().create(name.c_str(), 0, &handle);
-  if (error != 0) RunTimeIoError(error, kTallyLockName);
-  error = Dos().lock(handle);
-  if (error != 0) {
-    Dos().close(handle);
-    RunTimeIoError(error, kTallyLockName);
-  }
-  return handle;
-}
-
-void UnlockTally(DosHandle handle) {
-  if (uint16_t error = Dos().close(handle)) RunTimeIoError(error, kTallyLockName);
-}
-
-// A failed step of writing QUORVELN.TMP: the half-written file goes, QUORVELN.DAT stays.
-void CheckTallyWrite(RecordFile& file) {
-  if (!IoPending()) return;
-  uint16_t status = IoResult();
-  if (file.handle != kNoHandle) CloseRecord(file);
-  IoResult();
+// A failed step of writing QUORVELN.TMP: the half-written file goes, QUORVELN.DAT stays. An
+// open temporary is closed first, whatever that close gives.
+RunFailure AbandonTempFile(RecordFile& file, DosStatus failure) {
+  if (file.handle != kNoHandle) (void)CloseRecord(file);
   Dos().remove(file.name.c_str());
-  RunTimeIoError(status, file.name);
+  return RunTimeError(failure.code, file.name);
 }
 
 // Called when QUORVELN.DAT is missing. A QUORVELN.TMP with a whole record is then the count of
 // a run that stopped between removing QUORVELN.DAT and the rename, and the rename is made now;
-// true when it was. A shorter one was cut off while being written, before anything was
-// removed, and holds no count: it is left for the next replace to overwrite.
-bool FinishInterruptedReplace() {
+// `*renamed` says whether it was. A shorter one was cut off while being written, before anything
+// was removed, and holds no count: it is left for the next replace to overwrite.
+RunFailure FinishInterruptedReplace(bool* renamed) {
+  *renamed = false;
   RecordFile temp;
   AssignRecord(temp, kTallyTempName, kTallyRecordSize);
-  OpenRecordFile(temp);
-  uint16_t open_status = IoResult();
-  if (open_status == kStatusFileNotFound) return false;
+  DosStatus opened = OpenRecordFile(temp, kOpenReadWriteCompat);
+  if (opened.code == kDosFileNotFound) return Succeeded();
   // It may hold the only copy of the count: anything but its absence ends the run.
-  if (open_status != 0) RunTimeIoError(open_status, kTallyTempName);
+  if (opened.failed()) return RunTimeError(opened.code, kTallyTempName);
   uint8_t record[kTallyRecordSize];
-  uint32_t whole = ReadRecordsCounted(temp, record, 1);
-  CloseRecord(temp);
-  CheckIo(kTallyTempName);
-  if (whole == 0) return false;
+  uint32_t whole = 0;
+  if (DosStatus read = ReadRecordsCounted(temp, record, 1, &whole); read.failed()) {
+    (void)CloseRecord(temp);
+    return RunTimeError(read.code, kTallyTempName);
+  }
+  if (DosStatus closed = CloseRecord(temp); closed.failed()) {
+    return RunTimeError(closed.code, kTallyTempName);
+  }
+  if (whole == 0) return Succeeded();
   std::string from(kTallyTempName);
   std::string to(kTallyFileName);
   if (uint16_t error = Dos().rename(from.c_str(), to.c_str())) {
-    RunTimeIoError(error, kTallyFileName);
+    return RunTimeError(error, kTallyFileName);
   }
-  return true;
+  *renamed = true;
+  return Succeeded();
 }
 
 }  // namespace
 
-void UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir) {
+RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir) {
   uint16_t current_month = GetDate().month;
-  DosHandle lock = LockTally();
+  DosHandle lock = kNoHandle;
+  if (DosStatus locked = LockFile(kHostLockName, &lock); locked.failed()) {
+    return RunTimeError(locked.code, kHostLockName);
+  }
   new_user_count = 0;
-  ReadTally(new_user_count, current_month);
-  ScanActivityLog(new_user_count, activity_dir);
-  WriteTally(new_user_count, current_month);
-  UnlockTally(lock);
+  RunFailure failure = ReadTally(new_user_count, current_month);
+  if (!failure.failed()) failure = ScanActivityLog(new_user_count, activity_dir);
+  if (!failure.failed()) failure = WriteTally(new_user_count, current_month);
+  if (failure.failed()) {
+    (void)UnlockFile(lock);
+    return failure;
+  }
+  return RunTimeErrorUnless0(UnlockFile(lock).code, kHostLockName);
 }
 
-void ReadTally(uint16_t& count, uint16_t current_month) {
+RunFailure ReadTally(uint16_t& count, uint16_t current_month) {
+  count = 0;
   RecordFile file;
   AssignRecord(file, kTallyFileName, kTallyRecordSize);
-  OpenRecordFile(file);
+  DosStatus opened = OpenRecordFile(file, kOpenReadWriteCompat);
   // Only a tally that is not there starts the month afresh. Any other failure to open it
   // (access refused, no handle free) ends the run, since counting from 0 and rewriting the file
   // would throw away the month's count.
-  uint16_t open_status = IoResult();
-  if (open_status == kStatusFileNotFound) {
-    if (!FinishInterruptedReplace()) {
-      count = 0;
-      return;
-    }
-    OpenRecordFile(file);
-    open_status = IoResult();
+  if (opened.code == kDosFileNotFound) {
+    bool renamed = false;
+    if (RunFailure failure = FinishInterruptedReplace(&renamed); failure.failed()) return failure;
+    if (!renamed) return Succeeded();
+    opened = OpenRecordFile(file, kOpenReadWriteCompat);
   }
-  if (open_status != 0) RunTimeIoError(open_status, kTallyFileName);
+  if (opened.failed()) return RunTimeError(opened.code, kTallyFileName);
   uint8_t record[kTallyRecordSize] = {};
   // Uncounted: a file shorter than one record is damage, not an empty tally, and ends the run
   // before anything is rewritten.
-  ReadRecords(file, record, 1);
-  CloseRecord(file);
-  CheckIo(kTallyFileName);
+  if (DosStatus read = ReadRecords(file, record, 1); read.failed()) {
+    (void)CloseRecord(file);
+    return RunTimeError(read.code, kTallyFileName);
+  }
+  if (DosStatus closed = CloseRecord(file); closed.failed()) {
+    return RunTimeError(closed.code, kTallyFileName);
+  }
   bool same_month = DecodeUint16Le(record + kTallyMonthOffset) == current_month;
   count = same_month ? DecodeUint16Le(record + kTallyCountOffset) : 0;
+  return Succeeded();
 }
 
-void ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
+RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
   bool new_user = false;
   ShortString<3> node_text = MakeShortString<3>(GetEnvironment("WCNODEID"));
   PadNodeNumber(node_text);
@@ -119,48 +111,48 @@ void ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
 
   SharedTextFile log;
   AssignShared(log, path);
-  OpenRead(log);
-  if (IoResult() != 0) ReportFatal(Concat({"Error reading ", path, "."}));
+  if (OpenRead(log).failed()) return LoggedFailure(Concat({"Error reading ", path, "."}));
   // The log is read through the driver's handle in large blocks rather than line by line: the
   // flag is the same for every log, and a log of gigabytes costs about one reading of it.
   if (uint16_t status = ScanLogForNewUser(log.handle, kLogScanBlockSize, &new_user)) {
-    SetIoStatus(status);
+    (void)Close(log);
+    return RunTimeError(status, path);
   }
-  CheckIo(path);
-  Close(log);
-  CheckIo(path);
+  if (DosStatus closed = Close(log); closed.failed()) return RunTimeError(closed.code, path);
   // Stops at the top rather than wrapping to an empty month.
   if (new_user && count < kMaxCount) ++count;
+  return Succeeded();
 }
 
-void WriteTally(uint16_t count, uint16_t current_month) {
+RunFailure WriteTally(uint16_t count, uint16_t current_month) {
   uint8_t record[kTallyRecordSize];
   EncodeUint16Le(count, record + kTallyCountOffset);
   EncodeUint16Le(current_month, record + kTallyMonthOffset);
 
   RecordFile file;
   AssignRecord(file, kTallyTempName, kTallyRecordSize);
-  CreateRecordFile(file);
-  CheckIo(kTallyTempName);
-  WriteRecords(file, record, 1);
-  CheckTallyWrite(file);
+  if (DosStatus created = CreateRecordFile(file); created.failed()) {
+    return RunTimeError(created.code, kTallyTempName);
+  }
+  if (DosStatus written = WriteRecords(file, record, 1); written.failed()) {
+    return AbandonTempFile(file, written);
+  }
   // On the disk before the old record goes: from the remove on, this file is the only copy.
-  CommitRecord(file);
-  CheckTallyWrite(file);
-  CloseRecord(file);
-  CheckTallyWrite(file);
+  if (DosStatus committed = CommitRecord(file); committed.failed()) {
+    return AbandonTempFile(file, committed);
+  }
+  if (DosStatus closed = CloseRecord(file); closed.failed()) return AbandonTempFile(file, closed);
 
   std::string from(kTallyTempName);
   std::string to(kTallyFileName);
   uint16_t error = Dos().remove(to.c_str());
-  if (error != 0 && error != kStatusFileNotFound) {
+  if (error != 0 && error != kDosFileNotFound) {
     // QUORVELN.DAT is still there with the old count.
     Dos().remove(from.c_str());
-    RunTimeIoError(error, kTallyFileName);
+    return RunTimeError(error, kTallyFileName);
   }
   // A failed rename leaves QUORVELN.TMP, now the only copy, for the next run to put in place.
-  error = Dos().rename(from.c_str(), to.c_str());
-  if (error != 0) RunTimeIoError(error, kTallyFileName);
+  return RunTimeErrorUnless0(Dos().rename(from.c_str(), to.c_str()), kTallyFileName);
 }
 
 void PadNodeNumber(ShortString<3>& node_text) {

@@ -24,10 +24,10 @@
 #include <string_view>
 
 #include "common/short_string.h"
+#include "errors/run_failure.h"
 
 inline constexpr std::string_view kTallyFileName = "QUORVELN.DAT";
 inline constexpr std::string_view kTallyTempName = "QUORVELN.TMP";
-inline constexpr std::string_view kTallyLockName = "QUORVELN.LCK";
 inline constexpr uint16_t kTallyRecordSize = 4;
 inline constexpr uint16_t kTallyCountOffset = 0;
 inline constexpr uint16_t kTallyMonthOffset = 2;
@@ -40,27 +40,27 @@ inline constexpr int kMarkerLength = 18;
 
 /// Reads the tally, counts this run's caller when new and writes the tally back, all under the
 /// tally lock. On return `new_user_count` holds the current month's count. The activity log is
-/// `activity_dir` + "ACTIVITY." + the node number. Ends the run through ReportFatal when the
-/// log cannot be opened, and with the run-time I/O error for any other failed file operation;
-/// either way QUORVELN.DAT is left as it was.
-void UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir);
+/// `activity_dir` + "ACTIVITY." + the node number. A log that cannot be opened is a logged
+/// failure, any other failed file operation the run-time error; either way QUORVELN.DAT is left
+/// as it was. The lock is let go of on every road.
+RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir);
 
 /// The stored count, or 0 when there is no tally file or it holds another month than
 /// `current_month`. When QUORVELN.DAT is missing and QUORVELN.TMP holds a whole record, an
 /// earlier run stopped in its replace: QUORVELN.TMP is renamed to QUORVELN.DAT first and read
 /// as the tally. A tally file that is there but cannot be opened, or is shorter than one record
-/// (run-time error 100), and a failed rename end the run with the run-time I/O error.
-void ReadTally(uint16_t& count, uint16_t current_month);
+/// (run-time error 100), and a failed rename are the run-time error.
+RunFailure ReadTally(uint16_t& count, uint16_t current_month);
 
 /// Adds 1 to `count` when the last call in this node's activity log was a new user's. The node
-/// is named by WCNODEID. A log that cannot be opened goes to ReportFatal with "Error reading ",
-/// the path and "."; a failed read or close is the run-time I/O error.
-void ScanActivityLog(uint16_t& count, std::string_view activity_dir);
+/// is named by WCNODEID. A log that cannot be opened is the logged failure "Error reading ", the
+/// path and "."; a failed read or close is the run-time error.
+RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir);
 
 /// Replaces QUORVELN.DAT with one record of `count` and `current_month`, in the three steps
-/// above. Any failure is the run-time I/O error; the stored count is then the old one, or the
+/// above. Any failure is the run-time error; the stored count is then the old one, or the
 /// new one in QUORVELN.TMP when the failure came after QUORVELN.DAT was removed.
-void WriteTally(uint16_t count, uint16_t current_month);
+RunFailure WriteTally(uint16_t count, uint16_t current_month);
 
 /// Makes the node number three characters: "" becomes "001", a shorter one gets "0" in front.
 void PadNodeNumber(ShortString<3>& node_text);

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 #include "platform/dos_services.h"
 #include "platform/environment.h"
-#include "platform/io_status.h"
 #include "testing/dos_faults.h"
 #include "testing/fake_dos.h"
 #include "testing/run_program.h"
@@ -36,13 +36,10 @@ const std::string kOther = "      * Logged off";
 std::string NewUserCall() { return CrLfLines({kSettings, kNewUser, kOther}); }
 std::string KnownUserCall() { return CrLfLines({kSettings, kOther}); }
 
-// Line 2 of the one entry in QUORVELN.ERR.
-std::string LoggedMessage() {
-  std::string log = ReadWholeFile("QUORVELN.ERR");
-  size_t start = log.find("\r\n");
-  if (start == std::string::npos) return "(no entry) " + log;
-  start += 2;
-  return log.substr(start, log.find("\r\n", start) - start);
+void ExpectRunTimeError(const RunFailure& failure, uint16_t status, const std::string& file) {
+  EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
+  EXPECT_EQ(failure.status, status);
+  EXPECT_EQ(failure.file(), file);
 }
 
 // The count a run would start from: QUORVELN.DAT, or while it is missing a QUORVELN.TMP with a
@@ -109,21 +106,20 @@ TEST_F(NewUserTallyTest, CountsTheMonthsNewUsersInOneRecord) {
     if (c.stored) WriteWholeFile("QUORVELN.DAT", *c.stored);
     WriteWholeFile("ACTIVITY.001", c.log);
     uint16_t count = 77;
-    UpdateNewUserTally(count, "");
+    EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(c.count, kJanuary));
     EXPECT_FALSE(FileExists("QUORVELN.TMP"));
-    EXPECT_EQ(IoResult(), 0);
   }
 }
 
 TEST_F(NewUserTallyTest, RunsInARowCountEachNewCaller) {
   WriteWholeFile("ACTIVITY.001", NewUserCall());
   uint16_t count = 0;
-  for (int run = 0; run < 3; ++run) UpdateNewUserTally(count, "");
+  for (int run = 0; run < 3; ++run) EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
   EXPECT_EQ(count, 3);
   WriteWholeFile("ACTIVITY.001", NewUserCall() + KnownUserCall());
-  UpdateNewUserTally(count, "");
+  EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
   EXPECT_EQ(count, 3);
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(3, kJanuary));
 }
@@ -158,7 +154,7 @@ TEST_F(NewUserTallyTest, AReplaceStoppedHalfwayIsFinishedFirst) {
     WriteWholeFile("QUORVELN.TMP", c.temp);
     WriteWholeFile("ACTIVITY.001", c.log);
     uint16_t count = 77;
-    UpdateNewUserTally(count, "");
+    EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(c.count, kJanuary));
     EXPECT_FALSE(FileExists("QUORVELN.TMP"));
@@ -170,15 +166,12 @@ TEST_F(NewUserTallyTest, AReplaceStoppedHalfwayIsFinishedFirst) {
 TEST_F(NewUserTallyTest, AFailedRenameKeepsTheOnlyCopy) {
   WriteWholeFile("QUORVELN.TMP", TallyBytes(6, kJanuary));
   WriteWholeFile("ACTIVITY.001", NewUserCall());
-  EXPECT_EXIT(
-      {
-        DosCalls calls = NativeDosCalls();
-        calls.rename = [](const char*, const char*) -> uint16_t { return kStatusAccessDenied; };
-        InstallDosCalls(calls);
-        uint16_t count = 0;
-        UpdateNewUserTally(count, "");
-      },
-      ::testing::ExitedWithCode(kStatusAccessDenied), "run-time error 5.*QUORVELN.DAT");
+  DosCalls calls = NativeDosCalls();
+  calls.rename = [](const char*, const char*) -> uint16_t { return kDosAccessDenied; };
+  InstallDosCalls(calls);
+  uint16_t count = 0;
+  ExpectRunTimeError(UpdateNewUserTally(count, ""), kDosAccessDenied, "QUORVELN.DAT");
+  InstallDosCalls(NativeDosCalls());
   EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), TallyBytes(6, kJanuary));
   EXPECT_FALSE(FileExists("QUORVELN.DAT"));
 }
@@ -217,9 +210,8 @@ TEST_F(NewUserTallyTest, TheMarkerSeenLastDecides) {
     SCOPED_TRACE(c.name);
     WriteWholeFile("ACTIVITY.001", c.log);
     uint16_t count = 10;
-    ScanActivityLog(count, "");
+    EXPECT_FALSE(ScanActivityLog(count, "").failed());
     EXPECT_EQ(count, 10 + c.added);
-    EXPECT_EQ(IoResult(), 0);
   }
 }
 
@@ -253,14 +245,11 @@ TEST_F(NewUserTallyTest, MissingLogIsLoggedAndLeavesTheTally) {
     SCOPED_TRACE(c.message);
     ScopedTempDir case_dir;
     WriteWholeFile("QUORVELN.DAT", TallyBytes(5, kJanuary));
-    EXPECT_EXIT(
-        {
-          if (c.node != nullptr) SetTestEnvironment("WCNODEID", c.node);
-          uint16_t count = 0;
-          UpdateNewUserTally(count, c.activity_dir);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(LoggedMessage(), std::string("     * ") + c.message);
+    if (c.node != nullptr) SetTestEnvironment("WCNODEID", c.node);
+    uint16_t count = 0;
+    RunFailure failure = UpdateNewUserTally(count, c.activity_dir);
+    EXPECT_EQ(failure.kind, FailureKind::kLogged);
+    EXPECT_EQ(failure.message(), c.message);
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(5, kJanuary));
   }
 }
@@ -271,7 +260,7 @@ TEST_F(NewUserTallyTest, LogOfTheNamedNodeIsRead) {
   WriteWholeFile("logs/ACTIVITY.001", KnownUserCall());
   SetTestEnvironment("WCNODEID", "1234");
   uint16_t count = 0;
-  UpdateNewUserTally(count, "logs/");
+  EXPECT_FALSE(UpdateNewUserTally(count, "logs/").failed());
   EXPECT_EQ(count, 1);
 }
 
@@ -282,12 +271,8 @@ TEST_F(NewUserTallyTest, ShortTallyFileIsTheRunTimeErrorAndStaysAsItWas) {
     ScopedTempDir case_dir;
     WriteWholeFile("QUORVELN.DAT", stored);
     WriteWholeFile("ACTIVITY.001", NewUserCall());
-    EXPECT_EXIT(
-        {
-          uint16_t count = 0;
-          UpdateNewUserTally(count, "");
-        },
-        ::testing::ExitedWithCode(kStatusDiskRead), "run-time error 100.*QUORVELN.DAT");
+    uint16_t count = 0;
+    ExpectRunTimeError(UpdateNewUserTally(count, ""), kDosDiskRead, "QUORVELN.DAT");
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), stored);
     EXPECT_FALSE(FileExists("QUORVELN.ERR"));
   }
@@ -303,17 +288,14 @@ DosFault FailingCall(int n) {
 TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   WriteWholeFile("QUORVELN.DAT", TallyBytes(5, kJanuary));
   WriteWholeFile("ACTIVITY.001", NewUserCall());
-  EXPECT_EXIT(
-      {
-        // Every write short, as on a full disk.
-        DosFaults faults;
-        FailCallsFrom(faults, DosCall::kWrite, 1, 0);
-        faults.planned.back().short_write = true;
-        InstallFaultyDos(faults, NativeDosCalls());
-        uint16_t count = 0;
-        UpdateNewUserTally(count, "");
-      },
-      ::testing::ExitedWithCode(kStatusDiskWrite), "run-time error 101");
+  // Every write short, as on a full disk.
+  DosFaults faults;
+  FailCallsFrom(faults, DosCall::kWrite, 1, 0);
+  faults.planned.back().short_write = true;
+  InstallFaultyDos(faults, NativeDosCalls());
+  uint16_t count = 0;
+  ExpectRunTimeError(UpdateNewUserTally(count, ""), kDosDiskWrite, "QUORVELN.TMP");
+  InstallDosCalls(NativeDosCalls());
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(5, kJanuary));
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
 }
@@ -348,24 +330,22 @@ TEST_F(NewUserTallyTest, CallsAppendedDuringTheScanAreLeftForTheNextRun) {
   g_appends_left = 1000;
   InstallDosCalls(appending);
   uint16_t count = 0;
-  UpdateNewUserTally(count, "");
+  EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
   InstallDosCalls(NativeDosCalls());
   EXPECT_EQ(count, 0);
   // The host did append after every read of the scan.
   EXPECT_GT(ReadWholeFile("ACTIVITY.001").size(), log.size() + NewUserCall().size());
   g_appends_left = 0;
-  UpdateNewUserTally(count, "");
+  EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
   EXPECT_EQ(count, 1);
 }
 
-constexpr int kRunCompleted = 42;
-
-// The ways a run may end here: the error log (0), the run-time error with the injected code or
-// the read and write statuses, or getting through.
-bool EndedAsARunEnds(int status) {
-  for (int code : {0, kRunCompleted, static_cast<int>(kStatusAccessDenied),
-                   static_cast<int>(kStatusDiskRead), static_cast<int>(kStatusDiskWrite)}) {
-    if (::testing::ExitedWithCode(code)(status)) return true;
+// The ways an update may end here: getting through, a logged failure, or the run-time error
+// with the injected code or the read and write statuses.
+bool EndedAsARunEnds(const RunFailure& failure) {
+  if (failure.kind != FailureKind::kRunTimeError) return true;
+  for (uint16_t code : {kDosAccessDenied, kDosDiskRead, kDosDiskWrite}) {
+    if (failure.status == code) return true;
   }
   return false;
 }
@@ -380,11 +360,11 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
   // The first run makes the lock file, which stays: the counted run and the sweep's runs all
   // find it, so the last call counted is one that the sweep's runs make.
   uint16_t count = 0;
-  UpdateNewUserTally(count, "");
+  EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
   WriteWholeFile("QUORVELN.DAT", before);
   DosFaults counted;
   InstallFaultyDos(counted, NativeDosCalls());
-  UpdateNewUserTally(count, "");
+  EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
   InstallDosCalls(NativeDosCalls());
   ASSERT_EQ(count, 6);
   const int calls_of_a_run = counted.calls_in_all;
@@ -393,16 +373,14 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
     SCOPED_TRACE(n);
     WriteWholeFile("QUORVELN.DAT", before);
     std::filesystem::remove("QUORVELN.ERR");
-    EXPECT_EXIT(
-        {
-          DosFaults faults;
-          faults.planned.push_back(FailingCall(n));
-          InstallFaultyDos(faults, NativeDosCalls());
-          uint16_t run_count = 0;
-          UpdateNewUserTally(run_count, "");
-          std::exit(kRunCompleted);
-        },
-        EndedAsARunEnds, "");
+    {
+      DosFaults faults;
+      faults.planned.push_back(FailingCall(n));
+      ScopedFaultyDos installed(faults, NativeDosCalls());
+      uint16_t run_count = 0;
+      RunFailure failure = UpdateNewUserTally(run_count, "");
+      EXPECT_TRUE(EndedAsARunEnds(failure)) << "status " << failure.status;
+    }
     std::map<std::string, std::string> files = TallyFilesOnDisk();
     std::optional<std::string> stored = StoredTally(files);
     ASSERT_TRUE(stored == before || stored == after)
@@ -410,7 +388,7 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
     EXPECT_FALSE(files.count("QUORVELN.TMP") != 0 && files.count("QUORVELN.DAT") != 0)
         << "a temporary left beside the tally";
     uint16_t next = 0;
-    UpdateNewUserTally(next, "");
+    EXPECT_FALSE(UpdateNewUserTally(next, "").failed());
     EXPECT_EQ(next, (stored == before ? 5 : 6) + 1);
     EXPECT_EQ(TallyFilesOnDisk(),
               (std::map<std::string, std::string>{{"QUORVELN.DAT", TallyBytes(next, kJanuary)}}));
@@ -429,7 +407,7 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
   {
     ScopedFakeDos installed(clean);
     uint16_t count = 0;
-    UpdateNewUserTally(count, "");
+    EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
     ASSERT_EQ(count, 6);
   }
   size_t removed_at = clean.log.size();
@@ -448,7 +426,7 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
     {
       ScopedFakeDos installed(cut);
       uint16_t count = 0;
-      UpdateNewUserTally(count, "");
+      EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
     }
     std::optional<std::string> stored = StoredTally(cut.files_at_power_cut);
     ASSERT_TRUE(stored == before || stored == after)
@@ -462,7 +440,7 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
     next.files["ACTIVITY.001"] = KnownUserCall();
     ScopedFakeDos installed(next);
     uint16_t count = 0;
-    UpdateNewUserTally(count, "");
+    EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
     EXPECT_EQ(TallyBytes(count, kJanuary), *stored);
     EXPECT_EQ(next.files.count("QUORVELN.TMP"), 0u);
     EXPECT_EQ(next.files["QUORVELN.DAT"], *stored);
@@ -475,7 +453,7 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
 TEST(NewUserTallyConcurrencyTest, OverlappingRunsLoseNoIncrement) {
   if (!GetEnvironment("QUORVELN_TALLY_RUN").empty()) {
     uint16_t count = 0;
-    UpdateNewUserTally(count, "");
+    EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
     return;
   }
   constexpr int kRuns = 20;

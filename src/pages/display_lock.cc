@@ -1,7 +1,5 @@
 #include "pages/display_lock.h"
 
-#include "sharedfile/lock_file.h"
+DosStatus LockDisplayFiles(DosHandle* lock) { return LockFile(kHostLockName, lock); }
 
-DosHandle LockDisplayFiles() { return LockFile(kDisplayLockName); }
-
-void UnlockDisplayFiles(DosHandle lock) { UnlockFile(lock, kDisplayLockName); }
+DosStatus UnlockDisplayFiles(DosHandle lock) { return UnlockFile(lock); }

@@ -10,13 +10,13 @@
 
 #include <string_view>
 
+#include "dosfile/lock_file.h"
+#include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
-inline constexpr std::string_view kDisplayLockName = "QUORVELN.LCK";
+/// Waits for the display-file lock and gives in `*lock` the handle that holds it; the failure
+/// of the lock file's open, create or lock.
+DosStatus LockDisplayFiles(DosHandle* lock);
 
-/// Waits for the display-file lock and gives the handle that holds it. A lock file that cannot
-/// be opened or created, or a lock that fails, ends the run with the run-time I/O error.
-DosHandle LockDisplayFiles();
-
-/// Lets go of the lock; a failing close is the run-time I/O error.
-void UnlockDisplayFiles(DosHandle lock);
+/// Lets go of the lock; the status of the close.
+DosStatus UnlockDisplayFiles(DosHandle lock);

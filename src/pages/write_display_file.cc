@@ -1,49 +1,52 @@
 #include "pages/write_display_file.h"
 
-#include "errors/report_fatal.h"
-#include "platform/io_status.h"
-#include "sharedfile/shared_text_file.h"
+#include "dosfile/shared_text_file.h"
 
 namespace {
 
-void WriteLines(SharedTextFile& file, const DisplayLines& lines, int count,
-                std::string_view failure) {
+// Lines 1 to `count`; the first line that cannot be written is the logged `failure`, and the
+// file is closed without writing more.
+RunFailure WriteLines(SharedTextFile& file, const DisplayLines& lines, int count,
+                      std::string_view failure) {
   for (int i = 1; i <= count; ++i) {
-    WriteLine(file, lines.line[i].view());
-    if (IoResult() != 0) ReportFatal(failure);
+    if (WriteLine(file, lines.line[i].view()).failed()) return LoggedFailure(failure);
   }
+  return Succeeded();
 }
 
 }  // namespace
 
-void WriteDisplayFile1(const ShortString<80>& display_path1, const DisplayLines& lines) {
+RunFailure WriteDisplayFile1(const ShortString<80>& display_path1, const DisplayLines& lines) {
   SharedTextFile file;
   AssignShared(file, display_path1.view());
-  OpenRewrite(file);
-  if (IoResult() != 0) {
-    ReportFatal("Can't create display file specified in configuration file.");
+  if (OpenRewrite(file).failed()) {
+    return LoggedFailure("Can't create display file specified in configuration file.");
   }
-  WriteLines(file, lines, kTotalsPageLines, "Could not create display file.");
-  Close(file);
-  CheckIo(display_path1.view());
+  RunFailure written = WriteLines(file, lines, kTotalsPageLines, "Could not create display file.");
+  if (written.failed()) {
+    (void)Close(file);
+    return written;
+  }
+  return RunTimeErrorUnless0(Close(file).code, display_path1.view());
 }
 
-void WriteDisplayFile2(const ShortString<80>& display_path1, const ShortString<80>& display_path2,
-                       const DisplayLines& lines) {
+RunFailure WriteDisplayFile2(const ShortString<80>& display_path1,
+                             const ShortString<80>& display_path2, const DisplayLines& lines) {
   SharedTextFile file;
   AssignShared(file, display_path2.view());
   // The stored paths were upper-cased when read, so this byte comparison ignores letter case
   // and nothing else: two spellings of one file are two files here.
   if (Equal(display_path1, display_path2)) {
-    OpenAppend(file);
-    if (IoResult() != 0) {
-      ReportFatal("Can't append display file specified in configuration file.");
+    if (OpenAppend(file).failed()) {
+      return LoggedFailure("Can't append display file specified in configuration file.");
     }
-  } else {
-    OpenRewrite(file);
-    CheckIo(display_path2.view());
+  } else if (DosStatus opened = OpenRewrite(file); opened.failed()) {
+    return RunTimeError(opened.code, display_path2.view());
   }
-  WriteLines(file, lines, kPeriodPageLines, "Error writing Temp Stats.");
-  Close(file);
-  CheckIo(display_path2.view());
+  RunFailure written = WriteLines(file, lines, kPeriodPageLines, "Error writing Temp Stats.");
+  if (written.failed()) {
+    (void)Close(file);
+    return written;
+  }
+  return RunTimeErrorUnless0(Close(file).code, display_path2.view());
 }

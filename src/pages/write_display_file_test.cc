@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "platform/clock.h"
 #include "testing/dos_faults.h"
 #include "testing/test_files.h"
 
@@ -24,17 +23,6 @@ std::string LinesText(int first, int last) {
 
 class WriteDisplayFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { FixClock({2025, 1, 4, 6}, {9, 5, 3}); }
-  void TearDown() override { UnfixClock(); }
-
-  std::string LogMessage() {
-    std::string log = ReadWholeFile("QUORVELN.ERR");
-    size_t start = log.find("\r\n");
-    if (start == std::string::npos) return "(no entry) " + log;
-    start += 2;
-    return log.substr(start, log.find("\r\n", start) - start);
-  }
-
   ScopedTempDir dir;
   DisplayLines lines = NumberedLines();
   ShortString<80> path1 = MakeShortString<80>("STATS.BBS");
@@ -43,11 +31,11 @@ class WriteDisplayFileTest : public ::testing::Test {
 
 TEST_F(WriteDisplayFileTest, RewritesOrAppendsByTheStoredPaths) {
   WriteWholeFile("STATS.BBS", std::string(500, 'x'));
-  WriteDisplayFile1(path1, lines);
+  EXPECT_FALSE(WriteDisplayFile1(path1, lines).failed());
   EXPECT_EQ(ReadWholeFile("STATS.BBS"), LinesText(1, 22));
-  WriteDisplayFile2(path1, path2, lines);
+  EXPECT_FALSE(WriteDisplayFile2(path1, path2, lines).failed());
   EXPECT_EQ(ReadWholeFile("PERIOD.BBS"), LinesText(1, 23));
-  WriteDisplayFile2(path1, path1, lines);
+  EXPECT_FALSE(WriteDisplayFile2(path1, path1, lines).failed());
   EXPECT_EQ(ReadWholeFile("STATS.BBS"), LinesText(1, 22) + LinesText(1, 23));
 }
 
@@ -64,60 +52,58 @@ TEST_F(WriteDisplayFileTest, FailuresGiveTheirMessages) {
        {DosCall::kCreate, 1, false, 5},
        false,
        false,
-       "     * Can't create display file specified in configuration file."},
+       "Can't create display file specified in configuration file."},
       {"the first full block of file 1",
        {DosCall::kWrite, 1, false, 29},
        false,
        false,
-       "     * Could not create display file."},
+       "Could not create display file."},
       {"a short write of file 1",
        {DosCall::kWrite, 1, false, 0, true},
        false,
        false,
-       "     * Could not create display file."},
+       "Could not create display file."},
       // The append creates a file it cannot open, so only a failing create fails it.
       {"append open and create",
        {DosCall::kCreate, 1, false, 5},
        true,
        true,
-       "     * Can't append display file specified in configuration file."},
+       "Can't append display file specified in configuration file."},
       {"a line of file 2",
        {DosCall::kWrite, 1, false, 29},
        true,
        false,
-       "     * Error writing Temp Stats."},
+       "Error writing Temp Stats."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::remove("QUORVELN.ERR");
     WriteWholeFile("STATS.BBS", LinesText(1, 22));
     if (c.same_path) std::remove("STATS.BBS");
-    EXPECT_EXIT(
-        {
-          DosFaults faults;
-          faults.planned.push_back(c.fault);
-          InstallFaultyDos(faults, NativeDosCalls());
-          if (c.second_file) {
-            WriteDisplayFile2(path1, c.same_path ? path1 : path2, lines);
-          } else {
-            WriteDisplayFile1(path1, lines);
-          }
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(LogMessage(), c.message);
+    DosFaults faults;
+    faults.planned.push_back(c.fault);
+    RunFailure failure;
+    {
+      ScopedFaultyDos installed(faults, NativeDosCalls());
+      failure = c.second_file ? WriteDisplayFile2(path1, c.same_path ? path1 : path2, lines)
+                              : WriteDisplayFile1(path1, lines);
+    }
+    EXPECT_EQ(failure.kind, FailureKind::kLogged);
+    EXPECT_EQ(failure.message(), c.message);
   }
 }
 
 TEST_F(WriteDisplayFileTest, FailedFinalWriteAtCloseIsTheRunTimeError) {
   // The 189 bytes of 22 short lines are one full block and a rest written at the close.
-  EXPECT_EXIT(
-      {
-        DosFaults faults;
-        FailCall(faults, DosCall::kWrite, 2, 29);
-        InstallFaultyDos(faults, NativeDosCalls());
-        WriteDisplayFile1(path1, lines);
-      },
-      ::testing::ExitedWithCode(101), "disk write error");
+  DosFaults faults;
+  FailCall(faults, DosCall::kWrite, 2, 29);
+  RunFailure failure;
+  {
+    ScopedFaultyDos installed(faults, NativeDosCalls());
+    failure = WriteDisplayFile1(path1, lines);
+  }
+  EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
+  EXPECT_EQ(failure.status, kDosDiskWrite);
+  EXPECT_EQ(failure.file(), "STATS.BBS");
   EXPECT_EQ(ReadWholeFile("STATS.BBS"), LinesText(1, 22).substr(0, 128));
 }
 
@@ -125,15 +111,17 @@ TEST_F(WriteDisplayFileTest, FullDiskIsAFailureNotASuccess) {
   if (FullDiskName().empty()) GTEST_SKIP() << "no device here on which every write is short";
   ShortString<80> full = MakeShortString<80>(FullDiskName());
   // Stored upper-cased; the path lookup finds the device whatever the case.
-  EXPECT_EXIT(WriteDisplayFile1(full, lines), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(LogMessage(), "     * Could not create display file.");
+  RunFailure failure = WriteDisplayFile1(full, lines);
+  EXPECT_EQ(failure.kind, FailureKind::kLogged);
+  EXPECT_EQ(failure.message(), "Could not create display file.");
 }
 
 TEST_F(WriteDisplayFileTest, MissingDirectoryForFileTwoIsTheRunTimeError) {
   ShortString<80> missing = MakeShortString<80>("NOWHERE/PERIOD.BBS");
-  EXPECT_EXIT(WriteDisplayFile2(path1, missing, lines), ::testing::ExitedWithCode(3),
-              "NOWHERE/PERIOD.BBS");
-  EXPECT_FALSE(FileExists("QUORVELN.ERR"));
+  RunFailure failure = WriteDisplayFile2(path1, missing, lines);
+  EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
+  EXPECT_EQ(failure.status, kDosPathNotFound);
+  EXPECT_EQ(failure.file(), "NOWHERE/PERIOD.BBS");
 }
 
 }  // namespace

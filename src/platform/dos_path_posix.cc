@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+
+#include "platform/dos_error.h"
 #include "platform/environment.h"
 
 namespace {
-
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -84,7 +83,7 @@ uint16_t FindBase(std::string_view path, std::string* base, std::string_view* re
   if (has_drive) {
     std::string variable = std::string("QUORVELN_DRIVE_") + FoldCase(path[0]);
     *base = GetEnvironment(variable);
-    if (base->empty()) return kPathNotFound;
+    if (base->empty()) return kDosPathNotFound;
     *rest = path.substr(2);
     return 0;
   }
@@ -101,7 +100,7 @@ uint16_t FindBase(std::string_view path, std::string* base, std::string_view* re
 
 uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
   std::string_view path(dos_path);
-  if (path.empty()) return kFileNotFound;
+  if (path.empty()) return kDosFileNotFound;
   std::string current;
   std::string_view rest;
   if (uint16_t error = FindBase(path, &current, &rest)) return error;
@@ -111,7 +110,7 @@ uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
     std::string_view part = WithoutTrailingSpaces(parts[i]);
     bool last = i + 1 == parts.size();
     // A name of spaces alone is no name at all.
-    if (part.empty() && !parts[i].empty()) return last ? kFileNotFound : kPathNotFound;
+    if (part.empty() && !parts[i].empty()) return last ? kDosFileNotFound : kDosPathNotFound;
     if (part.empty()) {
       // A separator at the start, doubled or at the end names no entry of its own; at the end
       // it leaves the directory itself as what is opened.
@@ -127,7 +126,7 @@ uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
         current = Join(current, part);
         break;
       case Lookup::kAmbiguous:
-        return last ? kFileNotFound : kPathNotFound;
+        return last ? kDosFileNotFound : kDosPathNotFound;
     }
   }
   *native = current.empty() ? "." : current;

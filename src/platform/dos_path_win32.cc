@@ -7,10 +7,9 @@
 
 #include "platform/dos_path.h"
 
-namespace {
+#include "platform/dos_error.h"
 
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
+namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -18,7 +17,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
   std::string_view path(dos_path);
-  if (path.empty()) return kFileNotFound;
+  if (path.empty()) return kDosFileNotFound;
   native->clear();
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
@@ -28,7 +27,7 @@ uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
     bool last = i == path.size();
     // A name of spaces alone is no name at all.
     if (!part.empty() && kept == std::string_view::npos) {
-      return last ? kFileNotFound : kPathNotFound;
+      return last ? kDosFileNotFound : kDosPathNotFound;
     }
     native->append(part.substr(0, kept == std::string_view::npos ? 0 : kept + 1));
     if (!last) native->push_back(path[i]);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/dos_error.h"
+
 using DosHandle = uint16_t;
 inline constexpr DosHandle kNoHandle = 0xFFFF;
 
@@ -19,9 +21,11 @@ inline constexpr uint8_t kAccessRead = 0;
 inline constexpr uint8_t kAccessWrite = 1;
 inline constexpr uint8_t kAccessReadWrite = 2;
 
-// Error codes of our own calls that DOS has no code for.
-inline constexpr uint16_t kDosReadFault = 30;
-inline constexpr uint16_t kDosWriteFault = 29;
+// Whole open modes, access and sharing, as this program opens files. Compatibility mode is
+// DOS's default, which lets other opens in compatibility mode share the file.
+inline constexpr uint8_t kOpenReadCompat = 0x00;       // read only, compatibility mode
+inline constexpr uint8_t kOpenReadWriteCompat = 0x02;  // read and write, compatibility mode
+inline constexpr uint8_t kOpenReadDenyNone = 0x40;     // read only; others may read and write
 
 struct DosCalls {
   /// Function 0x3D: opens an existing file with an access-and-sharing byte.

@@ -106,6 +106,8 @@ TEST(NativeDosCallsTest, CommitWritesOutFilesAndPassesOverDevices) {
   _exit(NativeDosCalls().open("/dev/null", 0, &handle));
 }
 
+// The one death test: the handle limit is the whole process's, so the open that runs out of
+// handles runs in a child of its own, and its exit code is the DOS error it got.
 TEST(NativeDosCallsTest, NoFreeHandleIsError4) {
   EXPECT_EXIT(ExitWithOpenErrorUnderAHandleLimit(), ::testing::ExitedWithCode(4), "");
 }

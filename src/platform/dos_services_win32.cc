@@ -19,13 +19,6 @@ namespace {
 constexpr DosHandle kFirstHandle = 5;
 constexpr DosHandle kHandleLimit = 255;
 
-constexpr uint16_t kDosPathNotFound = 3;
-constexpr uint16_t kDosTooManyOpenFiles = 4;
-constexpr uint16_t kDosAccessDenied = 5;
-constexpr uint16_t kDosInvalidHandle = 6;
-constexpr uint16_t kDosInvalidAccess = 12;
-constexpr uint16_t kDosSeekError = 25;
-constexpr uint16_t kDosLockViolation = 33;
 // The last of the codes DOS itself defines; Windows kept their numbers and meanings.
 constexpr DWORD kLastDosErrorCode = 0x58;
 

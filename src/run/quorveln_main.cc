@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
     case ProgramRequest::kRun:
       break;
   }
-  RunQuorveln();
+  EndProgram(RunQuorveln());
 }

@@ -1,38 +1,37 @@
 #include "run/read_config_file.h"
 
-#include "errors/report_fatal.h"
-#include "platform/io_status.h"
-#include "platform/text_file.h"
-#include "run/run_state.h"
+#include "dosfile/text_file.h"
 
 namespace {
 
-template <int N>
-void ReadValue(TextFile& file, ShortString<N>& value) {
-  Assign(value, ReadText(file, N));
-  SkipLine(file);
+// One line's value, cut at `capacity`, and the rest of the line skipped.
+DosStatus ReadValue(TextFile& file, int capacity, std::string* value) {
+  if (DosStatus read = ReadText(file, capacity, value); read.failed()) return read;
+  return SkipLine(file);
 }
 
 }  // namespace
 
-void ReadConfigFile() {
+RunFailure ReadConfigFile(Configuration* config) {
+  *config = Configuration{};
   TextFile file;
   AssignText(file, kConfigFileName);
-  OpenTextForReading(file);
-  if (IoResult() != 0) ReportFatal("Configuration file not found.");
-
-  // The status is tested once, after all six values: a failed read makes every later read
-  // give nothing, and the failure is reported only then.
-  ReadValue(file, g_run.bbs_name);
-  ReadValue(file, g_run.period_name);
-  ReadValue(file, g_run.host_config_dir);
-  ReadValue(file, g_run.activity_dir);
-  ReadValue(file, g_run.display_path1);
-  ReadValue(file, g_run.display_path2);
-  if (IoResult() != 0) ReportFatal("Invalid parameters specified in configuration file.");
-
-  CloseText(file);
-  CheckIo(file.name);
-  UpperCase(g_run.display_path1);
-  UpperCase(g_run.display_path2);
+  if (OpenTextForReading(file).failed()) return LoggedFailure("Configuration file not found.");
+  std::string values[6];
+  const int capacities[6] = {50, 15, 67, 67, 80, 80};
+  for (int i = 0; i < 6; ++i) {
+    if (ReadValue(file, capacities[i], &values[i]).failed()) {
+      (void)CloseText(file);
+      return LoggedFailure("Invalid parameters specified in configuration file.");
+    }
+  }
+  if (DosStatus closed = CloseText(file); closed.failed())
+    return RunTimeError(closed.code, file.name);
+  Assign(config->bbs_name, values[0]);
+  Assign(config->period_name, values[1]);
+  Assign(config->host_config_dir, values[2]);
+  Assign(config->activity_dir, values[3]);
+  Assign(config->display_path1, UpperCased(values[4]));
+  Assign(config->display_path2, UpperCased(values[5]));
+  return Succeeded();
 }

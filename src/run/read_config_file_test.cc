@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/report_fatal.h"
-#include "platform/clock.h"
-#include "run/apply_defaults.h"
-#include "run/run_state.h"
+#include "testing/fake_dos.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -18,11 +15,6 @@ struct ConfigCase {
 
 class ReadConfigFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ApplyDefaults();
-    Assign(g_run.host_config_dir, "");
-    Assign(g_run.activity_dir, "");
-  }
   ScopedTempDir dir;
 };
 
@@ -55,33 +47,46 @@ TEST_F(ReadConfigFileTest, ReadsSixValuesByTheTextRules) {
   for (const ConfigCase& c : cases) {
     SCOPED_TRACE(c.what);
     WriteWholeFile("QUORVELN.CFG", c.file);
-    ReadConfigFile();
-    EXPECT_EQ(g_run.bbs_name.view(), c.bbs_name);
-    EXPECT_EQ(g_run.period_name.view(), c.period_name);
-    EXPECT_EQ(g_run.host_config_dir.view(), c.host_config_dir);
-    EXPECT_EQ(g_run.activity_dir.view(), c.activity_dir);
-    EXPECT_EQ(g_run.display_path1.view(), c.display_path1);
-    EXPECT_EQ(g_run.display_path2.view(), c.display_path2);
+    Configuration config;
+    ASSERT_FALSE(ReadConfigFile(&config).failed());
+    EXPECT_EQ(config.bbs_name.view(), c.bbs_name);
+    EXPECT_EQ(config.period_name.view(), c.period_name);
+    EXPECT_EQ(config.host_config_dir.view(), c.host_config_dir);
+    EXPECT_EQ(config.activity_dir.view(), c.activity_dir);
+    EXPECT_EQ(config.display_path1.view(), c.display_path1);
+    EXPECT_EQ(config.display_path2.view(), c.display_path2);
   }
 }
 
-TEST_F(ReadConfigFileTest, MissingFileIsReportedInTheLog) {
-  FixClock({2025, 1, 4, 6}, {9, 5, 3});
-  EXPECT_EXIT(ReadConfigFile(), ::testing::ExitedWithCode(0), "");
-  UnfixClock();
-  EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"),
-            CrLfLines({"Sat  1/4/25 - 09:05:03", "     * Configuration file not found.",
-                       std::string(80, '-')}));
-}
-
-TEST_F(ReadConfigFileTest, DefaultsAtTheEndChangeNothingButTheRunValues) {
-  WriteWholeFile("QUORVELN.CFG", CrLfLines({"B", "P", "H\\", "A\\", "d1", "d2"}));
-  ReadConfigFile();
-  ApplyDefaults();
-  EXPECT_EQ(g_run.bbs_name.view(), "");
-  EXPECT_EQ(g_run.display_path1.view(), "");
-  EXPECT_EQ(g_run.host_config_dir.view(), "H\\");
-  EXPECT_EQ(g_run.activity_dir.view(), "A\\");
+TEST_F(ReadConfigFileTest, FailuresAreLoggedOrTheRunTimeError) {
+  struct Case {
+    const char* what;
+    bool file_there;
+    DosCall failing;
+    FailureKind kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no file", false, DosCall::kRead, FailureKind::kLogged, "Configuration file not found."},
+      {"a failed read", true, DosCall::kRead, FailureKind::kLogged,
+       "Invalid parameters specified in configuration file."},
+      {"a failed close", true, DosCall::kClose, FailureKind::kRunTimeError, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDos dos;
+    if (c.file_there) dos.files["QUORVELN.CFG"] = CrLfLines({"B", "P", "H", "A", "D1", "D2"});
+    FailCall(dos, c.failing, 1, kDosReadFault);
+    ScopedFakeDos installed(dos);
+    Configuration config;
+    RunFailure failure = ReadConfigFile(&config);
+    EXPECT_EQ(failure.kind, c.kind);
+    EXPECT_EQ(failure.message(), c.message);
+    if (c.kind == FailureKind::kRunTimeError) {
+      EXPECT_EQ(failure.status, kDosReadFault);
+      EXPECT_EQ(failure.file(), "QUORVELN.CFG");
+    }
+  }
 }
 
 }  // namespace

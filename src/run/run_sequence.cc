@@ -1,8 +1,14 @@
 #include "run/run_sequence.h"
 
+#include <initializer_list>
+#include <memory>
+
 #include "common/decimal_text.h"
 #include "console/show_banner.h"
 #include "console/show_summary.h"
+#include "dosfile/lock_file.h"
+#include "errors/error_log.h"
+#include "errors/run_time_error.h"
 #include "graph/compute_column.h"
 #include "input/color_file.h"
 #include "input/host_records.h"
@@ -12,10 +18,7 @@
 #include "pages/totals_page.h"
 #include "pages/write_display_file.h"
 #include "platform/console.h"
-#include "platform/program_end.h"
-#include "run/apply_defaults.h"
 #include "run/read_config_file.h"
-#include "run/run_state.h"
 
 namespace {
 
@@ -25,62 +28,123 @@ constexpr uint8_t kBannerBackground = 1;  // blue
 constexpr uint8_t kBannerFrame = 8;       // dark grey
 constexpr uint8_t kBannerText = 14;       // yellow
 
-void ComputeGraphColumn(uint8_t graph_type, int32_t value, uint8_t column) {
-  ComputeColumn(g_run.cell_grid, g_run.color_slots, g_run.axis_multipliers, graph_type, value,
-                column);
+// The whole run's values, as its steps hand them on.
+struct RunValues {
+  Configuration config;
+  HostConfigRecord host_config_record = {};
+  HostStatsRecord host_stats_record = {};
+  uint16_t new_user_count = 0;
+  ColorSlots color_slots = DefaultColorSlots();
+};
+
+struct GraphValue {
+  int32_t value;
+  uint8_t column;
+};
+
+// Draws the columns of one graph. A value out of range is the logged failure, reported before
+// anything is drawn of its column.
+RunFailure ComputeGraph(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type,
+                        std::initializer_list<GraphValue> values) {
+  static constexpr AxisMultipliers kMultipliers;
+  for (const GraphValue& v : values) {
+    std::string_view failure = ColumnRangeFailure(graph_type, v.value);
+    if (!failure.empty()) return LoggedFailure(failure);
+    ComputeColumn(grid, colors, kMultipliers, graph_type, v.value, v.column);
+  }
+  return Succeeded();
 }
 
-void MakeTotalsBulletin(const HostStatistics& stats) {
-  ComputeGraphColumn(kTotalsGraph, stats.total_calls, 1);
-  ComputeGraphColumn(kTotalsGraph, stats.total_users, 2);
-  ComputeGraphColumn(kTotalsGraph, stats.total_files, 3);
-  ComputeGraphColumn(kTotalsGraph, stats.total_msgs, 4);
-  Assign(g_run.page_title, "System Statistics");
-  ComposeTotalsPage(g_run.display_lines, g_run.cell_grid, g_run.color_slots, g_run.bbs_name,
-                    g_run.page_title);
-  WriteDisplayFile1(g_run.display_path1, g_run.display_lines);
+// One page's graph and lines, some 7 KiB: on the heap, since the DOS build's stack is small.
+struct PageScratch {
+  CellGrid grid;
+  DisplayLines lines;
+};
+
+RunFailure MakeTotalsBulletin(const RunValues& run, const HostStatistics& stats) {
+  auto page = std::make_unique<PageScratch>();
+  RunFailure drawn = ComputeGraph(page->grid, run.color_slots, kTotalsGraph,
+                                  {{stats.total_calls, 1},
+                                   {stats.total_users, 2},
+                                   {stats.total_files, 3},
+                                   {stats.total_msgs, 4}});
+  if (drawn.failed()) return drawn;
+  ComposeTotalsPage(page->lines, page->grid, run.color_slots, run.config.bbs_name,
+                    MakeShortString<50>("System Statistics"));
+  return WriteDisplayFile1(run.config.display_path1, page->lines);
 }
 
 // The period page is made unless the period name reads NONE in any mix of capitals and small
 // letters; "NONE " or an empty name keep it.
-bool WantsPeriodPage() {
-  Assign(g_run.upper_period_name, UpperCased(g_run.period_name.view()));
-  return g_run.upper_period_name.view() != "NONE";
+bool WantsPeriodPage(const Configuration& config) {
+  return UpperCased(config.period_name.view()) != "NONE";
 }
 
-void MakePeriodBulletin(const HostStatistics& stats) {
+RunFailure MakePeriodBulletin(const RunValues& run, const HostStatistics& stats) {
+  auto page = std::make_unique<PageScratch>();
   // The record holds downloads before uploads; the page shows uploads first.
-  ComputeGraphColumn(kPeriodGraph, stats.period_calls, 1);
-  ComputeGraphColumn(kPeriodGraph, stats.period_msgs, 2);
-  ComputeGraphColumn(kPeriodGraph, stats.period_uploads, 3);
-  ComputeGraphColumn(kPeriodGraph, stats.period_downloads, 4);
-  ComputeGraphColumn(kPeriodGraph, g_run.new_user_count, 5);
-  Assign(g_run.page_title, Concat({g_run.period_name.view(), " statistics"}));
-  ComposePeriodPage(g_run.display_lines, g_run.cell_grid, g_run.color_slots, g_run.bbs_name,
-                    g_run.page_title);
-  WriteDisplayFile2(g_run.display_path1, g_run.display_path2, g_run.display_lines);
+  RunFailure drawn = ComputeGraph(page->grid, run.color_slots, kPeriodGraph,
+                                  {{stats.period_calls, 1},
+                                   {stats.period_msgs, 2},
+                                   {stats.period_uploads, 3},
+                                   {stats.period_downloads, 4},
+                                   {run.new_user_count, 5}});
+  if (drawn.failed()) return drawn;
+  ComposePeriodPage(page->lines, page->grid, run.color_slots, run.config.bbs_name,
+                    MakeShortString<50>(Concat({run.config.period_name.view(), " statistics"})));
+  return WriteDisplayFile2(run.config.display_path1, run.config.display_path2, page->lines);
+}
+
+// Everything between the banner and the end. Every step closes the files it opened before it
+// hands back a failure, whatever those closes give: the failure told is the first.
+RunFailure MakeBulletins() {
+  // Some 6 KiB with the host's configuration record: on the heap, as the page scratch is.
+  auto values = std::make_unique<RunValues>();
+  RunValues& run = *values;
+  if (RunFailure failure = ReadConfigFile(&run.config); failure.failed()) return failure;
+  RunFailure read = ReadHostConfig(run.config.host_config_dir.view(), run.host_config_record);
+  if (read.failed()) return read;
+  read = ReadHostStats(run.host_config_record, run.host_stats_record);
+  if (read.failed()) return read;
+  HostStatistics stats = DecodeHostStats(run.host_stats_record);
+  ShowSummary(run.config.period_name, stats);
+  RunFailure counted = UpdateNewUserTally(run.new_user_count, run.config.activity_dir.view());
+  if (counted.failed()) return counted;
+  if (RunFailure failure = ReadColorFile(run.color_slots); failure.failed()) return failure;
+  DosHandle display_lock = kNoHandle;
+  if (DosStatus locked = LockDisplayFiles(&display_lock); locked.failed()) {
+    return RunTimeError(locked.code, kHostLockName);
+  }
+  // A failure while the pages are made keeps the lock to the end of the run, which follows at
+  // once: no other node writes the display files before this run's error-log entry is made.
+  if (RunFailure failure = MakeTotalsBulletin(run, stats); failure.failed()) return failure;
+  if (WantsPeriodPage(run.config)) {
+    if (RunFailure failure = MakePeriodBulletin(run, stats); failure.failed()) return failure;
+  }
+  return RunTimeErrorUnless0(UnlockDisplayFiles(display_lock).code, kHostLockName);
+}
+
+// A logged failure goes into the error log, whose own failure is the run-time error; the
+// run-time error is told on standard error. The exit code is the run-time error's status, or 0.
+int EndAfterFailure(const RunFailure& failure) {
+  RunFailure end = failure;
+  // The error log's lock goes with the end of the run, which follows at once.
+  DosHandle log_lock = kNoHandle;
+  if (end.kind == FailureKind::kLogged) end = WriteErrorLogEntry(end.message(), &log_lock);
+  if (end.kind != FailureKind::kRunTimeError) return 0;
+  ReportRunTimeError(end.status, end.file());
+  return end.status;
 }
 
 }  // namespace
 
-void RunQuorveln() {
+int RunQuorveln() {
   ConsoleStart();
   ConsoleClear();
-  ApplyDefaults();
   ShowBanner(kBannerBackground, kBannerFrame, kBannerText, kProductTitle, kCreditYear);
-  ReadConfigFile();
-  ReadHostConfig(g_run.host_config_dir.view(), g_run.host_config_record);
-  ReadHostStats(g_run.host_config_record, g_run.host_stats_record);
-  HostStatistics stats = DecodeHostStats(g_run.host_stats_record);
-  ShowSummary(g_run.period_name, stats);
-  UpdateNewUserTally(g_run.new_user_count, g_run.activity_dir.view());
-  ReadColorFile(g_run.color_slots);
-  DosHandle display_lock = LockDisplayFiles();
-  MakeTotalsBulletin(stats);
-  if (WantsPeriodPage()) MakePeriodBulletin(stats);
-  UnlockDisplayFiles(display_lock);
-  ApplyDefaults();
+  // After a failure the console is left as it stands, for the sysop to see.
+  if (RunFailure failure = MakeBulletins(); failure.failed()) return EndAfterFailure(failure);
   ConsoleRestore();
   ConsoleClear();
-  EndProgram(0);
+  return 0;
 }

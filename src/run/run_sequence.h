@@ -1,4 +1,6 @@
 #pragma once
 // One run of the program, from the console's start to the exit code.
 
-[[noreturn]] void RunQuorveln();
+/// Runs the program once and gives its exit code: 0, also after a failure written to the error
+/// log, or the status of a run-time I/O error. Nothing below it ends the run.
+int RunQuorveln();

@@ -6,13 +6,6 @@
 namespace {
 
 constexpr DosHandle kFirstHandle = 5;  // 0-4 are the standard devices
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kInvalidAccess = 12;
-constexpr uint16_t kSeekError = 25;
 
 FakeDos* g_fake = nullptr;
 
@@ -74,7 +67,7 @@ FakeOpenFile* FindOpen(DosHandle handle) {
 
 uint16_t OpenHandle(const std::string& name, uint8_t access, DosHandle* handle) {
   DosHandle free_handle = FreeHandle();
-  if (free_handle == kNoHandle) return kTooManyOpenFiles;
+  if (free_handle == kNoHandle) return kDosTooManyOpenFiles;
   g_fake->open_files[free_handle] = FakeOpenFile{name, 0, access};
   *handle = free_handle;
   return 0;
@@ -88,11 +81,11 @@ uint16_t FakeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   record.error = CountAndFault(DosCall::kOpen);
   if (record.error == 0) {
     if ((mode & kAccessMask) > kAccessReadWrite) {
-      record.error = kInvalidAccess;
+      record.error = kDosInvalidAccess;
     } else if (!DirectoryExists(*g_fake, DirectoryOf(record.name))) {
-      record.error = kPathNotFound;
+      record.error = kDosPathNotFound;
     } else if (g_fake->files.count(record.name) == 0) {
-      record.error = kFileNotFound;
+      record.error = kDosFileNotFound;
     } else {
       record.error = OpenHandle(record.name, mode & kAccessMask, handle);
     }
@@ -108,7 +101,7 @@ uint16_t FakeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) 
   record.error = CountAndFault(DosCall::kCreate);
   if (record.error == 0) {
     if (!DirectoryExists(*g_fake, DirectoryOf(record.name))) {
-      record.error = kPathNotFound;
+      record.error = kDosPathNotFound;
     } else {
       record.error = OpenHandle(record.name, kAccessReadWrite, handle);
       if (record.error == 0) {
@@ -127,14 +120,14 @@ uint16_t FakeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t*
   record.size = offset;
   record.error = CountAndFault(DosCall::kSeek);
   FakeOpenFile* open = FindOpen(handle);
-  if (record.error == 0 && open == nullptr) record.error = kInvalidHandle;
+  if (record.error == 0 && open == nullptr) record.error = kDosInvalidHandle;
   if (record.error == 0) {
     int64_t base = origin == SeekOrigin::kStart     ? 0
                    : origin == SeekOrigin::kCurrent ? open->position
                                                     : g_fake->files[open->name].size();
     int64_t target = base + offset;
     if (target < 0 || target > UINT32_MAX) {
-      record.error = kSeekError;
+      record.error = kDosSeekError;
     } else {
       open->position = static_cast<uint32_t>(target);
       *position = open->position;
@@ -150,8 +143,8 @@ uint16_t FakeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done
   record.size = count;
   record.error = CountAndFault(DosCall::kRead);
   FakeOpenFile* open = FindOpen(handle);
-  if (record.error == 0 && open == nullptr) record.error = kInvalidHandle;
-  if (record.error == 0 && open->access == kAccessWrite) record.error = kAccessDenied;
+  if (record.error == 0 && open == nullptr) record.error = kDosInvalidHandle;
+  if (record.error == 0 && open->access == kAccessWrite) record.error = kDosAccessDenied;
   if (record.error == 0) {
     const std::string& bytes = g_fake->files[open->name];
     size_t left = open->position < bytes.size() ? bytes.size() - open->position : 0;
@@ -189,8 +182,8 @@ uint16_t FakeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_
   record.size = count;
   record.error = CountAndFault(DosCall::kWrite);
   FakeOpenFile* open = FindOpen(handle);
-  if (record.error == 0 && open == nullptr) record.error = kInvalidHandle;
-  if (record.error == 0 && open->access == kAccessRead) record.error = kAccessDenied;
+  if (record.error == 0 && open == nullptr) record.error = kDosInvalidHandle;
+  if (record.error == 0 && open->access == kAccessRead) record.error = kDosAccessDenied;
   if (record.error == 0) {
     if (count == 0) {
       g_fake->files[open->name].resize(open->position, '\0');
@@ -206,14 +199,14 @@ uint16_t FakeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_
 uint16_t FakeClose(DosHandle handle) {
   DosCallRecord record = Record(DosCall::kClose, handle);
   record.error = CountAndFault(DosCall::kClose);
-  if (record.error == 0 && g_fake->open_files.erase(handle) == 0) record.error = kInvalidHandle;
+  if (record.error == 0 && g_fake->open_files.erase(handle) == 0) record.error = kDosInvalidHandle;
   return Log(std::move(record));
 }
 
 uint16_t FakeLock(DosHandle handle) {
   DosCallRecord record = Record(DosCall::kLock, handle);
   record.error = CountAndFault(DosCall::kLock);
-  if (record.error == 0 && FindOpen(handle) == nullptr) record.error = kInvalidHandle;
+  if (record.error == 0 && FindOpen(handle) == nullptr) record.error = kDosInvalidHandle;
   return Log(std::move(record));
 }
 
@@ -225,11 +218,11 @@ uint16_t FakeRename(const char* from, const char* to) {
   if (record.error == 0) {
     auto it = g_fake->files.find(record.name);
     if (!DirectoryExists(*g_fake, DirectoryOf(target))) {
-      record.error = kPathNotFound;
+      record.error = kDosPathNotFound;
     } else if (it == g_fake->files.end()) {
-      record.error = kFileNotFound;
+      record.error = kDosFileNotFound;
     } else if (g_fake->files.count(target) != 0) {
-      record.error = kAccessDenied;
+      record.error = kDosAccessDenied;
     } else {
       std::string bytes = std::move(it->second);
       g_fake->files.erase(it);
@@ -246,7 +239,7 @@ uint16_t FakeRemove(const char* name) {
   record.error = CountAndFault(DosCall::kRemove);
   if (record.error == 0 && g_fake->files.erase(record.name) == 0) {
     record.error =
-        DirectoryExists(*g_fake, DirectoryOf(record.name)) ? kFileNotFound : kPathNotFound;
+        DirectoryExists(*g_fake, DirectoryOf(record.name)) ? kDosFileNotFound : kDosPathNotFound;
   }
   if (record.error == 0) g_fake->uncommitted.erase(record.name);
   return Log(std::move(record));
@@ -256,7 +249,7 @@ uint16_t FakeCommit(DosHandle handle) {
   DosCallRecord record = Record(DosCall::kCommit, handle);
   record.error = CountAndFault(DosCall::kCommit);
   FakeOpenFile* open = FindOpen(handle);
-  if (record.error == 0 && open == nullptr) record.error = kInvalidHandle;
+  if (record.error == 0 && open == nullptr) record.error = kDosInvalidHandle;
   if (record.error == 0) g_fake->uncommitted.erase(open->name);
   return Log(std::move(record));
 }

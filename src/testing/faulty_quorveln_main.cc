@@ -10,9 +10,9 @@
 //              PATH, one line each: the kind, a space, the DOS name the call worked on, and " !"
 //              after the call that was failed
 //
-// The trace is written from an atexit handler, so it is there after a normal end, ReportFatal and
-// the run-time I/O error alike; a crash or a sanitizer report leaves none, which the sweep counts
-// as a failure of its own.
+// The trace is written from an atexit handler, so it is there after a normal end, a logged failure
+// and the run-time I/O error alike; a crash or a sanitizer report leaves none, which the sweep
+// counts as a failure of its own.
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +23,7 @@
 
 #include "platform/dos_services.h"
 #include "platform/environment.h"
+#include "platform/program_end.h"
 #include "run/run_sequence.h"
 #include "testing/dos_faults.h"
 
@@ -201,5 +202,5 @@ int main() {
   g_faulty = &Dos();
   InstallDosCalls(kTracedCalls);
   std::atexit(WriteTrace);
-  RunQuorveln();
+  EndProgram(RunQuorveln());
 }

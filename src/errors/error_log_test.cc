@@ -1,10 +1,12 @@
-#include "errors/report_fatal.h"
+#include "errors/error_log.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "dosfile/lock_file.h"
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -40,10 +42,19 @@ TEST(TwoDigitsTest, PadsOnlyOneDigit) {
   EXPECT_EQ(TwoDigits(123), "123");
 }
 
-class ReportFatalTest : public ::testing::Test {
+class WriteErrorLogEntryTest : public ::testing::Test {
  protected:
   void SetUp() override { FixClock({2025, 1, 4, 6}, {9, 5, 3}); }
   void TearDown() override { UnfixClock(); }
+
+  // Writes the entry and lets go of the log's lock, which a run would hold to its end.
+  RunFailure Write(std::string_view message) {
+    DosHandle lock = kNoHandle;
+    RunFailure failure = WriteErrorLogEntry(message, &lock);
+    EXPECT_FALSE(UnlockFile(lock).failed());
+    return failure;
+  }
+
   ScopedTempDir dir;
 };
 
@@ -51,41 +62,44 @@ std::string Entry(const std::string& message) {
   return CrLfLines({"Sat  1/4/25 - 09:05:03", "     * " + message, kRule});
 }
 
-TEST_F(ReportFatalTest, CreatesTheLogWithOneEntryAndExitsZero) {
-  EXPECT_EXIT(ReportFatal("Configuration file not found."), ::testing::ExitedWithCode(0), "");
+TEST_F(WriteErrorLogEntryTest, CreatesTheLogWithOneEntry) {
+  EXPECT_FALSE(Write("Configuration file not found.").failed());
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("Configuration file not found."));
 }
 
-TEST_F(ReportFatalTest, AppendsAfterEarlierEntriesAndInPlaceOfAnEndMark) {
+TEST_F(WriteErrorLogEntryTest, AppendsAfterEarlierEntriesAndInPlaceOfAnEndMark) {
   WriteWholeFile("QUORVELN.ERR", Entry("first") + "\x1A");
-  EXPECT_EXIT(ReportFatal("second"), ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(Write("second").failed());
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("first") + Entry("second"));
 }
 
-TEST_F(ReportFatalTest, EndMarkBeforeTheLast128BytesIsKept) {
+TEST_F(WriteErrorLogEntryTest, EndMarkBeforeTheLast128BytesIsKept) {
   std::string old = "\x1A" + std::string(200, 'x') + "\r\n";
   WriteWholeFile("QUORVELN.ERR", old);
-  EXPECT_EXIT(ReportFatal("m"), ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(Write("m").failed());
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), old + Entry("m"));
 }
 
-TEST_F(ReportFatalTest, LongMessageKeepsThePrefixAnd248Characters) {
+TEST_F(WriteErrorLogEntryTest, LongMessageKeepsThePrefixAnd248Characters) {
   std::string message(300, 'm');
-  EXPECT_EXIT(ReportFatal(message), ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(Write(message).failed());
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry(std::string(248, 'm')));
 }
 
-TEST_F(ReportFatalTest, LogThatCannotBeWrittenEndsWithTheRunTimeError) {
+TEST_F(WriteErrorLogEntryTest, LogThatCannotBeWrittenIsTheRunTimeError) {
   // A directory of that name can be neither read nor appended to.
   std::filesystem::create_directory("QUORVELN.ERR");
   ASSERT_TRUE(std::filesystem::is_directory("QUORVELN.ERR"));
-  EXPECT_EXIT(ReportFatal("m"), ::testing::ExitedWithCode(5), "run-time error 5");
+  RunFailure failure = Write("m");
+  EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
+  EXPECT_EQ(failure.status, kDosAccessDenied);
+  EXPECT_EQ(failure.file(), "QUORVELN.ERR");
 }
 
-TEST_F(ReportFatalTest, EntryIsWrittenWhenItsLockCannotBeHad) {
+TEST_F(WriteErrorLogEntryTest, EntryIsWrittenWhenItsLockCannotBeHad) {
   // The lock only keeps nodes' entries apart; without it the entry must still reach the log.
   std::filesystem::create_directory("QUORVELN.ELK");
-  EXPECT_EXIT(ReportFatal("m"), ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(Write("m").failed());
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("m"));
 }
 

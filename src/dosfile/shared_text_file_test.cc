@@ -1,26 +1,50 @@
-#include "sharedfile/shared_text_file.h"
+#include "dosfile/shared_text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/file_mode.h"
-#include "platform/io_status.h"
+#include "platform/dos_error.h"
 #include "testing/fake_dos.h"
 #include "testing/test_files.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-using Opener = void (*)(SharedTextFile&);
+using Opener = DosStatus (*)(SharedTextFile&);
 
 template <typename Case>
 std::string LabelOf(const ::testing::TestParamInfo<Case>& param_info) {
   return param_info.param.label;
 }
 
-constexpr uint8_t kNotAFileMode = 0x5A;  // no kind gives it: shows whether the byte was set back
+// The first failure among the operations since a check last looked, as the checks read it.
+uint16_t g_first_failure = 0;
+
+void Note(DosStatus status) {
+  if (g_first_failure == 0) g_first_failure = status.code;
+}
+
+uint16_t TakeFailure() {
+  uint16_t code = g_first_failure;
+  g_first_failure = 0;
+  return code;
+}
+
+bool Failed() { return g_first_failure != 0; }
+
+std::string Line(SharedTextFile& file, int max) {
+  std::string line;
+  Note(ReadLine(file, max, &line));
+  return line;
+}
+
+bool Ended(SharedTextFile& file) {
+  bool at_end = false;
+  Note(AtEnd(file, &at_end));
+  return at_end;
+}
 
 std::string Filled(size_t size, char fill = 'a') { return std::string(size, fill); }
 
@@ -41,9 +65,9 @@ std::string SixteenByteLines(int count) {
 Lines ReadToEnd(SharedTextFile& file, int max) {
   Lines lines;
   for (int round = 0; round < 10000; ++round) {
-    if (AtEnd(file) || IoPending()) break;
-    lines.push_back(ReadLine(file, max));
-    if (IoPending()) break;
+    if (Ended(file) || Failed()) break;
+    lines.push_back(Line(file, max));
+    if (Failed()) break;
   }
   return lines;
 }
@@ -51,41 +75,35 @@ Lines ReadToEnd(SharedTextFile& file, int max) {
 // Writes as the display-file writer does: stops at the first line whose status is a failure.
 void WriteUntilFailure(SharedTextFile& file, const Lines& lines) {
   for (const std::string& line : lines) {
-    WriteLine(file, line);
-    if (IoPending()) return;
+    Note(WriteLine(file, line));
+    if (Failed()) return;
   }
 }
 
 class SharedTextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    IoResult();
-    SetFileModeByte(kDefaultFileMode);
-  }
-  void TearDown() override {
-    IoResult();
-    SetFileModeByte(kDefaultFileMode);
-  }
+  void SetUp() override { TakeFailure(); }
+  void TearDown() override { TakeFailure(); }
 
   Lines ReadFile(const std::string& name, int max) {
     SharedTextFile file;
     AssignShared(file, name);
-    OpenRead(file);
-    EXPECT_EQ(IoResult(), 0);
+    Note(OpenRead(file));
+    EXPECT_EQ(TakeFailure(), 0);
     Lines lines = ReadToEnd(file, max);
-    Close(file);
-    EXPECT_EQ(IoResult(), 0);
+    Note(Close(file));
+    EXPECT_EQ(TakeFailure(), 0);
     return lines;
   }
 
   void WriteFile(const std::string& name, Opener open, const Lines& lines) {
     SharedTextFile file;
     AssignShared(file, name);
-    open(file);
-    EXPECT_EQ(IoResult(), 0);
+    Note(open(file));
+    EXPECT_EQ(TakeFailure(), 0);
     WriteUntilFailure(file, lines);
-    Close(file);
-    EXPECT_EQ(IoResult(), 0);
+    Note(Close(file));
+    EXPECT_EQ(TakeFailure(), 0);
   }
 
   FakeDos dos;
@@ -112,17 +130,14 @@ TEST_P(OpenFailureTest, GivesTheDosCodeAndLeavesTheFileClosed) {
   if (c.fault_error != 0) FailCall(dos, c.faulty_call, 1, c.fault_error);
   SharedTextFile file;
   AssignShared(file, c.name);
-  SetFileModeByte(kNotAFileMode);
-  c.open(file);
-  EXPECT_EQ(IoResult(), c.expected);
-  EXPECT_EQ(LastOpenError(), c.expected);
+  Note(c.open(file));
+  EXPECT_EQ(TakeFailure(), c.expected);
   EXPECT_EQ(file.handle, kNoHandle);
   EXPECT_EQ(file.mode, SharedMode::kClosed);
-  EXPECT_EQ(FileModeByte(), kDefaultFileMode);
   EXPECT_TRUE(dos.open_files.empty());
   EXPECT_EQ(dos.files["STATS.BBS"], "kept\r\n");
-  WriteLine(file, "x");
-  EXPECT_EQ(IoResult(), kStatusNotOpenForOutput);
+  Note(WriteLine(file, "x"));
+  EXPECT_EQ(TakeFailure(), kDosNotOpenForOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,9 +171,8 @@ TEST_F(SharedTextFileTest, OpensWithTheSharingOfItsKindAndSetsTheModeByteBack) {
     dos.log.clear();
     SharedTextFile file;
     AssignShared(file, "FILE.TXT");
-    SetFileModeByte(kNotAFileMode);
-    c.open(file);
-    ASSERT_EQ(IoResult(), 0);
+    Note(c.open(file));
+    ASSERT_EQ(TakeFailure(), 0);
     ASSERT_FALSE(dos.log.empty());
     size_t opens = 0;
     for (const DosCallRecord& record : dos.log) {
@@ -167,11 +181,8 @@ TEST_F(SharedTextFileTest, OpensWithTheSharingOfItsKindAndSetsTheModeByteBack) {
       EXPECT_EQ(record.mode, c.expected_byte);
     }
     EXPECT_EQ(opens, 1u);
-    EXPECT_EQ(FileModeByte(), kDefaultFileMode);
-    SetFileModeByte(kNotAFileMode);
-    Close(file);
-    EXPECT_EQ(IoResult(), 0);
-    EXPECT_EQ(FileModeByte(), kDefaultFileMode);
+    Note(Close(file));
+    EXPECT_EQ(TakeFailure(), 0);
   }
 }
 
@@ -179,26 +190,26 @@ TEST_F(SharedTextFileTest, RewriteEmptiesTheFileAtOnce) {
   dos.files["STATS.BBS"] = "old bulletin\r\n";
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  OpenRewrite(file);
-  EXPECT_EQ(IoResult(), 0);
+  Note(OpenRewrite(file));
+  EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(dos.files["STATS.BBS"], "");
   EXPECT_EQ(CountCalls(dos, DosCall::kOpen), 0);  // the create alone, no mode byte involved
-  Close(file);
-  EXPECT_EQ(IoResult(), 0);
+  Note(Close(file));
+  EXPECT_EQ(TakeFailure(), 0);
 }
 
 TEST_F(SharedTextFileTest, OpeningAnOpenFileClosesItFirst) {
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  OpenRewrite(file);
-  WriteLine(file, "first");
-  OpenRead(file);  // the waiting line must reach the file before it is read back
-  EXPECT_EQ(IoResult(), 0);
-  EXPECT_EQ(ReadLine(file, 255), "first");
-  EXPECT_TRUE(AtEnd(file));
+  Note(OpenRewrite(file));
+  Note(WriteLine(file, "first"));
+  Note(OpenRead(file));  // the waiting line must reach the file before it is read back
+  EXPECT_EQ(TakeFailure(), 0);
+  EXPECT_EQ(Line(file, 255), "first");
+  EXPECT_TRUE(Ended(file));
   EXPECT_EQ(dos.open_files.size(), 1u);
-  Close(file);
-  EXPECT_EQ(IoResult(), 0);
+  Note(Close(file));
+  EXPECT_EQ(TakeFailure(), 0);
   EXPECT_TRUE(dos.open_files.empty());
 }
 
@@ -227,7 +238,7 @@ enum class Prepared { kNever, kClosed, kInput, kOutput };
 struct MisuseCase {
   const char* label;
   Prepared prepared;
-  void (*act)(SharedTextFile&);
+  void (*act)(SharedTextFile&);  // notes its status
   uint16_t expected;
 };
 
@@ -238,79 +249,56 @@ TEST_P(MisuseTest, GivesItsStatusAndTouchesNoFile) {
   dos.files["FILE.TXT"] = "text\r\n";
   SharedTextFile file;
   if (c.prepared != Prepared::kNever) AssignShared(file, "FILE.TXT");
-  if (c.prepared == Prepared::kInput) OpenRead(file);
-  if (c.prepared == Prepared::kOutput) OpenAppend(file);
-  ASSERT_EQ(IoResult(), 0);
+  if (c.prepared == Prepared::kInput) Note(OpenRead(file));
+  if (c.prepared == Prepared::kOutput) Note(OpenAppend(file));
+  ASSERT_EQ(TakeFailure(), 0);
   size_t calls_before = dos.log.size();
   c.act(file);
-  EXPECT_EQ(IoResult(), c.expected);
+  EXPECT_EQ(TakeFailure(), c.expected);
   for (size_t i = calls_before; i < dos.log.size(); ++i) {
     EXPECT_NE(dos.log[i].call, DosCall::kRead);
     EXPECT_NE(dos.log[i].call, DosCall::kWrite);
     EXPECT_NE(dos.log[i].call, DosCall::kOpen);
     EXPECT_NE(dos.log[i].call, DosCall::kCreate);
   }
-  if (c.prepared == Prepared::kInput || c.prepared == Prepared::kOutput) Close(file);
-  EXPECT_EQ(IoResult(), 0);
+  if (c.prepared == Prepared::kInput || c.prepared == Prepared::kOutput) Note(Close(file));
+  EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(dos.files["FILE.TXT"], "text\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, MisuseTest,
     ::testing::Values(
-        MisuseCase{"ReadOfUnassigned", Prepared::kNever, OpenRead, kStatusNotAssigned},
-        MisuseCase{"RewriteOfUnassigned", Prepared::kNever, OpenRewrite, kStatusNotAssigned},
-        MisuseCase{"AppendOfUnassigned", Prepared::kNever, OpenAppend, kStatusNotAssigned},
-        MisuseCase{"CloseOfUnassigned", Prepared::kNever, Close, kStatusNotOpen},
-        MisuseCase{"CloseOfClosed", Prepared::kClosed, Close, kStatusNotOpen},
+        MisuseCase{"ReadOfUnassigned", Prepared::kNever,
+                   [](SharedTextFile& f) { Note(OpenRead(f)); }, kDosNotAssigned},
+        MisuseCase{"RewriteOfUnassigned", Prepared::kNever,
+                   [](SharedTextFile& f) { Note(OpenRewrite(f)); }, kDosNotAssigned},
+        MisuseCase{"AppendOfUnassigned", Prepared::kNever,
+                   [](SharedTextFile& f) { Note(OpenAppend(f)); }, kDosNotAssigned},
+        MisuseCase{"CloseOfUnassigned", Prepared::kNever, [](SharedTextFile& f) { Note(Close(f)); },
+                   kDosNotOpen},
+        MisuseCase{"CloseOfClosed", Prepared::kClosed, [](SharedTextFile& f) { Note(Close(f)); },
+                   kDosNotOpen},
         MisuseCase{"ReadLineOfClosed", Prepared::kClosed,
-                   [](SharedTextFile& f) { EXPECT_EQ(ReadLine(f, 18), ""); },
-                   kStatusNotOpenForInput},
+                   [](SharedTextFile& f) { EXPECT_EQ(Line(f, 18), ""); }, kDosNotOpenForInput},
         MisuseCase{"ReadLineOfOutput", Prepared::kOutput,
-                   [](SharedTextFile& f) { EXPECT_EQ(ReadLine(f, 18), ""); },
-                   kStatusNotOpenForInput},
+                   [](SharedTextFile& f) { EXPECT_EQ(Line(f, 18), ""); }, kDosNotOpenForInput},
         MisuseCase{"AtEndOfOutput", Prepared::kOutput,
-                   [](SharedTextFile& f) { EXPECT_FALSE(AtEnd(f)); }, kStatusNotOpenForInput},
+                   [](SharedTextFile& f) { EXPECT_FALSE(Ended(f)); }, kDosNotOpenForInput},
         MisuseCase{"WriteLineOfClosed", Prepared::kClosed,
-                   [](SharedTextFile& f) { WriteLine(f, "x"); }, kStatusNotOpenForOutput},
+                   [](SharedTextFile& f) { Note(WriteLine(f, "x")); }, kDosNotOpenForOutput},
         MisuseCase{"WriteLineOfInput", Prepared::kInput,
-                   [](SharedTextFile& f) { WriteLine(f, "x"); }, kStatusNotOpenForOutput}),
+                   [](SharedTextFile& f) { Note(WriteLine(f, "x")); }, kDosNotOpenForOutput}),
     LabelOf<MisuseCase>);
-
-TEST_F(SharedTextFileTest, PendingStatusMakesLineOperationsDoNothing) {
-  dos.files["IN.TXT"] = "line\r\n";
-  SharedTextFile in;
-  SharedTextFile out;
-  AssignShared(in, "IN.TXT");
-  AssignShared(out, "OUT.TXT");
-  OpenRead(in);
-  OpenRewrite(out);
-  WriteLine(out, "waiting");
-  ASSERT_EQ(IoResult(), 0);
-  size_t calls_before = dos.log.size();
-  SetIoStatus(kStatusAccessDenied);
-  EXPECT_EQ(ReadLine(in, 255), "");
-  EXPECT_FALSE(AtEnd(in));
-  WriteLine(out, "lost");
-  EXPECT_EQ(dos.log.size(), calls_before);
-  // The close writes nothing more but still gives the handles back.
-  Close(in);
-  Close(out);
-  EXPECT_EQ(IoResult(), kStatusAccessDenied);
-  EXPECT_EQ(CountCalls(dos, DosCall::kWrite), 0);
-  EXPECT_TRUE(dos.open_files.empty());
-  EXPECT_EQ(out.mode, SharedMode::kClosed);
-}
 
 TEST_F(SharedTextFileTest, FailingCloseGivesItsCode) {
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  OpenRewrite(file);
-  FailCall(dos, DosCall::kClose, 1, kStatusInvalidHandle);
-  Close(file);
-  EXPECT_EQ(IoResult(), kStatusInvalidHandle);
+  Note(OpenRewrite(file));
+  FailCall(dos, DosCall::kClose, 1, kDosInvalidHandle);
+  Note(Close(file));
+  EXPECT_EQ(TakeFailure(), kDosInvalidHandle);
   EXPECT_EQ(file.mode, SharedMode::kClosed);
-  EXPECT_EQ(FileModeByte(), kDefaultFileMode);
 }
 
 // --- Appending -------------------------------------------------------------------------------
@@ -361,15 +349,15 @@ TEST_F(SharedTextFileTest, AppendSearchesThroughTheObjectBuffer) {
   dos.files["STATS.BBS"] = WithByteAt(Filled(300), 260, '\x1A');
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  OpenAppend(file);
-  ASSERT_EQ(IoResult(), 0);
+  Note(OpenAppend(file));
+  ASSERT_EQ(TakeFailure(), 0);
   // Seek to the end, seek to the block start, one read of a buffer, seek to the mark, cut.
   std::vector<int64_t> seeks = CallSizes(dos, DosCall::kSeek);
   EXPECT_EQ(seeks, (std::vector<int64_t>{0, 256, 260}));
   EXPECT_EQ(CallSizes(dos, DosCall::kRead), (std::vector<int64_t>{128}));
   EXPECT_EQ(CallSizes(dos, DosCall::kWrite), (std::vector<int64_t>{0}));
-  Close(file);
-  EXPECT_EQ(IoResult(), 0);
+  Note(Close(file));
+  EXPECT_EQ(TakeFailure(), 0);
 }
 
 TEST_F(SharedTextFileTest, AppendThatCannotFindTheTextEndFailsAndReleasesTheFile) {
@@ -382,8 +370,8 @@ TEST_F(SharedTextFileTest, AppendThatCannotFindTheTextEndFailsAndReleasesTheFile
   const Case cases[] = {
       {DosCall::kSeek, 1, 25, 25},
       {DosCall::kSeek, 3, 25, 25},
-      {DosCall::kRead, 1, kDosReadFault, kStatusDiskRead},
-      {DosCall::kWrite, 1, kDosWriteFault, kStatusDiskWrite},  // the cut at the mark
+      {DosCall::kRead, 1, kDosReadFault, kDosDiskRead},
+      {DosCall::kWrite, 1, kDosWriteFault, kDosDiskWrite},  // the cut at the mark
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "call " << int(c.call) << " #" << c.nth);
@@ -392,13 +380,12 @@ TEST_F(SharedTextFileTest, AppendThatCannotFindTheTextEndFailsAndReleasesTheFile
     FailCall(dos, c.call, c.nth, c.fault);
     SharedTextFile file;
     AssignShared(file, "STATS.BBS");
-    OpenAppend(file);
-    EXPECT_EQ(IoResult(), c.expected);
+    Note(OpenAppend(file));
+    EXPECT_EQ(TakeFailure(), c.expected);
     EXPECT_EQ(file.mode, SharedMode::kClosed);
     EXPECT_TRUE(dos.open_files.empty());
     EXPECT_EQ(CountCalls(dos, DosCall::kCreate), 0);  // the old text is never thrown away
     EXPECT_EQ(dos.files["STATS.BBS"].size(), 300u);
-    EXPECT_EQ(FileModeByte(), kDefaultFileMode);
   }
 }
 
@@ -466,14 +453,14 @@ TEST_F(SharedTextFileTest, CtrlZStaysTheEnd) {
       "b\r\n";
   SharedTextFile file;
   AssignShared(file, "ACTIVITY.001");
-  OpenRead(file);
-  EXPECT_EQ(ReadLine(file, 255), "a");
+  Note(OpenRead(file));
+  EXPECT_EQ(Line(file, 255), "a");
   for (int i = 0; i < 2; ++i) {
-    EXPECT_TRUE(AtEnd(file));
-    EXPECT_EQ(ReadLine(file, 255), "");
+    EXPECT_TRUE(Ended(file));
+    EXPECT_EQ(Line(file, 255), "");
   }
-  EXPECT_EQ(IoResult(), 0);
-  Close(file);
+  EXPECT_EQ(TakeFailure(), 0);
+  Note(Close(file));
 }
 
 TEST_F(SharedTextFileTest, ReadsOneBufferPerDosRead) {
@@ -501,17 +488,17 @@ TEST_F(SharedTextFileTest, FailedReadSetsTheStatusAndEndsTheData) {
   FailCall(dos, DosCall::kRead, 2, kDosReadFault);
   SharedTextFile file;
   AssignShared(file, "ACTIVITY.001");
-  OpenRead(file);
+  Note(OpenRead(file));
   Lines lines = ReadToEnd(file, 18);
-  EXPECT_EQ(IoResult(), kStatusDiskRead);
+  EXPECT_EQ(TakeFailure(), kDosDiskRead);
   EXPECT_EQ(lines.size(), 8u);  // the first block
   // Nothing of the failed read is taken for data, and DOS is not asked again.
-  EXPECT_TRUE(AtEnd(file));
-  EXPECT_EQ(ReadLine(file, 18), "");
-  EXPECT_EQ(IoResult(), 0);
+  EXPECT_TRUE(Ended(file));
+  EXPECT_EQ(Line(file, 18), "");
+  EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(CountCalls(dos, DosCall::kRead), 2);
-  Close(file);
-  EXPECT_EQ(IoResult(), 0);
+  Note(Close(file));
+  EXPECT_EQ(TakeFailure(), 0);
 }
 
 TEST_F(SharedTextFileTest, ReaderThatIgnoresAFailingDiskStillStops) {
@@ -519,21 +506,21 @@ TEST_F(SharedTextFileTest, ReaderThatIgnoresAFailingDiskStillStops) {
   FailCallsFrom(dos, DosCall::kRead, 1, kDosReadFault);
   SharedTextFile file;
   AssignShared(file, "ACTIVITY.001");
-  OpenRead(file);
+  Note(OpenRead(file));
   int rounds = 0;
   uint16_t first_status = 0;
   while (rounds < 100) {
-    bool at_end = AtEnd(file);
-    uint16_t status = IoResult();
+    bool at_end = Ended(file);
+    uint16_t status = TakeFailure();
     if (first_status == 0) first_status = status;
     if (at_end) break;
-    ReadLine(file, 18);
-    IoResult();
+    Line(file, 18);
+    TakeFailure();
     ++rounds;
   }
-  EXPECT_EQ(first_status, kStatusDiskRead);
+  EXPECT_EQ(first_status, kDosDiskRead);
   EXPECT_LE(rounds, 1);
-  Close(file);
+  Note(Close(file));
 }
 
 // --- Writing ---------------------------------------------------------------------------------
@@ -551,12 +538,12 @@ TEST_P(WriteTest, WritesWholeBuffersAndTheRestAtClose) {
   const WriteCase& c = GetParam();
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  OpenRewrite(file);
+  Note(OpenRewrite(file));
   WriteUntilFailure(file, c.lines);
-  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(CountCalls(dos, DosCall::kWrite), c.writes_before_close);
-  Close(file);
-  EXPECT_EQ(IoResult(), 0);
+  Note(Close(file));
+  EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(CallSizes(dos, DosCall::kWrite), c.writes);
   std::string expected;
   for (const std::string& line : c.lines) expected += line + "\r\n";
@@ -583,15 +570,14 @@ TEST_F(SharedTextFileTest, FailedWriteSetsTheStatusAndTheFileKeepsWhatReachedIt)
     FailCall(dos, DosCall::kWrite, failing, kDosWriteFault);
     SharedTextFile file;
     AssignShared(file, "STATS.BBS");
-    OpenRewrite(file);
+    Note(OpenRewrite(file));
     WriteUntilFailure(file, lines);
-    EXPECT_EQ(IoPending(), failing < 3);  // the third write is the close's
-    Close(file);
-    EXPECT_EQ(IoResult(), kStatusDiskWrite);
+    EXPECT_EQ(Failed(), failing < 3);  // the third write is the close's
+    Note(Close(file));
+    EXPECT_EQ(TakeFailure(), kDosDiskWrite);
     EXPECT_EQ(dos.files["STATS.BBS"], all.substr(0, static_cast<size_t>(failing - 1) * 128));
     EXPECT_EQ(file.mode, SharedMode::kClosed);
     EXPECT_TRUE(dos.open_files.empty());
-    EXPECT_EQ(FileModeByte(), kDefaultFileMode);
   }
 }
 
@@ -609,11 +595,11 @@ TEST_F(SharedTextFileTest, ShortWriteOnAFullDiskSetsTheStatus) {
     dos.disk_free = c.disk_free;
     SharedTextFile file;
     AssignShared(file, "STATS.BBS");
-    OpenRewrite(file);
+    Note(OpenRewrite(file));
     WriteUntilFailure(file, lines);
-    EXPECT_EQ(IoResult(), c.fails_in_lines ? kStatusDiskWrite : 0);
-    Close(file);
-    EXPECT_EQ(IoResult(), c.fails_in_lines ? 0 : kStatusDiskWrite);
+    EXPECT_EQ(TakeFailure(), c.fails_in_lines ? kDosDiskWrite : 0);
+    Note(Close(file));
+    EXPECT_EQ(TakeFailure(), c.fails_in_lines ? 0 : kDosDiskWrite);
     EXPECT_EQ(dos.files["STATS.BBS"], all.substr(0, c.disk_free));
     EXPECT_TRUE(dos.open_files.empty());
   }
@@ -623,43 +609,42 @@ TEST_F(SharedTextFileTest, ShortWriteOnAFullDiskSetsTheStatus) {
 
 TEST(SharedTextFileNativeTest, RewritesAppendsAndReadsRealFiles) {
   ScopedTempDir dir;
-  IoResult();
+  TakeFailure();
   SharedTextFile file;
   AssignShared(file, "OUT.TXT");
-  OpenRewrite(file);
-  WriteLine(file, "one");
-  WriteLine(file, "two");
-  Close(file);
-  OpenAppend(file);
-  WriteLine(file, "three");
-  Close(file);
-  ASSERT_EQ(IoResult(), 0);
+  Note(OpenRewrite(file));
+  Note(WriteLine(file, "one"));
+  Note(WriteLine(file, "two"));
+  Note(Close(file));
+  Note(OpenAppend(file));
+  Note(WriteLine(file, "three"));
+  Note(Close(file));
+  ASSERT_EQ(TakeFailure(), 0);
   EXPECT_EQ(ReadWholeFile("OUT.TXT"), CrLfLines({"one", "two", "three"}));
 
   WriteWholeFile("MARKED.TXT",
                  "abc\x1A"
                  "old tail");
   AssignShared(file, "MARKED.TXT");
-  OpenAppend(file);
-  WriteLine(file, "d");
-  Close(file);
-  ASSERT_EQ(IoResult(), 0);
+  Note(OpenAppend(file));
+  Note(WriteLine(file, "d"));
+  Note(Close(file));
+  ASSERT_EQ(TakeFailure(), 0);
   EXPECT_EQ(ReadWholeFile("MARKED.TXT"), "abcd\r\n");
 
   AssignShared(file, "OUT.TXT");
-  OpenRead(file);
-  ASSERT_EQ(IoResult(), 0);
-  EXPECT_EQ(ReadLine(file, 18), "one");
-  EXPECT_EQ(ReadLine(file, 18), "two");
-  EXPECT_EQ(ReadLine(file, 18), "three");
-  EXPECT_TRUE(AtEnd(file));
-  Close(file);
-  EXPECT_EQ(IoResult(), 0);
+  Note(OpenRead(file));
+  ASSERT_EQ(TakeFailure(), 0);
+  EXPECT_EQ(Line(file, 18), "one");
+  EXPECT_EQ(Line(file, 18), "two");
+  EXPECT_EQ(Line(file, 18), "three");
+  EXPECT_TRUE(Ended(file));
+  Note(Close(file));
+  EXPECT_EQ(TakeFailure(), 0);
 
   AssignShared(file, "MISSING.TXT");
-  OpenRead(file);
-  EXPECT_EQ(IoResult(), kStatusFileNotFound);
-  EXPECT_EQ(FileModeByte(), kDefaultFileMode);
+  Note(OpenRead(file));
+  EXPECT_EQ(TakeFailure(), kDosFileNotFound);
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+#include "dosfile/shared_text_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/cp437.h"
+
+namespace {
+
+constexpr int kMaxLine = 255;
+
+// Finds where appended text starts and moves the handle there. Old text files mark their end
+// with a Ctrl-Z inside their last 128-byte block, so that block alone is searched; a Ctrl-Z
+// further back is data. The file is cut at the mark, so that when the new text is shorter than
+// what followed the mark, nothing of the old tail is left after it.
+uint16_t EndTextAtFirstCtrlZOfLastBlock(SharedTextFile& file) {
+  uint32_t length = 0;
+  if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kEnd, 0, &length)) return error;
+  if (length == 0) return 0;
+  uint32_t block_start = (length - 1) / kSharedBufferSize * kSharedBufferSize;
+  uint32_t position = 0;
+  if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kStart,
+                                  static_cast<int32_t>(block_start), &position)) {
+    return error;
+  }
+  uint16_t count = 0;
+  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &count) != 0) return kDosDiskRead;
+  count = std::min(count, kSharedBufferSize);
+  const void* mark = std::memchr(file.buffer, kCtrlZ, count);
+  uint32_t text_end =
+      block_start + (mark == nullptr
+                         ? count
+                         : static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - file.buffer));
+  if (uint16_t error =
+          Dos().seek(file.handle, SeekOrigin::kStart, static_cast<int32_t>(text_end), &position)) {
+    return error;
+  }
+  if (text_end >= length) return 0;
+  // A write of no bytes sets the file's end at the position.
+  uint16_t done = 0;
+  if (Dos().write(file.handle, file.buffer, 0, &done) != 0) return kDosDiskWrite;
+  return 0;
+}
+
+// A DOS read that fails is never taken for a count: the data ends there, so that no reader can
+// go round for ever.
+DosStatus FillFromFile(SharedTextFile& file) {
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  uint16_t done = 0;
+  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &done) != 0) {
+    file.transfer_failed = true;
+    return {kDosDiskRead};
+  }
+  file.buffer_end = std::min(done, kSharedBufferSize);
+  return {};
+}
+
+// Writes the waiting bytes, also when there are none: at the close that sets the file's end.
+// A short write is how DOS shows a full disk, so it counts as a failure.
+DosStatus WriteBuffer(SharedTextFile& file) {
+  uint16_t count = file.buffer_pos;
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  uint16_t done = 0;
+  uint16_t error = Dos().write(file.handle, file.buffer, count, &done);
+  if (error == 0 && done == count) return {};
+  file.transfer_failed = true;
+  return {kDosDiskWrite};
+}
+
+// An open that gives no handle is a failure even if DOS gave no code for it.
+uint16_t OpenByName(const std::string& name, uint8_t mode, DosHandle* handle) {
+  *handle = kNoHandle;
+  uint16_t error = Dos().open(name.c_str(), mode, handle);
+  if (error == 0 && *handle == kNoHandle) error = kDosInvalidHandle;
+  return error;
+}
+
+uint16_t CreateByName(const std::string& name, DosHandle* handle) {
+  *handle = kNoHandle;
+  uint16_t error = Dos().create(name.c_str(), 0, handle);
+  if (error == 0 && *handle == kNoHandle) error = kDosInvalidHandle;
+  return error;
+}
+
+// Opens for the append: the text ends at its Ctrl-Z mark; a file that is not there is created.
+// A file that is there but will not open (no handle free, access refused, another node holding
+// it) is left alone, since creating it would cut away the text the append was to follow. A file
+// that opens but cannot be positioned is closed again.
+uint16_t OpenAfterText(SharedTextFile& file) {
+  uint16_t error = OpenByName(file.name, kOpenReadWriteCompat, &file.handle);
+  if (error == kDosFileNotFound) return CreateByName(file.name, &file.handle);
+  if (error != 0) return error;
+  error = EndTextAtFirstCtrlZOfLastBlock(file);
+  if (error != 0) {
+    Dos().close(file.handle);
+    file.handle = kNoHandle;
+  }
+  return error;
+}
+
+bool IsOpen(const SharedTextFile& file) {
+  return file.mode == SharedMode::kInput || file.mode == SharedMode::kOutput;
+}
+
+enum class OpenKind : uint8_t { kRead, kRewrite, kAppend };
+
+DosStatus OpenShared(SharedTextFile& file, OpenKind kind) {
+  if (IsOpen(file)) {
+    if (DosStatus closed = Close(file); closed.failed()) return closed;
+  }
+  if (file.mode != SharedMode::kClosed) return {kDosNotAssigned};
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  file.transfer_failed = false;
+  uint16_t error = 0;
+  switch (kind) {
+    case OpenKind::kRead:
+      error = OpenByName(file.name, kOpenReadDenyNone, &file.handle);
+      break;
+    case OpenKind::kRewrite:
+      error = CreateByName(file.name, &file.handle);
+      break;
+    case OpenKind::kAppend:
+      error = OpenAfterText(file);
+      break;
+  }
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  if (error != 0) return {error};
+  file.mode = kind == OpenKind::kRead ? SharedMode::kInput : SharedMode::kOutput;
+  return {};
+}
+
+DosStatus ReadyForInput(const SharedTextFile& file) {
+  return {file.mode == SharedMode::kInput ? uint16_t{0} : kDosNotOpenForInput};
+}
+
+// Makes sure a byte waits in the buffer; `*more` false at the end of the data or after a
+// failed read.
+DosStatus Refill(SharedTextFile& file, bool* more) {
+  *more = true;
+  if (file.buffer_pos < file.buffer_end) return {};
+  *more = false;
+  if (file.transfer_failed) return {};
+  if (DosStatus filled = FillFromFile(file); filled.failed()) return filled;
+  *more = file.buffer_end > 0;
+  return {};
+}
+
+// The number of bytes before the first CR or Ctrl-Z among `count`.
+size_t TextSpan(const uint8_t* bytes, size_t count) {
+  if (const void* cr = std::memchr(bytes, kCarriageReturn, count)) {
+    count = static_cast<size_t>(static_cast<const uint8_t*>(cr) - bytes);
+  }
+  if (const void* mark = std::memchr(bytes, kCtrlZ, count)) {
+    count = static_cast<size_t>(static_cast<const uint8_t*>(mark) - bytes);
+  }
+  return count;
+}
+
+// Takes characters into `text` until it holds `limit` or the next one is CR or Ctrl-Z.
+DosStatus TakeLineText(SharedTextFile& file, size_t limit, std::string& text) {
+  while (text.size() < limit) {
+    bool more = false;
+    if (DosStatus filled = Refill(file, &more); filled.failed() || !more) return filled;
+    const uint8_t* next = file.buffer + file.buffer_pos;
+    size_t count = std::min<size_t>(file.buffer_end - file.buffer_pos, limit - text.size());
+    size_t span = TextSpan(next, count);
+    text.append(reinterpret_cast<const char*>(next), span);
+    file.buffer_pos = static_cast<uint16_t>(file.buffer_pos + span);
+    if (span < count) return {};
+  }
+  return {};
+}
+
+// Moves past the next CR and one LF directly after it; stops before a Ctrl-Z.
+DosStatus SkipRestOfLine(SharedTextFile& file) {
+  for (;;) {
+    bool more = false;
+    if (DosStatus filled = Refill(file, &more); filled.failed() || !more) return filled;
+    const uint8_t* next = file.buffer + file.buffer_pos;
+    size_t count = file.buffer_end - file.buffer_pos;
+    size_t span = TextSpan(next, count);
+    file.buffer_pos = static_cast<uint16_t>(file.buffer_pos + span);
+    if (span == count) continue;
+    if (next[span] == kCtrlZ) return {};
+    ++file.buffer_pos;
+    if (DosStatus filled = Refill(file, &more); filled.failed() || !more) return filled;
+    if (file.buffer[file.buffer_pos] == kLineFeed) ++file.buffer_pos;
+    return {};
+  }
+}
+
+// Copies the bytes into the buffer, writing it out each time it is full.
+DosStatus PutBytes(SharedTextFile& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    size_t count = std::min<size_t>(kSharedBufferSize - file.buffer_pos, bytes.size());
+    std::memcpy(file.buffer + file.buffer_pos, bytes.data(), count);
+    file.buffer_pos = static_cast<uint16_t>(file.buffer_pos + count);
+    bytes.remove_prefix(count);
+    if (file.buffer_pos < kSharedBufferSize) continue;
+    if (DosStatus written = WriteBuffer(file); written.failed()) return written;
+  }
+  return {};
+}
+
+}  // namespace
+
+void AssignShared(SharedTextFile& file, std::string_view name) {
+  file = SharedTextFile{};
+  file.mode = SharedMode::kClosed;
+  file.name.assign(name);
+}
+
+DosStatus OpenRead(SharedTextFile& file) { return OpenShared(file, OpenKind::kRead); }
+DosStatus OpenRewrite(SharedTextFile& file) { return OpenShared(file, OpenKind::kRewrite); }
+DosStatus OpenAppend(SharedTextFile& file) { return OpenShared(file, OpenKind::kAppend); }
+
+DosStatus ReadLine(SharedTextFile& file, int max, std::string* line) {
+  line->clear();
+  if (DosStatus ready = ReadyForInput(file); ready.failed()) return ready;
+  DosStatus taken = TakeLineText(file, static_cast<size_t>(std::clamp(max, 1, kMaxLine)), *line);
+  if (taken.failed()) return taken;
+  return SkipRestOfLine(file);
+}
+
+DosStatus AtEnd(SharedTextFile& file, bool* at_end) {
+  *at_end = false;
+  if (DosStatus ready = ReadyForInput(file); ready.failed()) return ready;
+  bool more = false;
+  if (DosStatus filled = Refill(file, &more); filled.failed()) return filled;
+  *at_end = !more || file.buffer[file.buffer_pos] == kCtrlZ;
+  return {};
+}
+
+DosStatus WriteLine(SharedTextFile& file, std::string_view text) {
+  if (file.mode != SharedMode::kOutput) return {kDosNotOpenForOutput};
+  if (file.transfer_failed) return {kDosDiskWrite};
+  // Lines reach the file only when the buffer fills or at the close.
+  if (DosStatus put = PutBytes(file, text); put.failed()) return put;
+  return PutBytes(file, "\r\n");
+}
+
+DosStatus Close(SharedTextFile& file) {
+  if (!IsOpen(file)) return {kDosNotOpen};
+  DosStatus status;
+  // After a failed write nothing more is written, but the handle is not left open.
+  if (file.mode == SharedMode::kOutput && !file.transfer_failed) status = WriteBuffer(file);
+  uint16_t error = Dos().close(file.handle);
+  if (!status.failed()) status.code = error;
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  file.handle = kNoHandle;
+  file.mode = SharedMode::kClosed;
+  return status;
+}

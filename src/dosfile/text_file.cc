@@ -1,0 +1,170 @@
+#include "dosfile/text_file.h"
+
+#include <cstring>
+
+#include "common/cp437.h"
+
+namespace {
+
+// Compatibility mode, read only: the mode DOS's own text files are read in.
+constexpr uint8_t kTextReadMode = 0x00;
+// Compatibility mode, read and write: the append reads the tail before it writes.
+constexpr uint8_t kTextAppendMode = 0x02;
+constexpr uint32_t kAppendSearchSize = 128;
+
+DosStatus TakeOpen(TextFile& file, uint16_t error, TextMode mode) {
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  if (error != 0) {
+    file.handle = kNoHandle;
+    file.mode = TextMode::kClosed;
+    return {error};
+  }
+  file.mode = mode;
+  return {};
+}
+
+// An open file is closed before it is opened again; a failing close of it is no concern of
+// the new open, as DOS's own text files have it.
+void CloseIfOpen(TextFile& file) {
+  if (file.mode != TextMode::kClosed) (void)CloseText(file);
+}
+
+// Makes sure a byte is waiting in the buffer; `*more` false at the end of the data.
+DosStatus FillBuffer(TextFile& file, bool* more) {
+  *more = true;
+  if (file.buffer_pos < file.buffer_end) return {};
+  uint16_t done = 0;
+  uint16_t error = Dos().read(file.handle, file.buffer, kTextBufferSize, &done);
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  *more = false;
+  if (error != 0) return {kDosDiskRead};
+  file.buffer_end = done > kTextBufferSize ? kTextBufferSize : done;
+  *more = file.buffer_end > 0;
+  return {};
+}
+
+DosStatus ReadyForInput(const TextFile& file) {
+  return {file.mode == TextMode::kInput ? uint16_t{0} : kDosNotOpenForInput};
+}
+
+// Cuts the file at the first Ctrl-Z among its last 128 bytes, then leaves the position at the
+// end, so that appended text follows the text and not an old end-of-file mark.
+uint16_t EndTextAtFirstCtrlZOfLast128Bytes(DosHandle handle) {
+  uint32_t length = 0;
+  if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &length)) return error;
+  if (length == 0) return 0;
+  uint32_t start = length > kAppendSearchSize ? length - kAppendSearchSize : 0;
+  uint32_t position = 0;
+  if (uint16_t error =
+          Dos().seek(handle, SeekOrigin::kStart, static_cast<int32_t>(start), &position)) {
+    return error;
+  }
+  uint8_t tail[kAppendSearchSize];
+  uint16_t done = 0;
+  if (Dos().read(handle, tail, static_cast<uint16_t>(length - start), &done) != 0) {
+    return kDosDiskRead;
+  }
+  const void* mark = std::memchr(tail, kCtrlZ, done);
+  if (mark == nullptr) return Dos().seek(handle, SeekOrigin::kEnd, 0, &position);
+  uint32_t cut = start + static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - tail);
+  if (uint16_t error =
+          Dos().seek(handle, SeekOrigin::kStart, static_cast<int32_t>(cut), &position)) {
+    return error;
+  }
+  uint16_t written = 0;
+  return Dos().write(handle, tail, 0, &written);
+}
+
+}  // namespace
+
+void AssignText(TextFile& file, std::string_view name) {
+  file = TextFile{};
+  file.name = std::string(name);
+}
+
+DosStatus OpenTextForReading(TextFile& file) {
+  CloseIfOpen(file);
+  uint16_t error = Dos().open(file.name.c_str(), kTextReadMode, &file.handle);
+  return TakeOpen(file, error, TextMode::kInput);
+}
+
+DosStatus CreateText(TextFile& file) {
+  CloseIfOpen(file);
+  uint16_t error = Dos().create(file.name.c_str(), 0, &file.handle);
+  return TakeOpen(file, error, TextMode::kOutput);
+}
+
+DosStatus OpenTextForAppending(TextFile& file) {
+  CloseIfOpen(file);
+  uint16_t error = Dos().open(file.name.c_str(), kTextAppendMode, &file.handle);
+  if (DosStatus opened = TakeOpen(file, error, TextMode::kOutput); opened.failed()) return opened;
+  if (uint16_t position_error = EndTextAtFirstCtrlZOfLast128Bytes(file.handle)) {
+    Dos().close(file.handle);
+    return TakeOpen(file, position_error, TextMode::kClosed);
+  }
+  return {};
+}
+
+DosStatus ReadText(TextFile& file, int max, std::string* text) {
+  text->clear();
+  if (DosStatus ready = ReadyForInput(file); ready.failed()) return ready;
+  while (static_cast<int>(text->size()) < max) {
+    bool more = false;
+    if (DosStatus filled = FillBuffer(file, &more); filled.failed()) return filled;
+    if (!more) break;
+    uint8_t c = file.buffer[file.buffer_pos];
+    if (c == kCarriageReturn || c == kCtrlZ) break;
+    text->push_back(static_cast<char>(c));
+    ++file.buffer_pos;
+  }
+  return {};
+}
+
+DosStatus ReadChar(TextFile& file, uint8_t* c) {
+  *c = kCtrlZ;
+  if (DosStatus ready = ReadyForInput(file); ready.failed()) return ready;
+  bool more = false;
+  if (DosStatus filled = FillBuffer(file, &more); filled.failed() || !more) return filled;
+  *c = file.buffer[file.buffer_pos];
+  if (*c != kCtrlZ) ++file.buffer_pos;
+  return {};
+}
+
+DosStatus SkipLine(TextFile& file) {
+  if (DosStatus ready = ReadyForInput(file); ready.failed()) return ready;
+  for (;;) {
+    bool more = false;
+    if (DosStatus filled = FillBuffer(file, &more); filled.failed() || !more) return filled;
+    uint8_t c = file.buffer[file.buffer_pos];
+    if (c == kCtrlZ) return {};
+    ++file.buffer_pos;
+    if (c != kCarriageReturn) continue;
+    if (DosStatus filled = FillBuffer(file, &more); filled.failed() || !more) return filled;
+    if (file.buffer[file.buffer_pos] == kLineFeed) ++file.buffer_pos;
+    return {};
+  }
+}
+
+DosStatus WriteText(TextFile& file, std::string_view text) {
+  if (file.mode != TextMode::kOutput) return {kDosNotOpenForOutput};
+  while (!text.empty()) {
+    uint16_t chunk = static_cast<uint16_t>(text.size() > 0x8000 ? 0x8000 : text.size());
+    uint16_t done = 0;
+    uint16_t error = Dos().write(file.handle, text.data(), chunk, &done);
+    if (error != 0 || done != chunk) return {kDosDiskWrite};
+    text.remove_prefix(chunk);
+  }
+  return {};
+}
+
+DosStatus WriteLineEnd(TextFile& file) { return WriteText(file, "\r\n"); }
+
+DosStatus CloseText(TextFile& file) {
+  if (file.mode == TextMode::kClosed) return {kDosNotOpen};
+  uint16_t error = Dos().close(file.handle);
+  file.mode = TextMode::kClosed;
+  file.handle = kNoHandle;
+  return {error};
+}

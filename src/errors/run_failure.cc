@@ -1,0 +1,20 @@
+#include "errors/run_failure.h"
+
+RunFailure LoggedFailure(std::string_view message) {
+  RunFailure failure;
+  failure.kind = FailureKind::kLogged;
+  Assign(failure.text, message);
+  return failure;
+}
+
+RunFailure RunTimeError(uint16_t status, std::string_view file) {
+  RunFailure failure;
+  failure.kind = FailureKind::kRunTimeError;
+  failure.status = status;
+  Assign(failure.text, file);
+  return failure;
+}
+
+RunFailure RunTimeErrorUnless0(uint16_t status, std::string_view file) {
+  return status == 0 ? Succeeded() : RunTimeError(status, file);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// How a step of the run failed, handed back to the run sequence, which alone ends the run:
+//   - a fatal condition the host's sysop is told about: the message goes into the error log
+//     (errors/error_log.h) and the run ends with exit code 0;
+//   - a run-time I/O error, a file operation that failed where nobody expected it: one line on
+//     standard error with the DOS status and the file, and the status as the exit code; no
+//     error-log entry.
+// The text is a short string, not a std::string, so that handing a failure back costs the DOS
+// build's small code segment no string code at every return.
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/short_string.h"
+
+enum class FailureKind : uint8_t { kNone, kLogged, kRunTimeError };
+
+struct [[nodiscard]] RunFailure {
+  FailureKind kind = FailureKind::kNone;
+  uint16_t status = 0;    // kRunTimeError: the DOS status, the exit code
+  ShortString<255> text;  // kLogged: the error log's message; kRunTimeError: the file
+
+  bool failed() const { return kind != FailureKind::kNone; }
+  std::string_view message() const { return kind == FailureKind::kLogged ? text.view() : ""; }
+  std::string_view file() const { return kind == FailureKind::kRunTimeError ? text.view() : ""; }
+};
+
+/// No failure: the step did all it had to.
+inline RunFailure Succeeded() { return RunFailure{}; }
+
+/// A fatal condition for the error log.
+RunFailure LoggedFailure(std::string_view message);
+
+/// The run-time I/O error with `status` (not 0) on `file`.
+RunFailure RunTimeError(uint16_t status, std::string_view file);
+
+/// The run-time I/O error for a status that may be 0, which is success.
+RunFailure RunTimeErrorUnless0(uint16_t status, std::string_view file);

@@ -1,0 +1,15 @@
+#include "errors/run_time_error.h"
+
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/program_end.h"
+
+void ReportRunTimeError(uint16_t status, std::string_view file) {
+  std::string line = "quorveln: run-time error " + std::to_string(status) + ": " +
+                     std::string(DescribeDosError(status)) + " (";
+  // The name as a C string would show it: up to a NUL that the configuration may hold.
+  line += file.substr(0, file.find('\0'));
+  line += ")";
+  WriteErrorLine(line);
+}
