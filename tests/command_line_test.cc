@@ -1,5 +1,6 @@
 // The sysop's flags on the built program: they print and end without touching the directory
-// they are given in, and any other command line is the run the host starts.
+// they are given in, and any other command line is the run the host starts. What --check says
+// is tested in check_host_posix_test.cc.
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,11 @@ struct FlagCase {
 
 TEST(CommandLineTest, FlagsPrintAndLeaveTheDirectoryAsItWas) {
   const FlagCase cases[] = {
-      {{"--help"}, 0, "usage: quorveln [--help | --version]", ""},
+      {{"--help"}, 0, "usage: quorveln [--check | --help | --version]", ""},
       {{"--version"}, 0, "quorveln 1.20", ""},
+      {{"--check"}, 0, "quorveln --check in ", ""},
       {{"--help", "more"}, 2, "", "quorveln: --help takes no arguments"},
+      {{"--check", "more"}, 2, "", "quorveln: --check takes no arguments"},
   };
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " ..." : ""));

@@ -51,10 +51,9 @@ std::string TotalsPage() {
   HostStatistics s = WorkedExampleStatistics();
   CellGrid grid;
   ColorSlots colors = DefaultColorSlots();
-  AxisMultipliers axis;
   int32_t values[] = {s.total_calls, s.total_users, s.total_files, s.total_msgs};
   for (uint8_t column = 1; column <= 4; ++column) {
-    ComputeColumn(grid, colors, axis, kTotalsGraph, values[column - 1], column);
+    ComputeColumn(grid, colors, kTotalsGraph, values[column - 1], column);
   }
   DisplayLines lines;
   ComposeTotalsPage(lines, grid, colors, MakeShortString<50>("THE BOARD"),
@@ -66,11 +65,10 @@ std::string PeriodPage(uint16_t new_users) {
   HostStatistics s = WorkedExampleStatistics();
   CellGrid grid;
   ColorSlots colors = DefaultColorSlots();
-  AxisMultipliers axis;
   int32_t values[] = {s.period_calls, s.period_msgs, s.period_uploads, s.period_downloads,
                       new_users};
   for (uint8_t column = 1; column <= 5; ++column) {
-    ComputeColumn(grid, colors, axis, kPeriodGraph, values[column - 1], column);
+    ComputeColumn(grid, colors, kPeriodGraph, values[column - 1], column);
   }
   DisplayLines lines;
   ComposePeriodPage(lines, grid, colors, MakeShortString<50>("THE BOARD"),

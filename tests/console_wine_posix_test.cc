@@ -17,7 +17,7 @@
 #include "common/cp437_unicode.h"
 #include "console/show_banner.h"
 #include "console/show_summary.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "testing/host_builder.h"
 #include "testing/test_files.h"
 

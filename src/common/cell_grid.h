@@ -18,9 +18,3 @@ struct CellGrid {
 struct DisplayLines {
   ShortString<255> line[kDisplayLineCount + 1];
 };
-
-/// What each gridline's label is a multiple of the label step (index 0 unused): row r of a
-/// column is labelled t[r - 1] times the column's label step, so 9 in row 2 down to 0 in row 11.
-struct AxisMultipliers {
-  int16_t t[11] = {0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
-};

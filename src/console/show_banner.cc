@@ -1,10 +1,12 @@
 #include "console/show_banner.h"
 
+#include "common/product.h"
+
 #include <algorithm>
 
 #include "common/cp437.h"
 #include "common/short_string.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ void DrawRow(int column, int row, const std::string& text) {
 }  // namespace
 
 std::string BannerCreditLine(std::string_view year) {
-  return Concat({"Copyright (c) ", year, ", Harrow Lane Software"});
+  return Concat({"Copyright (c) ", year, ", ", kMakerName});
 }
 
 void ShowBanner(uint8_t background, uint8_t frame_color, uint8_t text_color, std::string_view title,

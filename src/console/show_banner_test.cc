@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/cp437_unicode.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 

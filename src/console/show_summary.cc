@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/cp437.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 

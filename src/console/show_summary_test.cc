@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/cp437_unicode.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 

@@ -86,8 +86,8 @@ std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value) {
   return {};
 }
 
-void ComputeColumn(CellGrid& grid, const ColorSlots& colors, const AxisMultipliers& multipliers,
-                   uint8_t graph_type, int32_t value, uint8_t column) {
+void ComputeColumn(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type, int32_t value,
+                   uint8_t column) {
   if (!ColumnRangeFailure(graph_type, value).empty()) return;
   if (column < 1 || column > kGridColumns) return;
 
@@ -99,8 +99,9 @@ void ComputeColumn(CellGrid& grid, const ColorSlots& colors, const AxisMultiplie
 
   Assign(grid.cell[kScaleRow][column], DecimalText(band.scale_maximum, width));
   for (int row = kTopGridRow; row <= kBottomRow; ++row) {
-    // Formed in 16 bits like the label it becomes.
-    auto label = static_cast<int16_t>(multipliers.t[row - 1] * band.label_step);
+    // Row 2 is labelled 9 label steps, each row below one step less, row 11 is 0; the label is
+    // formed in 16 bits, as it is shown.
+    auto label = static_cast<int16_t>((kBottomRow - row) * band.label_step);
     Assign(grid.cell[row][column], GridlineCell(colors, label, width));
   }
   DrawBar(grid, colors, BarTopRow(band.bar_digit, value), value_text.view(), width, column);

@@ -27,5 +27,5 @@ std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value);
 /// and touches no other. A value out of range (ColumnRangeFailure), which the run reports before
 /// it draws, or a column outside 1..5 writes nothing; a graph type other than kPeriodGraph is
 /// drawn as the totals graph.
-void ComputeColumn(CellGrid& grid, const ColorSlots& colors, const AxisMultipliers& multipliers,
-                   uint8_t graph_type, int32_t value, uint8_t column);
+void ComputeColumn(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type, int32_t value,
+                   uint8_t column);

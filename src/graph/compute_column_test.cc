@@ -41,7 +41,7 @@ void ExpectOtherColumnsUntouched(const CellGrid& grid, int col) {
 std::vector<std::string> Compute(uint8_t graph_type, int32_t value, int col,
                                  const ColorSlots& colors = ColorSlots{}) {
   CellGrid grid = JunkGrid();
-  ComputeColumn(grid, colors, AxisMultipliers{}, graph_type, value, static_cast<uint8_t>(col));
+  ComputeColumn(grid, colors, graph_type, value, static_cast<uint8_t>(col));
   ExpectOtherColumnsUntouched(grid, col);
   return ColumnOf(grid, col);
 }
@@ -147,10 +147,9 @@ TEST(ComputeColumnTest, ColourDigitsAreCopiedAsTheyStand) {
 
 TEST(ComputeColumnTest, LaterCallRewritesEveryCellOfItsColumn) {
   CellGrid grid = JunkGrid();
-  const AxisMultipliers t;
   // A full-height totals bar, then a narrower period column with no bar over it.
-  ComputeColumn(grid, ColorSlots{}, t, kTotalsGraph, 99999, 3);
-  ComputeColumn(grid, ColorSlots{}, t, kPeriodGraph, 0, 3);
+  ComputeColumn(grid, ColorSlots{}, kTotalsGraph, 99999, 3);
+  ComputeColumn(grid, ColorSlots{}, kPeriodGraph, 0, 3);
   ExpectOtherColumnsUntouched(grid, 3);
   EXPECT_EQ(ColumnOf(grid, 3), Compute(kPeriodGraph, 0, 3));
 }
@@ -179,8 +178,8 @@ TEST(ColumnRangeFailureTest, NamesTheLimitTheValueBreaks) {
 TEST(ComputeColumnTest, OutOfRangeValueDrawsNothing) {
   CellGrid grid;
   Assign(grid.cell[1][1], "kept");
-  ComputeColumn(grid, ColorSlots{}, AxisMultipliers{}, kPeriodGraph, 100000, 1);
-  ComputeColumn(grid, ColorSlots{}, AxisMultipliers{}, kTotalsGraph, 10000000, 1);
+  ComputeColumn(grid, ColorSlots{}, kPeriodGraph, 100000, 1);
+  ComputeColumn(grid, ColorSlots{}, kTotalsGraph, 10000000, 1);
   EXPECT_EQ(grid.cell[1][1].view(), "kept");
   for (int row = 2; row <= kGridRows; ++row) EXPECT_EQ(grid.cell[row][1].view(), "");
 }

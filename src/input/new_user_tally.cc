@@ -23,34 +23,32 @@ RunFailure AbandonTempFile(RecordFile& file, DosStatus failure) {
   return RunTimeError(failure.code, file.name);
 }
 
-// Called when QUORVELN.DAT is missing. A QUORVELN.TMP with a whole record is then the count of
-// a run that stopped between removing QUORVELN.DAT and the rename, and the rename is made now;
-// `*renamed` says whether it was. A shorter one was cut off while being written, before anything
-// was removed, and holds no count: it is left for the next replace to overwrite.
-RunFailure FinishInterruptedReplace(bool* renamed) {
-  *renamed = false;
-  RecordFile temp;
-  AssignRecord(temp, kTallyTempName, kTallyRecordSize);
-  DosStatus opened = OpenRecordFile(temp, kOpenReadWriteCompat);
+// The first record of `name` into `record`; `*found` false when there is no such file. With
+// `counted`, a file shorter than a record is no failure and leaves `*whole` 0.
+RunFailure ReadTallyRecord(std::string_view name, bool counted, uint8_t* record, bool* found,
+                           uint32_t* whole) {
+  *found = false;
+  *whole = 0;
+  RecordFile file;
+  AssignRecord(file, name, kTallyRecordSize);
+  DosStatus opened = OpenRecordFile(file, kOpenReadWriteCompat);
   if (opened.code == kDosFileNotFound) return Succeeded();
-  // It may hold the only copy of the count: anything but its absence ends the run.
-  if (opened.failed()) return RunTimeError(opened.code, kTallyTempName);
-  uint8_t record[kTallyRecordSize];
-  uint32_t whole = 0;
-  if (DosStatus read = ReadRecordsCounted(temp, record, 1, &whole); read.failed()) {
-    (void)CloseRecord(temp);
-    return RunTimeError(read.code, kTallyTempName);
+  // Any other failure to open it (access refused, no handle free) ends the run, since counting
+  // from 0 and rewriting the file would throw away the month's count.
+  if (opened.failed()) return RunTimeError(opened.code, name);
+  *found = true;
+  DosStatus read;
+  if (counted) {
+    read = ReadRecordsCounted(file, record, 1, whole);
+  } else {
+    read = ReadRecords(file, record, 1);
+    *whole = 1;
   }
-  if (DosStatus closed = CloseRecord(temp); closed.failed()) {
-    return RunTimeError(closed.code, kTallyTempName);
+  if (read.failed()) {
+    (void)CloseRecord(file);
+    return RunTimeError(read.code, name);
   }
-  if (whole == 0) return Succeeded();
-  std::string from(kTallyTempName);
-  std::string to(kTallyFileName);
-  if (uint16_t error = Dos().rename(from.c_str(), to.c_str())) {
-    return RunTimeError(error, kTallyFileName);
-  }
-  *renamed = true;
+  if (DosStatus closed = CloseRecord(file); closed.failed()) return RunTimeError(closed.code, name);
   return Succeeded();
 }
 
@@ -73,33 +71,44 @@ RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activit
   return RunTimeErrorUnless0(UnlockFile(lock).code, kHostLockName);
 }
 
+RunFailure ReadStoredTally(StoredTally* stored) {
+  *stored = StoredTally{};
+  uint8_t record[kTallyRecordSize] = {};
+  uint32_t whole = 0;
+  // Uncounted: a QUORVELN.DAT shorter than one record is damage, not an empty tally, and ends
+  // the run before anything is rewritten.
+  RunFailure read = ReadTallyRecord(kTallyFileName, false, record, &stored->found, &whole);
+  if (read.failed()) return read;
+  if (!stored->found) {
+    // A QUORVELN.TMP with a whole record is then the count of a run that stopped between
+    // removing QUORVELN.DAT and the rename. A shorter one was cut off while being written,
+    // before anything was removed, and holds no count.
+    bool temp_there = false;
+    read = ReadTallyRecord(kTallyTempName, true, record, &temp_there, &whole);
+    if (read.failed()) return read;
+    stored->found = stored->in_temp = whole == 1;
+  }
+  if (stored->found) {
+    stored->count = DecodeUint16Le(record + kTallyCountOffset);
+    stored->month = DecodeUint16Le(record + kTallyMonthOffset);
+  }
+  return Succeeded();
+}
+
 RunFailure ReadTally(uint16_t& count, uint16_t current_month) {
   count = 0;
-  RecordFile file;
-  AssignRecord(file, kTallyFileName, kTallyRecordSize);
-  DosStatus opened = OpenRecordFile(file, kOpenReadWriteCompat);
-  // Only a tally that is not there starts the month afresh. Any other failure to open it
-  // (access refused, no handle free) ends the run, since counting from 0 and rewriting the file
-  // would throw away the month's count.
-  if (opened.code == kDosFileNotFound) {
-    bool renamed = false;
-    if (RunFailure failure = FinishInterruptedReplace(&renamed); failure.failed()) return failure;
-    if (!renamed) return Succeeded();
-    opened = OpenRecordFile(file, kOpenReadWriteCompat);
+  StoredTally stored;
+  if (RunFailure read = ReadStoredTally(&stored); read.failed()) return read;
+  if (stored.in_temp) {
+    // The replace an earlier run stopped in is finished before anything else. A short
+    // temporary is left for this run's replace to overwrite.
+    std::string from(kTallyTempName);
+    std::string to(kTallyFileName);
+    if (uint16_t error = Dos().rename(from.c_str(), to.c_str())) {
+      return RunTimeError(error, kTallyFileName);
+    }
   }
-  if (opened.failed()) return RunTimeError(opened.code, kTallyFileName);
-  uint8_t record[kTallyRecordSize] = {};
-  // Uncounted: a file shorter than one record is damage, not an empty tally, and ends the run
-  // before anything is rewritten.
-  if (DosStatus read = ReadRecords(file, record, 1); read.failed()) {
-    (void)CloseRecord(file);
-    return RunTimeError(read.code, kTallyFileName);
-  }
-  if (DosStatus closed = CloseRecord(file); closed.failed()) {
-    return RunTimeError(closed.code, kTallyFileName);
-  }
-  bool same_month = DecodeUint16Le(record + kTallyMonthOffset) == current_month;
-  count = same_month ? DecodeUint16Le(record + kTallyCountOffset) : 0;
+  count = stored.found && stored.month == current_month ? stored.count : 0;
   return Succeeded();
 }
 

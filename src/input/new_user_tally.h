@@ -45,6 +45,19 @@ inline constexpr int kMarkerLength = 18;
 /// as it was. The lock is let go of on every road.
 RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir);
 
+/// The record a run starts from, as it is stored now.
+struct StoredTally {
+  bool found = false;    // there is one
+  bool in_temp = false;  // in QUORVELN.TMP, QUORVELN.DAT being missing: a replace to finish
+  uint16_t count = 0;
+  uint16_t month = 0;
+};
+
+/// Reads the stored record and changes nothing: QUORVELN.DAT, or while it is missing a
+/// QUORVELN.TMP with a whole record. A file that is there but cannot be opened, a QUORVELN.DAT
+/// shorter than one record (status 100), or a failed read or close are the run-time error.
+RunFailure ReadStoredTally(StoredTally* stored);
+
 /// The stored count, or 0 when there is no tally file or it holds another month than
 /// `current_month`. When QUORVELN.DAT is missing and QUORVELN.TMP holds a whole record, an
 /// earlier run stopped in its replace: QUORVELN.TMP is renamed to QUORVELN.DAT first and read

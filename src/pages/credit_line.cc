@@ -1,12 +1,14 @@
 #include "pages/credit_line.h"
 
 #include "common/colors.h"
+#include "common/product.h"
+#include "common/short_string.h"
 
 namespace {
 
 // 22 columns of notice and the 20 of the maker's name make the 42.
-constexpr std::string_view kNotice = " (c) 2026, written by ";
-constexpr std::string_view kMaker = "Harrow Lane Software";
+static_assert(kCopyrightYear.size() == 4 && kMakerName.size() == 20);
+constexpr std::string_view kMaker = kMakerName;
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -15,7 +17,7 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 std::string ComposeCreditText(char back_color) {
   std::string capital_code = ColorCode(back_color, 'C');
   std::string letters_code = ColorCode(back_color, '9');
-  std::string text(kNotice);
+  std::string text = Concat({" (c) ", kCopyrightYear, ", written by "});
   for (size_t i = 0; i < kMaker.size(); ++i) {
     if (IsCapital(kMaker[i])) {
       text += capital_code;

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::string_view kProductName = "Quorvelian v1.20";
 inline constexpr int kCreditTextColumns = 42;
 
 /// The credit text with its colour codes, every code on `back_color`. Its notice has no code of

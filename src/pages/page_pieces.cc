@@ -1,6 +1,7 @@
 #include "pages/page_pieces.h"
 
 #include "common/cp437.h"
+#include "common/product.h"
 #include "pages/credit_line.h"
 
 namespace {
@@ -91,7 +92,7 @@ std::string ComposeBaseLine(const PageFrame& frame, const ColorSlots& colors) {
 std::string ComposeCreditLine(const PageFrame& frame, const ColorSlots& colors,
                               std::string_view before_name, std::string_view before_side) {
   return Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxSide), before_name,
-                 ColorCode(colors.back_color, 'E'), kProductName,
+                 ColorCode(colors.back_color, 'E'), kProductTitle,
                  ComposeCreditText(colors.back_color), MakeFrameCode(colors), before_side,
                  MakeOne(kBoxSide), colors.line_end_code.view()});
 }
@@ -100,4 +101,27 @@ std::string ComposeFrameBottomLine(const PageFrame& frame, const ColorSlots& col
   return Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxBottomLeft),
                  RepeatChar(frame.inner_width, kBoxDoubleLine), MakeOne(kBoxBottomRight),
                  colors.line_end_code.view()});
+}
+
+void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& grid,
+                 const ColorSlots& colors, ShortString<50> name, ShortString<50> title) {
+  const PageFrame& frame = layout.frame;
+  HeadingLayout heading = ComposeHeading(lines, colors, name, title);
+  int line = 4;
+  Assign(lines.line[line++], ComposeFrameTopLine(frame, colors, heading));
+  for (int i = 0; i < layout.heading_lines; ++i) {
+    Assign(lines.line[line++],
+           ComposeHeadingsLine(frame, colors, layout.headings[i], layout.before_side[i]));
+  }
+  Assign(lines.line[line++], ComposeScaleBoxEdgeLine(frame, colors, kBoxTopLeft, kBoxTopRight));
+  Assign(lines.line[line++], ComposeScaleLine(frame, grid, colors));
+  Assign(lines.line[line++], ComposeScaleBoxEdgeLine(frame, colors, kBoxLeftJoin, kBoxRightJoin));
+  for (int row = 2; row <= kGridRows; ++row) {
+    Assign(lines.line[line++], ComposeBarAreaLine(frame, grid, colors, row));
+  }
+  Assign(lines.line[line++], ComposeBaseLine(frame, colors));
+  Assign(lines.line[line++],
+         ComposeCreditLine(frame, colors, layout.credit_before_name, layout.credit_before_side));
+  Assign(lines.line[line++], ComposeFrameBottomLine(frame, colors));
+  Assign(lines.line[line], "@PAUSE@");
 }

@@ -54,3 +54,20 @@ std::string ComposeCreditLine(const PageFrame& frame, const ColorSlots& colors,
 
 /// The frame's bottom.
 std::string ComposeFrameBottomLine(const PageFrame& frame, const ColorSlots& colors);
+
+/// One page's layout: its frame and the lines of column headings between the frame's top and
+/// the scale boxes (one or two), each its headings text and what stands before the right side.
+struct PageLayout {
+  PageFrame frame;
+  int heading_lines;
+  std::string_view headings[2];
+  std::string_view before_side[2];
+  std::string_view credit_before_name;
+  std::string_view credit_before_side;
+};
+
+/// Writes the page into lines 1 onwards: the heading block, the frame's top, the column
+/// headings, the scale boxes, the ten bar-area lines of grid rows 2 to 11, the base line, the
+/// credit line, the frame's bottom and the host's pause code, which is the page's last line.
+void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& grid,
+                 const ColorSlots& colors, ShortString<50> name, ShortString<50> title);

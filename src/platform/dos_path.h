@@ -19,6 +19,34 @@
 #include <cstdint>
 #include <string>
 
+/// What becomes of a DOS path here, in full, for `quorveln --check`.
+enum class DosPathFinding : uint8_t {
+  kFound,          // `native` is an existing entry
+  kNotFound,       // its last name matches nothing; a create makes `native`
+  kNoDirectory,    // a directory on the way matches nothing
+  kAmbiguous,      // `name` matches several entries in letter case alone, none exactly
+  kUnmappedDrive,  // the drive's variable, `name`, is not set
+  kNoName,         // the path is empty, or a name in it is spaces alone
+};
+
+struct DosPathReport {
+  DosPathFinding finding = DosPathFinding::kNoName;
+  uint16_t error = 0;         // what TranslateDosPath gives: 0, or the DOS error code
+  std::string native;         // the operating system's path, when `error` is 0
+  std::string name;           // kAmbiguous: the name; kUnmappedDrive: the variable
+  uint64_t size = 0;          // kFound: the file's size in bytes
+  bool is_directory = false;  // kFound: a directory rather than a file
+  bool writable = false;      // kFound: the entry may be written; kNotFound: its directory
+                              // takes new files
+};
+
+/// The operating system's name of the current directory, where a relative path starts; empty
+/// when the system cannot tell it.
+std::string CurrentDirectory();
+
+/// The translation below, told in full; it touches nothing.
+DosPathReport DescribeDosPath(const char* dos_path);
+
 /// Fills `native` and gives 0, or gives the DOS error code that the open would fail with
 /// (3 for a drive without a mapping, an ambiguous directory or one named by spaces alone; 2 for
 /// an ambiguous file or one named by spaces alone). A

@@ -1,12 +1,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_path.h"
-
 #include "platform/dos_error.h"
+#include "platform/dos_path.h"
 #include "platform/environment.h"
 
 namespace {
@@ -96,21 +96,57 @@ uint16_t FindBase(std::string_view path, std::string* base, std::string_view* re
   return 0;
 }
 
+// What is there at `report.native`, once the path has been looked up.
+void DescribeEntry(DosPathReport& report) {
+  struct stat st;
+  if (stat(report.native.c_str(), &st) == 0) {
+    report.is_directory = S_ISDIR(st.st_mode);
+    report.size = report.is_directory ? 0 : static_cast<uint64_t>(st.st_size);
+    report.writable = access(report.native.c_str(), W_OK) == 0;
+    return;
+  }
+  size_t slash = report.native.find_last_of('/');
+  std::string dir = slash == std::string::npos ? std::string(".")
+                    : slash == 0               ? std::string("/")
+                                               : report.native.substr(0, slash);
+  report.writable = access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
-uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
+  return std::string(buffer.data());
+}
+
+DosPathReport DescribeDosPath(const char* dos_path) {
+  DosPathReport report;
   std::string_view path(dos_path);
-  if (path.empty()) return kDosFileNotFound;
+  if (path.empty()) {
+    report.error = kDosFileNotFound;
+    return report;
+  }
   std::string current;
   std::string_view rest;
-  if (uint16_t error = FindBase(path, &current, &rest)) return error;
+  if (FindBase(path, &current, &rest) != 0) {
+    report.finding = DosPathFinding::kUnmappedDrive;
+    report.error = kDosPathNotFound;
+    report.name = std::string("QUORVELN_DRIVE_") + FoldCase(path[0]);
+    return report;
+  }
 
+  bool directory_missing = false;
+  bool last_missing = false;
   std::vector<std::string_view> parts = SplitComponents(rest);
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = WithoutTrailingSpaces(parts[i]);
     bool last = i + 1 == parts.size();
     // A name of spaces alone is no name at all.
-    if (part.empty() && !parts[i].empty()) return last ? kDosFileNotFound : kDosPathNotFound;
+    if (part.empty() && !parts[i].empty()) {
+      report.error = last ? kDosFileNotFound : kDosPathNotFound;
+      return report;
+    }
     if (part.empty()) {
       // A separator at the start, doubled or at the end names no entry of its own; at the end
       // it leaves the directory itself as what is opened.
@@ -124,11 +160,29 @@ uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
         break;
       case Lookup::kMissing:
         current = Join(current, part);
+        if (last) {
+          last_missing = true;
+        } else {
+          directory_missing = true;
+        }
         break;
       case Lookup::kAmbiguous:
-        return last ? kDosFileNotFound : kDosPathNotFound;
+        report.finding = DosPathFinding::kAmbiguous;
+        report.error = last ? kDosFileNotFound : kDosPathNotFound;
+        report.name = std::string(part);
+        return report;
     }
   }
-  *native = current.empty() ? "." : current;
-  return 0;
+  report.native = current.empty() ? "." : current;
+  report.finding = directory_missing ? DosPathFinding::kNoDirectory
+                   : last_missing    ? DosPathFinding::kNotFound
+                                     : DosPathFinding::kFound;
+  if (!directory_missing) DescribeEntry(report);
+  return report;
+}
+
+uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
+  DosPathReport report = DescribeDosPath(dos_path);
+  if (report.error == 0) *native = report.native;
+  return report.error;
 }

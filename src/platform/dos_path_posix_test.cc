@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -84,6 +85,45 @@ TEST_F(DosPathTest, OpenKeepsTheDosMeaningOfErrors) {
   ASSERT_EQ(NativeDosCalls().create("c:\\host\\disp\\stats.bbs", 0, &handle), 0);
   NativeDosCalls().close(handle);
   EXPECT_TRUE(FileExists("drive_c/host/disp/stats.bbs"));
+}
+
+struct DescribeCase {
+  const char* dos_path;
+  DosPathFinding finding;
+  const char* name;
+  uint64_t size;
+  bool writable;
+};
+
+// --check tells the sysop why a path finds nothing, not only that it does not.
+TEST_F(DosPathTest, DescribesWhatBecomesOfAPath) {
+  std::filesystem::create_directories("drive_c/locked");
+  std::filesystem::permissions(
+      "drive_c/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const DescribeCase cases[] = {
+      {"C:\\HOST\\MAKEWILD.DAT", DosPathFinding::kFound, "", 1, true},
+      {"C:\\HOST\\DISP\\STATS.BBS", DosPathFinding::kNotFound, "", 0, true},
+      {"C:\\NOPE\\STATS.BBS", DosPathFinding::kNoDirectory, "", 0, false},
+      {"C:\\HOST\\amb.DAT", DosPathFinding::kAmbiguous, "amb.DAT", 0, false},
+      {"D:\\HOST\\MAKEWILD.DAT", DosPathFinding::kUnmappedDrive, "QUORVELN_DRIVE_D", 0, false},
+      {"C:\\HOST\\   ", DosPathFinding::kNoName, "", 0, false},
+      {"", DosPathFinding::kNoName, "", 0, false},
+  };
+  for (const DescribeCase& c : cases) {
+    SCOPED_TRACE(c.dos_path);
+    DosPathReport report = DescribeDosPath(c.dos_path);
+    EXPECT_EQ(report.finding, c.finding);
+    EXPECT_EQ(report.name, c.name);
+    EXPECT_EQ(report.size, c.size);
+    EXPECT_EQ(report.writable, c.writable);
+    std::string native;
+    EXPECT_EQ(report.error, TranslateDosPath(c.dos_path, &native));
+  }
+  // Root may write anywhere; the directory's own bits are what a sysop's account meets.
+  if (geteuid() != 0) {
+    EXPECT_FALSE(DescribeDosPath("C:\\LOCKED\\STATS.BBS").writable);
+  }
+  std::filesystem::permissions("drive_c/locked", std::filesystem::perms::owner_all);
 }
 
 }  // namespace

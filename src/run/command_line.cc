@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "common/product.h"
 #include "platform/program_end.h"
 #include "platform/standard_output.h"
-#include "run/program_version.h"
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: quorveln [--help | --version]";
+constexpr std::string_view kUsage = "usage: quorveln [--check | --help | --version]";
 
 constexpr std::string_view kHelpLines[] = {
     kUsage,
@@ -16,6 +16,9 @@ constexpr std::string_view kHelpLines[] = {
     "after every call, on the node where the call took place, in the directory that holds",
     "QUORVELN.CFG, with WCNODEID set to the node's number.",
     "",
+    "  --check    tell what a run here would do, in the order of a run, and whether it",
+    "             would succeed; writes, locks and draws nothing (exit code 0: it would",
+    "             succeed, 1: it would stop with an error)",
     "  --help     show this text",
     "  --version  show the version",
     "",
@@ -30,6 +33,7 @@ struct FlagRequest {
 constexpr FlagRequest kFlags[] = {
     {"--help", ProgramRequest::kHelp},
     {"--version", ProgramRequest::kVersion},
+    {"--check", ProgramRequest::kCheck},
 };
 
 }  // namespace

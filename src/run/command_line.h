@@ -10,6 +10,7 @@ enum class ProgramRequest : uint8_t {
   kRun,         // the run, whatever else the command line holds
   kHelp,        // --help alone
   kVersion,     // --version alone
+  kCheck,       // --check alone
   kUsageError,  // one of the flags followed by more words
 };
 

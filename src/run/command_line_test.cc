@@ -16,6 +16,8 @@ TEST(ReadCommandLineTest, OnlyTheExactFlagsAloneAreRead) {
       {{}, ProgramRequest::kRun},
       {{"--help"}, ProgramRequest::kHelp},
       {{"--version"}, ProgramRequest::kVersion},
+      {{"--check"}, ProgramRequest::kCheck},
+      {{"--check", "3"}, ProgramRequest::kUsageError},
       {{"--help", "now"}, ProgramRequest::kUsageError},
       {{"--version", "--help"}, ProgramRequest::kUsageError},
       // Words a host's batch file may pass, and near misses: the run as always.

@@ -1,4 +1,5 @@
 #include "platform/program_end.h"
+#include "run/check_host.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
 
@@ -8,6 +9,8 @@ int main(int argc, char** argv) {
       EndProgram(ShowHelp());
     case ProgramRequest::kVersion:
       EndProgram(ShowVersion());
+    case ProgramRequest::kCheck:
+      EndProgram(ShowHostCheck());
     case ProgramRequest::kUsageError:
       EndProgram(ShowUsageError(argv[1]));
     case ProgramRequest::kRun:

@@ -6,6 +6,7 @@
 //   3 host configuration dir (67) 6 display file 2 path (80, stored upper-cased)
 // Missing lines are empty values. Directories are plain prefixes, used as written.
 
+#include <string>
 #include <string_view>
 
 #include "common/short_string.h"
@@ -22,7 +23,14 @@ struct Configuration {
   ShortString<80> display_path2;  // stored upper-cased
 };
 
-/// Reads the six values into `config`. A file that cannot be opened is the logged failure
-/// "Configuration file not found."; a read that fails, "Invalid parameters specified in
-/// configuration file."; a failing close, the run-time error.
-RunFailure ReadConfigFile(Configuration* config);
+/// The six lines as the file holds them, for `quorveln --check`: each up to its carriage
+/// return or Ctrl-Z, kept to its first kConfigLineKept characters.
+inline constexpr int kConfigLineKept = 1024;
+struct ConfigFileLines {
+  std::string text[6];
+};
+
+/// Reads the six values into `config`, and the whole lines into `lines` when it is given. A file
+/// that cannot be opened is the logged failure "Configuration file not found."; a read that fails,
+/// "Invalid parameters specified in configuration file."; a failing close, the run-time error.
+RunFailure ReadConfigFile(Configuration* config, ConfigFileLines* lines = nullptr);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/decimal_text.h"
+#include "common/product.h"
 #include "console/show_banner.h"
 #include "console/show_summary.h"
 #include "dosfile/lock_file.h"
@@ -17,13 +18,11 @@
 #include "pages/period_page.h"
 #include "pages/totals_page.h"
 #include "pages/write_display_file.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "run/read_config_file.h"
 
 namespace {
 
-constexpr std::string_view kProductTitle = "Quorvelian v1.20";
-constexpr std::string_view kCreditYear = "2026";
 constexpr uint8_t kBannerBackground = 1;  // blue
 constexpr uint8_t kBannerFrame = 8;       // dark grey
 constexpr uint8_t kBannerText = 14;       // yellow
@@ -46,11 +45,10 @@ struct GraphValue {
 // anything is drawn of its column.
 RunFailure ComputeGraph(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type,
                         std::initializer_list<GraphValue> values) {
-  static constexpr AxisMultipliers kMultipliers;
   for (const GraphValue& v : values) {
     std::string_view failure = ColumnRangeFailure(graph_type, v.value);
     if (!failure.empty()) return LoggedFailure(failure);
-    ComputeColumn(grid, colors, kMultipliers, graph_type, v.value, v.column);
+    ComputeColumn(grid, colors, graph_type, v.value, v.column);
   }
   return Succeeded();
 }
@@ -141,7 +139,7 @@ int EndAfterFailure(const RunFailure& failure) {
 int RunQuorveln() {
   ConsoleStart();
   ConsoleClear();
-  ShowBanner(kBannerBackground, kBannerFrame, kBannerText, kProductTitle, kCreditYear);
+  ShowBanner(kBannerBackground, kBannerFrame, kBannerText, kProductTitle, kCopyrightYear);
   // After a failure the console is left as it stands, for the sysop to see.
   if (RunFailure failure = MakeBulletins(); failure.failed()) return EndAfterFailure(failure);
   ConsoleRestore();

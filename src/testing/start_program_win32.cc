@@ -2,8 +2,7 @@
 
 #include <filesystem>
 
-#include "testing/run_program.h"
-#include "testing/test_files.h"
+#include "testing/start_program.h"
 
 namespace {
 
@@ -13,13 +12,6 @@ constexpr DWORD kFirstExceptionCode = 0xC0000000;
 // Under a heavily loaded wine a start now and then fails before the program runs at all; such a
 // start is tried again, a few times, and nothing else is.
 constexpr int kStartAttempts = 3;
-
-struct StartedRun {
-  HANDLE process = nullptr;
-  DWORD start_error = 0;  // GetLastError of the last failed start
-  std::string out_path;
-  std::string err_path;
-};
 
 std::wstring Wide(const std::string& narrow) { return std::filesystem::path(narrow).wstring(); }
 
@@ -77,14 +69,14 @@ HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition
                      &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// `tag` keeps the output files of runs in the same directory apart.
-StartedRun StartRun(const ProgramRun& run, const std::string& tag) {
-  StartedRun started;
-  started.out_path = run.directory + "/.stdout" + tag;
-  started.err_path = run.directory + "/.stderr" + tag;
+}  // namespace
+
+StartedProgram StartProgram(const ProgramRun& run, const std::string& out_path,
+                            const std::string& err_path) {
+  StartedProgram started;
   HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = InheritableFile(Wide(started.out_path), GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = InheritableFile(Wide(started.err_path), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE out = InheritableFile(Wide(out_path), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = InheritableFile(Wide(err_path), GENERIC_WRITE, CREATE_ALWAYS);
 
   std::wstring program = Wide(run.program);
   std::wstring command_line = QuoteArgument(program);
@@ -100,13 +92,13 @@ StartedRun StartRun(const ProgramRun& run, const std::string& tag) {
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
-  for (int attempt = 0; attempt < kStartAttempts && started.process == nullptr; ++attempt) {
+  for (int attempt = 0; attempt < kStartAttempts && started.process == 0; ++attempt) {
     PROCESS_INFORMATION info = {};
     if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                        CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(), &startup,
                        &info)) {
       CloseHandle(info.hThread);
-      started.process = info.hProcess;
+      started.process = reinterpret_cast<intptr_t>(info.hProcess);
     } else {
       started.start_error = GetLastError();
     }
@@ -117,48 +109,18 @@ StartedRun StartRun(const ProgramRun& run, const std::string& tag) {
   return started;
 }
 
-ProgramResult FinishRun(const StartedRun& started) {
-  ProgramResult result;
-  DWORD exception = 0;
-  if (started.process != nullptr) {
-    WaitForSingleObject(started.process, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(started.process, &code);
-    CloseHandle(started.process);
-    // There are no signals: a crash shows as an exception code, and counts as no normal exit.
-    result.exit_code = code >= kFirstExceptionCode ? -1 : static_cast<int>(code);
-    if (result.exit_code == -1) exception = code;
-  }
-  result.standard_output = ReadWholeFile(started.out_path);
-  result.standard_error = ReadWholeFile(started.err_path);
-  // Said in the output, so that a test failing on the exit code shows why.
-  if (exception != 0) {
-    result.standard_error += "[ended by exception " + std::to_string(exception) + "]";
-  }
-  if (started.process == nullptr) {
-    result.standard_error += "[not started: error " + std::to_string(started.start_error) + "]";
-  }
-  DeleteFileW(Wide(started.out_path).c_str());
-  DeleteFileW(Wide(started.err_path).c_str());
-  return result;
-}
-
-}  // namespace
-
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory,
-                         const std::vector<std::pair<std::string, std::string>>& environment) {
-  return FinishRun(StartRun({program, arguments, directory, environment}, ""));
-}
-
-std::vector<ProgramResult> RunProgramsAtOnce(const std::vector<ProgramRun>& runs) {
-  std::vector<StartedRun> started;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    started.push_back(StartRun(runs[i], "-" + std::to_string(i)));
-  }
-  std::vector<ProgramResult> results;
-  for (const StartedRun& run : started) results.push_back(FinishRun(run));
-  return results;
+std::string WaitForProgram(const StartedProgram& started, ProgramResult* result) {
+  if (started.process == 0)
+    return "[not started: error " + std::to_string(started.start_error) + "]";
+  HANDLE process = reinterpret_cast<HANDLE>(started.process);
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  // There are no signals: a crash shows as an exception code, and counts as no normal exit.
+  if (code >= kFirstExceptionCode) return "[ended by exception " + std::to_string(code) + "]";
+  result->exit_code = static_cast<int>(code);
+  return "";
 }
 
 std::string TestBinaryPath() {

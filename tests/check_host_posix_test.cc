@@ -1,0 +1,204 @@
+// quorveln --check on hosts set up wrong in the ways sysops meet, and on a right one: it names
+// the fault in a line of its own, its verdict is what a real run on a copy of the host then
+// does, and it leaves the directory as it found it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "testing/host_builder.h"
+#include "testing/run_program.h"
+#include "testing/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+std::map<std::string, std::string> DirectoryContents(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    std::string name = fs::relative(entry.path(), dir).generic_string();
+    files[name] = entry.is_regular_file() ? ReadWholeFile(entry.path().string()) : "(directory)";
+  }
+  return files;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void WriteConfig(const std::string& dir, const std::vector<std::string>& lines,
+                 const std::string& line_end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + line_end;
+  WriteWholeFile(dir + "/QUORVELN.CFG", text);
+}
+
+const std::vector<std::string> kConfig = {"THE BOARD", "Daily",      "host/",
+                                          "logs/",     "TOTALS.BBS", "PERIOD.BBS"};
+
+// Node 3's host as the worked example has it, with six new users counted this month.
+void LayOutHost(const std::string& dir) {
+  fs::create_directories(dir + "/host");
+  fs::create_directories(dir + "/logs");
+  WriteWholeFile(dir + "/host/MAKEWILD.DAT", MakeHostConfigRecord("host/"));
+  WriteWholeFile(dir + "/host/NODEINFO.DAT", MakeHostStatsRecord(WorkedExampleStatistics()));
+  WriteWholeFile(dir + "/logs/ACTIVITY.003", MakeActivityLog({false, true}));
+  WriteWholeFile(dir + "/QUORVELN.DAT", MakeTallyRecord(6, CurrentMonth()));
+  WriteConfig(dir, kConfig);
+}
+
+// The verdict a run's real outcome calls for, in the words --check uses.
+std::string VerdictOfTheRun(const ProgramResult& run, const std::string& dir) {
+  if (run.exit_code != 0) {
+    std::string told = run.standard_error.substr(0, run.standard_error.find('\n'));
+    const std::string prefix = "quorveln: ";
+    if (told.rfind(prefix, 0) == 0) told = told.substr(prefix.size());
+    return "verdict: a run here would stop with " + told + " (exit code " +
+           std::to_string(run.exit_code) + ")";
+  }
+  if (!FileExists(dir + "/QUORVELN.ERR")) return "verdict: a run here would succeed (exit code 0)";
+  std::vector<std::string> entry = Lines(ReadWholeFile(dir + "/QUORVELN.ERR"));
+  std::string message = entry.size() > 1 ? entry[1] : "";
+  if (!message.empty() && message.back() == '\r') message.pop_back();
+  return "verdict: a run here would stop with this error-log entry (exit code 0): " +
+         message.substr(std::string("     * ").size());
+}
+
+struct CheckCase {
+  const char* name;
+  std::function<void(const std::string& dir)> break_host;
+  Environment environment;
+  const char* fault_line;  // the start of the line that names the fault
+  int check_exit;
+};
+
+class CheckHostTest : public ::testing::Test {
+ protected:
+  // Runs --check on one copy of the host and a real run on another, and checks what they agree
+  // on; gives the check's lines.
+  std::vector<std::string> CheckAndRun(const CheckCase& c) {
+    std::string checked = temp_.path + "/" + c.name + "-checked";
+    std::string ran = temp_.path + "/" + c.name + "-ran";
+    for (const std::string& dir : {checked, ran}) {
+      LayOutHost(dir);
+      if (c.break_host) c.break_host(dir);
+    }
+    std::map<std::string, std::string> before = DirectoryContents(checked);
+    ProgramResult check = RunProgram(QUORVELN_BINARY, {"--check"}, checked, c.environment);
+    EXPECT_EQ(check.exit_code, c.check_exit) << check.standard_output << check.standard_error;
+    EXPECT_EQ(check.standard_error, "");
+    EXPECT_EQ(DirectoryContents(checked), before) << "--check changed the directory";
+
+    ProgramResult run = RunProgram(QUORVELN_BINARY, {}, ran, c.environment);
+    std::vector<std::string> lines = Lines(check.standard_output);
+    EXPECT_FALSE(lines.empty());
+    if (!lines.empty()) {
+      EXPECT_EQ(lines.back(), VerdictOfTheRun(run, ran));
+    }
+    return lines;
+  }
+
+  ScopedTempDir temp_;
+};
+
+const Environment kNode3 = {{"WCNODEID", "3"}, {"QUORVELN_DRIVE_C", ""}};
+
+TEST_F(CheckHostTest, NamesTheFaultOfABrokenHostAndForeseesTheRun) {
+  const CheckCase cases[] = {
+      {"lf-line-ends", [](const std::string& dir) { WriteConfig(dir, kConfig, "\n"); }, kNode3,
+       "warning: line 1 holds line feeds without carriage returns", 1},
+      {"directory-without-backslash",
+       [](const std::string& dir) {
+         WriteConfig(dir, {"THE BOARD", "Daily", "host", "logs/", "TOTALS.BBS", "PERIOD.BBS"});
+       },
+       kNode3, "warning: line 3 (host configuration directory) does not end in \\", 1},
+      {"unmapped-drive",
+       [](const std::string& dir) {
+         WriteConfig(dir, {"THE BOARD", "Daily", "C:\\HOST\\", "logs/", "TOTALS.BBS", "P.BBS"});
+       },
+       kNode3,
+       "host configuration: \"C:\\HOST\\MAKEWILD.DAT\" unmapped drive: QUORVELN_DRIVE_C is not "
+       "set",
+       1},
+      {"names-differing-in-case",
+       [](const std::string& dir) {
+         fs::rename(dir + "/host/MAKEWILD.DAT", dir + "/host/makewild.dat");
+         WriteWholeFile(dir + "/host/MakeWild.dat", MakeHostConfigRecord("host/"));
+       },
+       kNode3, "host configuration: \"host/MAKEWILD.DAT\" ambiguous: several names match", 1},
+      {"line-cut-at-its-capacity",
+       [](const std::string& dir) {
+         std::string long_dir = "./" + std::string(70, '/') + "logs/";
+         WriteConfig(dir, {"THE BOARD", "Daily", "host/", long_dir, "TOTALS.BBS", "PERIOD.BBS"});
+       },
+       kNode3, "warning: line 4 (activity-log directory) has 77 characters; only its first 67", 1},
+      {"node-not-set",
+       nullptr,
+       {{"WCNODEID", ""}, {"QUORVELN_DRIVE_C", ""}},
+       "node: WCNODEID is not set, so node 001 is assumed",
+       1},
+      {"short-tally", [](const std::string& dir) { WriteWholeFile(dir + "/QUORVELN.DAT", "\x06"); },
+       kNode3, "tally: \"QUORVELN.DAT\" is QUORVELN.DAT, 1 bytes", 1},
+      {"statistics-out-of-range",
+       [](const std::string& dir) {
+         HostStatistics stats = WorkedExampleStatistics();
+         stats.total_files = 10000000;
+         WriteWholeFile(dir + "/host/NODEINFO.DAT", MakeHostStatsRecord(stats));
+       },
+       kNode3, "  totals: calls 12345, users 42, files 10000000, messages 5", 1},
+      {"display-directory-missing",
+       [](const std::string& dir) {
+         WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "NONE/T.BBS", "P.BBS"});
+       },
+       kNode3, "display file 1: \"NONE/T.BBS\" not found: a directory on the way", 1},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = CheckAndRun(c);
+    int naming = 0;
+    for (const std::string& line : lines) naming += line.rfind(c.fault_line, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(naming, 1) << "no single line names the fault; the check said:\n"
+                         << ::testing::PrintToString(lines);
+  }
+}
+
+TEST_F(CheckHostTest, ARightHostWouldSucceedAsTheRunThenDoes) {
+  const CheckCase cases[] = {
+      {"both-pages", nullptr, kNode3, "tally: this run would make it 7 new users in month", 0},
+      {"period-off",
+       [](const std::string& dir) {
+         WriteConfig(dir, {"THE BOARD", "none", "host/", "logs/", "TOTALS.BBS", "PERIOD.BBS"});
+       },
+       kNode3, "display file 2: not written, the period page being off", 0},
+      {"one-file",
+       [](const std::string& dir) {
+         WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "stats.bbs", "STATS.BBS"});
+       },
+       kNode3, "display file 2: the same path as display file 1", 0},
+      {"interrupted-replace",
+       [](const std::string& dir) { fs::rename(dir + "/QUORVELN.DAT", dir + "/QUORVELN.TMP"); },
+       kNode3, "  stored: 6 new users in month", 0},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = CheckAndRun(c);
+    int naming = 0;
+    for (const std::string& line : lines) naming += line.rfind(c.fault_line, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(naming, 1) << ::testing::PrintToString(lines);
+  }
+  // What the check foresaw for the tally is what the run wrote.
+  EXPECT_EQ(ReadWholeFile(temp_.path + "/both-pages-ran/QUORVELN.DAT"),
+            MakeTallyRecord(7, CurrentMonth()));
+}
+
+}  // namespace
