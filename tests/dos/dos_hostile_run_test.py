@@ -42,7 +42,6 @@ from dos_whole_run_test import masked_log
 from dosbox_harness import COLOUR_SCREEN, Step
 
 NODE_3 = {"WCNODEID": "3"}
-LOCK_FILES = {"QUORVELN.LCK", "QUORVELN.ELK"}
 MIB = 1024 * 1024
 HUGE_LINE = 3 * MIB
 BIG_LOG = 24 * MIB
@@ -310,10 +309,29 @@ CASES.update({
     "EMPTWILD": (files(**{"host/MAKEWILD.DAT": b""}), NODE_3, 1),
     "EMPTINFO": (files(**{"stats/NODEINFO.DAT": b""}), NODE_3, 1),
     "EMPTYERR": (removed("QUORVELN.CFG", then=files(**{"QUORVELN.ERR": b""})), NODE_3, 1),
+    "ERRHUGE": (removed("QUORVELN.CFG", then=files(**{
+        "QUORVELN.ERR": old_entries() * (5 * MIB // len(old_entries()))})), NODE_3, 1),
+    # Pages of an earlier run, longer than this run's: each is rewritten whole.
+    "OLDPAGES": (files(**{"TOTALS.BBS": garbage(100000, 6), "PERIOD.BBS": garbage(100000, 7)}),
+                 NODE_3, 1),
+    "OLDSTATS": (files(**{"STATS.BBS": garbage(100000, 8),
+                          "QUORVELN.CFG": config("STATS.BBS", "STATS.BBS")}), NODE_3, 1),
     "ERRMIDZ": (removed("QUORVELN.CFG", then=files(**{
         "QUORVELN.ERR": old_entries() + b"\x1a" + b"left after the mark" + b"\x1a" * 3})),
         NODE_3, 1),
 })
+
+# Cases run with a command line, their standard output sent to OUTPUT.TXT (the DOS program
+# ends its lines with CR LF, the Linux build with LF alone).
+COMMAND_LINES = {
+    "ARGVER": "--version",
+    "ARGHELP": "--help",
+    "ARGHELP2": "--help more",
+    "ARGWORDS": "NODE 3 /Y",
+    "ARGQUERY": "/?",
+}
+OUTPUT = "OUTPUT.TXT"
+CASES.update({name: ((lambda d: None), NODE_3, 1) for name in COMMAND_LINES})
 
 # Where DOSBox, which is not DOS, answers a call otherwise than DOS does: the program passes
 # DOS's answer on as its exit code, so there the exit codes differ, and only there.
@@ -338,14 +356,12 @@ MEMORY_CASE_EXIT_CODES = {"DISPMIS2": 3}
 
 
 def product_files(directory):
-    """Relative path in capitals -> bytes of every file a run may write or leave, lock files
-    aside. DOS keeps names in capitals (DOSBox makes them so on the Linux side), where the
-    Linux build makes a file under the name as the configuration wrote it."""
+    """Relative path in capitals -> bytes of every file a run may write or leave. DOS keeps
+    names in capitals (DOSBox makes them so on the Linux side), where the Linux build makes a
+    file under the name as the configuration wrote it."""
     found = {}
     for root, _, names in os.walk(directory):
         for name in names:
-            if name in LOCK_FILES:
-                continue
             path = os.path.join(root, name)
             data = hosts.read(path)
             if name == "QUORVELN.ERR":
@@ -354,13 +370,23 @@ def product_files(directory):
     return found
 
 
-def run_linux(program, directory, environment):
+def run_linux(program, directory, environment, arguments=None):
     env = {k: v for k, v in os.environ.items() if k != "WCNODEID"}
     env.update(environment)
     # The copies of the cases stand side by side as they do on the DOS program's drive C:.
     env["QUORVELN_DRIVE_C"] = os.path.dirname(directory)
-    return subprocess.run([program], cwd=directory, env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=120).returncode
+    command = [program] + (arguments.split() if arguments is not None else [])
+    run = subprocess.run(command, cwd=directory, env=env, stdin=subprocess.DEVNULL,
+                         capture_output=True, timeout=120)
+    if arguments is not None:
+        hosts.write(os.path.join(directory, OUTPUT), run.stdout.replace(b"\n", b"\r\n"))
+    return run.returncode
+
+
+def dos_command(name):
+    if name not in COMMAND_LINES:
+        return "C:\\QUORVELN.EXE"
+    return f"C:\\QUORVELN.EXE {COMMAND_LINES[name]} >{OUTPUT}"
 
 
 def groups_of(names, count):
@@ -397,7 +423,7 @@ class DosHostileRunTest(unittest.TestCase):
             prepare(directory)
             shutil.copytree(directory, os.path.join(cls.linux, name))
             cls.mounts[name] = mount
-            steps += [Step(name, "C:\\QUORVELN.EXE", environment, COLOUR_SCREEN)] * runs
+            steps += [Step(name, dos_command(name), environment, COLOUR_SCREEN)] * runs
         shutil.copy(harness.dos_program(), os.path.join(mount, "QUORVELN.EXE"))
         try:
             results = harness.run_in_dosbox(mount, steps, timeout=300)
@@ -423,7 +449,8 @@ class DosHostileRunTest(unittest.TestCase):
                 self.assertNotIn(name, self.failed_launches,
                                  self.failed_launches.get(name))
                 directory = os.path.join(self.linux, name)
-                codes = [run_linux(linux, directory, environment) for _ in range(runs)]
+                codes = [run_linux(linux, directory, environment, COMMAND_LINES.get(name))
+                         for _ in range(runs)]
                 self.assertEqual(self.exit_codes[name], DOSBOX_EXIT_CODES.get(name, codes))
                 dos_files = product_files(os.path.join(self.mounts[name], name))
                 linux_files = product_files(directory)
