@@ -122,6 +122,11 @@ TEST_F(CheckHostTest, NamesTheFaultOfABrokenHostAndForeseesTheRun) {
          WriteConfig(dir, {"THE BOARD", "Daily", "host", "logs/", "TOTALS.BBS", "PERIOD.BBS"});
        },
        kNode3, "warning: line 3 (host configuration directory) does not end in \\", 1},
+      {"record-directory-without-backslash",
+       [](const std::string& dir) {
+         WriteWholeFile(dir + "/host/MAKEWILD.DAT", MakeHostConfigRecord("host"));
+       },
+       kNode3, "warning: that directory does not end in \\, so NODEINFO.DAT is looked for", 1},
       {"unmapped-drive",
        [](const std::string& dir) {
          WriteConfig(dir, {"THE BOARD", "Daily", "C:\\HOST\\", "logs/", "TOTALS.BBS", "P.BBS"});

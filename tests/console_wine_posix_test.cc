@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "common/cp437_unicode.h"
+#include "console/console.h"
 #include "console/show_banner.h"
 #include "console/show_summary.h"
-#include "console/console.h"
 #include "testing/host_builder.h"
 #include "testing/test_files.h"
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/dos_path.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -30,6 +33,39 @@ TEST(DosPathWin32Test, PathsGoAsWrittenBarTrailingSpaces) {
       EXPECT_EQ(native, c.native);
     }
   }
+}
+
+struct DescribeCase {
+  const char* dos_path;
+  DosPathFinding finding;
+  uint64_t size;
+  bool is_directory;
+};
+
+// What --check tells of a path: Windows finds names in any case itself.
+TEST(DosPathWin32Test, DescribesWhatBecomesOfAPath) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories("HOST");
+  WriteWholeFile("HOST/MAKEWILD.DAT", "12345");
+  const DescribeCase cases[] = {
+      {"HOST\\MAKEWILD.DAT", DosPathFinding::kFound, 5, false},
+      {"host/makewild.dat   ", DosPathFinding::kFound, 5, false},
+      {"HOST", DosPathFinding::kFound, 0, true},
+      {"HOST\\STATS.BBS", DosPathFinding::kNotFound, 0, false},
+      {"STATS.BBS", DosPathFinding::kNotFound, 0, false},
+      {"NOPE\\STATS.BBS", DosPathFinding::kNoDirectory, 0, false},
+      {"", DosPathFinding::kNoName, 0, false},
+  };
+  for (const DescribeCase& c : cases) {
+    SCOPED_TRACE(c.dos_path);
+    DosPathReport report = DescribeDosPath(c.dos_path);
+    EXPECT_EQ(report.finding, c.finding);
+    EXPECT_EQ(report.size, c.size);
+    EXPECT_EQ(report.is_directory, c.is_directory);
+    EXPECT_EQ(report.writable,
+              c.finding == DosPathFinding::kFound || c.finding == DosPathFinding::kNotFound);
+  }
+  EXPECT_FALSE(CurrentDirectory().empty());
 }
 
 }  // namespace

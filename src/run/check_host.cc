@@ -1,5 +1,6 @@
 #include "run/check_host.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/decimal_text.h"
@@ -123,46 +124,45 @@ struct Checker {
   }
 };
 
-void AddLineWarnings(Checker& c, const Configuration& config, const ConfigFileLines& lines) {
-  const std::string_view values[kConfigLines] = {
-      config.bbs_name.view(),     config.period_name.view(),   config.host_config_dir.view(),
-      config.activity_dir.view(), config.display_path1.view(), config.display_path2.view(),
-  };
+// A line that holds line feeds was written with Linux line ends: it took in what should have
+// been the lines after it, which are shown as CR LF line ends would make them.
+void AddLineFeedWarnings(Checker& c, const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
-    c.Add("line " + Number(i + 1) + ", " + std::string(kLineMeanings[i]) + ": " +
-          Quoted(values[i]));
-  }
-  for (int i = 0; i < kConfigLines; ++i) {
-    if (lines.text[i].find('\n') == std::string::npos) continue;
+    const std::string& text = lines.text[i];
+    if (text.find('\n') == std::string::npos) continue;
     c.Add("warning: line " + Number(i + 1) +
           " holds line feeds without carriage returns: DOS ends a line only at CR LF, so what "
           "follows was not read as lines of their own (an editor's Linux line ends?)");
     size_t at = 0;
-    for (int n = 1; n <= kConfigLines && at <= lines.text[i].size(); ++n) {
-      size_t end = lines.text[i].find('\n', at);
-      if (end == std::string::npos) end = lines.text[i].size();
-      std::string_view piece(lines.text[i].data() + at, end - at);
+    for (int n = i + 1; n <= kConfigLines && at <= text.size(); ++n) {
+      size_t end = std::min(text.find('\n', at), text.size());
+      std::string_view piece(text.data() + at, end - at);
       if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-      c.Add("  with CR LF line ends, line " + Number(i + n) + " would be " + Quoted(piece));
+      c.Add("  with CR LF line ends, line " + Number(n) + " would be " + Quoted(piece));
       at = end + 1;
-      if (i + n >= kConfigLines) break;
     }
   }
+}
+
+void AddLengthAndSpaceWarnings(Checker& c, const std::string_view* values,
+                               const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
+    std::string line = "warning: line " + Number(i + 1) + " (" + std::string(kLineMeanings[i]);
     size_t length = lines.text[i].size();
     if (length > kLineCapacities[i]) {
       std::string told = length >= static_cast<size_t>(kConfigLineKept)
                              ? "at least " + Number(kConfigLineKept)
                              : Number(static_cast<int64_t>(length));
-      c.Add("warning: line " + Number(i + 1) + " (" + std::string(kLineMeanings[i]) + ") has " +
-            told + " characters; only its first " +
+      c.Add(line + ") has " + told + " characters; only its first " +
             Number(static_cast<int64_t>(kLineCapacities[i])) + " are read");
     }
     if (!values[i].empty() && values[i].back() == ' ') {
-      c.Add("warning: line " + Number(i + 1) + " (" + std::string(kLineMeanings[i]) +
-            ") ends in spaces, which belong to the value");
+      c.Add(line + ") ends in spaces, which belong to the value");
     }
   }
+}
+
+void AddDirectoryWarnings(Checker& c, const std::string_view* values) {
   if (!EndsAsDirectory(values[kHostConfigDirLine])) {
     c.Add(
         "warning: line 3 (host configuration directory) does not end in \\, so MAKEWILD.DAT is "
@@ -175,6 +175,21 @@ void AddLineWarnings(Checker& c, const Configuration& config, const ConfigFileLi
         "for as " +
         Quoted(Concat({values[kActivityDirLine], "ACTIVITY.nnn"})));
   }
+}
+
+// The six values as read, each with its meaning, and what looks wrong in them.
+void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLines& lines) {
+  const std::string_view values[kConfigLines] = {
+      config.bbs_name.view(),     config.period_name.view(),   config.host_config_dir.view(),
+      config.activity_dir.view(), config.display_path1.view(), config.display_path2.view(),
+  };
+  for (int i = 0; i < kConfigLines; ++i) {
+    c.Add("line " + Number(i + 1) + ", " + std::string(kLineMeanings[i]) + ": " +
+          Quoted(values[i]));
+  }
+  AddLineFeedWarnings(c, lines);
+  AddLengthAndSpaceWarnings(c, values, lines);
+  AddDirectoryWarnings(c, values);
   if (UpperCased(config.period_name.view()) == "NONE") {
     c.Add(
         "warning: the period name is NONE: the period page is off and display file 2 is not "
@@ -268,19 +283,26 @@ RunFailure CheckRange(uint8_t graph_type, std::initializer_list<int32_t> values)
   return Succeeded();
 }
 
-// Whether a create of `path` would get its file.
-bool Creatable(const DosPathReport& report) {
+// Whether a create of `path` would get its file; when it would not for want of write access,
+// says so.
+bool Creatable(Checker& c, const DosPathReport& report) {
   if (report.error != 0 || report.finding == DosPathFinding::kNoDirectory) return false;
-  return !report.is_directory && report.writable;
+  if (report.is_directory) return false;
+  if (!report.writable) {
+    c.Add(report.finding == DosPathFinding::kFound ? "  it may not be written"
+                                                   : "  its directory takes no new files");
+  }
+  return report.writable;
 }
 
 RunFailure CheckDisplayFile1(Checker& c, const Configuration& config) {
   DosPathReport report = c.AddFile("display file 1", config.display_path1.view());
-  if (!Creatable(report)) {
+  if (!Creatable(c, report)) {
     return LoggedFailure("Can't create display file specified in configuration file.");
   }
-  c.Add(report.finding == DosPathFinding::kFound ? "  the totals page is rewritten in place"
-                                                 : "  the totals page goes into a new file");
+  c.Add(report.finding == DosPathFinding::kFound
+            ? "  the totals page is rewritten in place"
+            : "  the totals page goes into a new file there; the directory takes new files");
   return Succeeded();
 }
 
@@ -292,14 +314,40 @@ RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
     return Succeeded();
   }
   DosPathReport report = c.AddFile("display file 2", config.display_path2.view());
-  if (!Creatable(report)) {
+  if (!Creatable(c, report)) {
     uint16_t status = report.error != 0                                ? report.error
                       : report.finding == DosPathFinding::kNoDirectory ? kDosPathNotFound
                                                                        : kDosAccessDenied;
     return RunTimeError(status, config.display_path2.view());
   }
-  c.Add(report.finding == DosPathFinding::kFound ? "  the period page is rewritten in place"
-                                                 : "  the period page goes into a new file");
+  c.Add(report.finding == DosPathFinding::kFound
+            ? "  the period page is rewritten in place"
+            : "  the period page goes into a new file there; the directory takes new files");
+  return Succeeded();
+}
+
+// The host's two records, read as a run reads them, and the figures a run would draw.
+RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatistics* stats) {
+  HostConfigRecord host_config;
+  c.AddFile("host configuration", Concat({config.host_config_dir.view(), kHostConfigFileName}));
+  if (RunFailure read = ReadHostConfig(config.host_config_dir.view(), host_config); read.failed()) {
+    return read;
+  }
+  std::string node_info_dir = NodeInfoDir(host_config);
+  c.Add("  it keeps NODEINFO.DAT in " + Quoted(node_info_dir));
+  if (!EndsAsDirectory(node_info_dir)) {
+    c.Add("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as " +
+          Quoted(Concat({node_info_dir, kHostStatsFileName})));
+  }
+  HostStatsRecord host_stats;
+  c.AddFile("host statistics", Concat({node_info_dir, kHostStatsFileName}));
+  if (RunFailure read = ReadHostStats(host_config, host_stats); read.failed()) return read;
+  *stats = DecodeHostStats(host_stats);
+  c.Add("  totals: calls " + Number(stats->total_calls) + ", users " + Number(stats->total_users) +
+        ", files " + Number(stats->total_files) + ", messages " + Number(stats->total_msgs));
+  c.Add("  period: calls " + Number(stats->period_calls) + ", messages " +
+        Number(stats->period_msgs) + ", downloads " + Number(stats->period_downloads) +
+        ", uploads " + Number(stats->period_uploads));
   return Succeeded();
 }
 
@@ -310,27 +358,10 @@ void WalkTheRun(Checker& c) {
   c.Add("quorveln --check in " + CurrentDirectory());
   c.AddFile("configuration", kConfigFileName);
   if (!c.GoesOn(ReadConfigFile(&config, &lines))) return;
-  AddLineWarnings(c, config, lines);
+  AddConfigLines(c, config, lines);
 
-  HostConfigRecord host_config;
-  c.AddFile("host configuration", Concat({config.host_config_dir.view(), kHostConfigFileName}));
-  if (!c.GoesOn(ReadHostConfig(config.host_config_dir.view(), host_config))) return;
-  std::string node_info_dir = NodeInfoDir(host_config);
-  c.Add("  it keeps NODEINFO.DAT in " + Quoted(node_info_dir));
-  if (!EndsAsDirectory(node_info_dir)) {
-    c.Add("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as " +
-          Quoted(Concat({node_info_dir, kHostStatsFileName})));
-  }
-  HostStatsRecord host_stats;
-  c.AddFile("host statistics", Concat({node_info_dir, kHostStatsFileName}));
-  if (!c.GoesOn(ReadHostStats(host_config, host_stats))) return;
-  HostStatistics stats = DecodeHostStats(host_stats);
-  c.Add("  totals: calls " + Number(stats.total_calls) + ", users " + Number(stats.total_users) +
-        ", files " + Number(stats.total_files) + ", messages " + Number(stats.total_msgs));
-  c.Add("  period: calls " + Number(stats.period_calls) + ", messages " +
-        Number(stats.period_msgs) + ", downloads " + Number(stats.period_downloads) + ", uploads " +
-        Number(stats.period_uploads));
-
+  HostStatistics stats;
+  if (!c.GoesOn(CheckHostRecords(c, config, &stats))) return;
   if (!c.GoesOn(CheckLock(c))) return;
   uint16_t new_count = 0;
   if (!c.GoesOn(CheckTally(c, config, &new_count))) return;

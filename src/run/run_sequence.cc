@@ -5,6 +5,7 @@
 
 #include "common/decimal_text.h"
 #include "common/product.h"
+#include "console/console.h"
 #include "console/show_banner.h"
 #include "console/show_summary.h"
 #include "dosfile/lock_file.h"
@@ -18,7 +19,6 @@
 #include "pages/period_page.h"
 #include "pages/totals_page.h"
 #include "pages/write_display_file.h"
-#include "console/console.h"
 #include "run/read_config_file.h"
 
 namespace {
