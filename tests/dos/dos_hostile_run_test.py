@@ -10,7 +10,14 @@ of tens of megabytes and marker lines across the DOS program's 4 KiB read blocks
 numbers; the month's change, the recovery of an interrupted replace of the tally, an error log
 with earlier entries.
 
-Read-only files are not among them: DOSBox 0.74 takes function 4301h (set attributes) without
+A full disk is not among them: DOSBox writes the files of a mounted directory through the C
+library's buffers and reports every write as done, and when the Linux disk under it is full the
+bytes are lost at the close, unreported (a full tmpfs mounted as D: left QUORVELN.DAT and
+PERIOD.BBS empty after a run that ended with 0); on a disk image (imgmount) it reports writes
+to a full disk as done, grows the file by a byte that is not there and damages the FAT. Real DOS
+answers such a write short, as the Linux build's tests show.
+
+Read-only files are not among them either: DOSBox 0.74 takes function 4301h (set attributes) without
 setting anything on a mounted directory, nor on a disk image, and opens such a file for writing
 all the same, so it cannot show what DOS does with one.
 
@@ -35,7 +42,6 @@ from dos_whole_run_test import masked_log
 from dosbox_harness import COLOUR_SCREEN, Step
 
 NODE_3 = {"WCNODEID": "3"}
-LOCK_FILES = {"QUORVELN.LCK", "QUORVELN.ELK"}
 MIB = 1024 * 1024
 HUGE_LINE = 3 * MIB
 BIG_LOG = 24 * MIB
@@ -51,8 +57,9 @@ def garbage(size, seed):
     return random.Random(seed).randbytes(size)
 
 
-def config(path1="TOTALS.BBS", path2="PERIOD.BBS", board="THE BOARD", period="Daily"):
-    return hosts.crlf_lines([board, period, "host/", "logs/", path1, path2])
+def config(path1="TOTALS.BBS", path2="PERIOD.BBS", board="THE BOARD", period="Daily",
+           host="host/", logs="logs/"):
+    return hosts.crlf_lines([board, period, host, logs, path1, path2])
 
 
 def lay_out(directory):
@@ -237,12 +244,25 @@ CASES = {
     "DISPNUL2": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "NUL")}), NODE_3, 1),
     "DISPNUL3": (files(**{"QUORVELN.CFG": config("NUL", "NUL")}), NODE_3, 1),
     "DISPCON": (files(**{"QUORVELN.CFG": config("CON", "PERIOD.BBS")}), NODE_3, 1),
+    # Drives: Q: is none, and C: is the drive the host is on (QUORVELN_DRIVE_C for Linux).
+    "DRIVEQ1": (files(**{"QUORVELN.CFG": config("Q:\\TOTALS.BBS")}), NODE_3, 1),
+    "DRIVEQ2": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "Q:\\PERIOD.BBS")}), NODE_3, 1),
+    "DRIVEQH": (files(**{"QUORVELN.CFG": config(host="Q:\\HOST\\")}), NODE_3, 1),
+    "DRIVEQL": (files(**{"QUORVELN.CFG": config(logs="Q:\\")}), NODE_3, 1),
+    "ABSPATH": (files(**{
+        "QUORVELN.CFG": config("C:\\ABSPATH\\TOTALS.BBS", "c:\\abspath\\period.bbs",
+                               host="C:\\ABSPATH\\HOST\\", logs="C:\\ABSPATH\\LOGS\\"),
+        "host/MAKEWILD.DAT": hosts.host_config_record("C:\\ABSPATH\\STATS\\")}), NODE_3, 1),
     # Odd node numbers: each finds its own log, or logs that it has none.
     "NODEUNS": (files(**{"logs/ACTIVITY.001": marker_call(True)}), {}, 1),
     "NODE7": (files(**{"logs/ACTIVITY.007": marker_call(True)}), {"WCNODEID": "7"}, 1),
     "NODE1234": (files(**{"logs/ACTIVITY.123": marker_call(True)}), {"WCNODEID": "1234"}, 1),
     "NODEA": (files(**{"logs/ACTIVITY.00A": marker_call(True)}), {"WCNODEID": "A"}, 1),
     "NODE9": ((lambda d: None), {"WCNODEID": "9"}, 1),
+    "NODELOWA": (files(**{"logs/ACTIVITY.00A": marker_call(True)}), {"WCNODEID": "a"}, 1),
+    # Names that hold the variable's name, and a long value, before the variable itself.
+    "NODENEAR": (files(**{"logs/ACTIVITY.009": marker_call(True)}),
+                 {"XWCNODEID": "9", "WCNODEIDX": "8", "LONGVAR": "v" * 100, "WCNODEID": "3"}, 1),
     # The tally and the error log.
     "MONTH": (files(**{"QUORVELN.DAT": hosts.tally_record(40, month_before())}), NODE_3, 1),
     "TALLYMAX": (files(**{"QUORVELN.DAT": hosts.tally_record(65535)}), NODE_3, 1),
@@ -262,11 +282,63 @@ CASES = {
 CASES.update({name: (files(**{"logs/ACTIVITY.003": log}), NODE_3, 1)
               for name, log in BOUNDARY_LOGS.items()})
 
+
+def directory_in_place_of(name):
+    def prepare(directory):
+        path = os.path.join(directory, *name.split("/"))
+        if os.path.exists(path):
+            os.remove(path)
+        os.makedirs(path)
+    return prepare
+
+
+# A directory where a file of the run is looked for or made, and files with nothing in them.
+CASES.update({
+    "DIRCFG": (directory_in_place_of("QUORVELN.CFG"), NODE_3, 1),
+    "DIRWILD": (directory_in_place_of("host/MAKEWILD.DAT"), NODE_3, 1),
+    "DIRINFO": (directory_in_place_of("stats/NODEINFO.DAT"), NODE_3, 1),
+    "DIRLOG": (directory_in_place_of("logs/ACTIVITY.003"), NODE_3, 1),
+    "DIRCLR": (directory_in_place_of("QuorVeln.CLR"), NODE_3, 1),
+    "DIRTALLY": (directory_in_place_of("QUORVELN.DAT"), NODE_3, 1),
+    "DIRTMP": (directory_in_place_of("QUORVELN.TMP"), NODE_3, 1),
+    "DIRLCK": (directory_in_place_of("QUORVELN.LCK"), NODE_3, 1),
+    "DIRERR": (removed("QUORVELN.CFG", then=directory_in_place_of("QUORVELN.ERR")), NODE_3, 1),
+    "DIRELK": (removed("QUORVELN.CFG", then=directory_in_place_of("QUORVELN.ELK")), NODE_3, 1),
+    "EMPTYCFG": (files(**{"QUORVELN.CFG": b""}), NODE_3, 1),
+    "EMPTYCLR": (files(**{"QuorVeln.CLR": b""}), NODE_3, 1),
+    "EMPTWILD": (files(**{"host/MAKEWILD.DAT": b""}), NODE_3, 1),
+    "EMPTINFO": (files(**{"stats/NODEINFO.DAT": b""}), NODE_3, 1),
+    "EMPTYERR": (removed("QUORVELN.CFG", then=files(**{"QUORVELN.ERR": b""})), NODE_3, 1),
+    "ERRHUGE": (removed("QUORVELN.CFG", then=files(**{
+        "QUORVELN.ERR": old_entries() * (5 * MIB // len(old_entries()))})), NODE_3, 1),
+    # Pages of an earlier run, longer than this run's: each is rewritten whole.
+    "OLDPAGES": (files(**{"TOTALS.BBS": garbage(100000, 6), "PERIOD.BBS": garbage(100000, 7)}),
+                 NODE_3, 1),
+    "OLDSTATS": (files(**{"STATS.BBS": garbage(100000, 8),
+                          "QUORVELN.CFG": config("STATS.BBS", "STATS.BBS")}), NODE_3, 1),
+    "ERRMIDZ": (removed("QUORVELN.CFG", then=files(**{
+        "QUORVELN.ERR": old_entries() + b"\x1a" + b"left after the mark" + b"\x1a" * 3})),
+        NODE_3, 1),
+})
+
+# Cases run with a command line, their standard output sent to OUTPUT.TXT (the DOS program
+# ends its lines with CR LF, the Linux build with LF alone).
+COMMAND_LINES = {
+    "ARGVER": "--version",
+    "ARGHELP": "--help",
+    "ARGHELP2": "--help more",
+    "ARGWORDS": "NODE 3 /Y",
+    "ARGQUERY": "/?",
+}
+OUTPUT = "OUTPUT.TXT"
+CASES.update({name: ((lambda d: None), NODE_3, 1) for name in COMMAND_LINES})
+
 # Where DOSBox, which is not DOS, answers a call otherwise than DOS does: the program passes
 # DOS's answer on as its exit code, so there the exit codes differ, and only there.
 DOSBOX_EXIT_CODES = {
     # DOS refuses to create a file over a directory with 5 (access denied); DOSBox says 2.
     "DISPDIR2": [2],
+    "DIRTMP": [2],
     # A missing directory is 3 (path not found) in DOS; DOSBox says 2 when the path has "/".
     "DISPMIS3": [2],
 }
@@ -284,25 +356,37 @@ MEMORY_CASE_EXIT_CODES = {"DISPMIS2": 3}
 
 
 def product_files(directory):
-    """Relative path -> bytes of every file a run may write or leave, lock files aside."""
+    """Relative path in capitals -> bytes of every file a run may write or leave. DOS keeps
+    names in capitals (DOSBox makes them so on the Linux side), where the Linux build makes a
+    file under the name as the configuration wrote it."""
     found = {}
     for root, _, names in os.walk(directory):
         for name in names:
-            if name in LOCK_FILES:
-                continue
             path = os.path.join(root, name)
             data = hosts.read(path)
             if name == "QUORVELN.ERR":
                 data = masked_log(data)
-            found[os.path.relpath(path, directory)] = data
+            found[os.path.relpath(path, directory).upper()] = data
     return found
 
 
-def run_linux(program, directory, environment):
+def run_linux(program, directory, environment, arguments=None):
     env = {k: v for k, v in os.environ.items() if k != "WCNODEID"}
     env.update(environment)
-    return subprocess.run([program], cwd=directory, env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=120).returncode
+    # The copies of the cases stand side by side as they do on the DOS program's drive C:.
+    env["QUORVELN_DRIVE_C"] = os.path.dirname(directory)
+    command = [program] + (arguments.split() if arguments is not None else [])
+    run = subprocess.run(command, cwd=directory, env=env, stdin=subprocess.DEVNULL,
+                         capture_output=True, timeout=120)
+    if arguments is not None:
+        hosts.write(os.path.join(directory, OUTPUT), run.stdout.replace(b"\n", b"\r\n"))
+    return run.returncode
+
+
+def dos_command(name):
+    if name not in COMMAND_LINES:
+        return "C:\\QUORVELN.EXE"
+    return f"C:\\QUORVELN.EXE {COMMAND_LINES[name]} >{OUTPUT}"
 
 
 def groups_of(names, count):
@@ -339,7 +423,7 @@ class DosHostileRunTest(unittest.TestCase):
             prepare(directory)
             shutil.copytree(directory, os.path.join(cls.linux, name))
             cls.mounts[name] = mount
-            steps += [Step(name, "C:\\QUORVELN.EXE", environment, COLOUR_SCREEN)] * runs
+            steps += [Step(name, dos_command(name), environment, COLOUR_SCREEN)] * runs
         shutil.copy(harness.dos_program(), os.path.join(mount, "QUORVELN.EXE"))
         try:
             results = harness.run_in_dosbox(mount, steps, timeout=300)
@@ -365,7 +449,8 @@ class DosHostileRunTest(unittest.TestCase):
                 self.assertNotIn(name, self.failed_launches,
                                  self.failed_launches.get(name))
                 directory = os.path.join(self.linux, name)
-                codes = [run_linux(linux, directory, environment) for _ in range(runs)]
+                codes = [run_linux(linux, directory, environment, COMMAND_LINES.get(name))
+                         for _ in range(runs)]
                 self.assertEqual(self.exit_codes[name], DOSBOX_EXIT_CODES.get(name, codes))
                 dos_files = product_files(os.path.join(self.mounts[name], name))
                 linux_files = product_files(directory)
