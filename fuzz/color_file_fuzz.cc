@@ -1,4 +1,4 @@
-// ReadColorFile on any bytes: it never ends the run while the file can be read, the seven slots
+// ReadColorFile on any bytes: it gives no failure while the file can be read, the seven slots
 // take the first character of each line by the text-file rules (carriage return for an empty
 // line, Ctrl-Z past the end), and the line-end code never comes from the file.
 

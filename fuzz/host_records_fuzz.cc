@@ -1,6 +1,6 @@
 // The host's two records on any bytes. The input is split in two: its first two bytes
 // (little-endian) give how many of the rest are MAKEWILD.DAT, the remainder is NODEINFO.DAT.
-// Both readers never end the run while the files can be read; each buffer holds the file's
+// Both readers give no failure while the files can be read; each buffer holds the file's
 // first bytes and zeros after them, whatever it held before; NodeInfoDir is the length byte's
 // count of bytes at offset 232; the eight statistics decode little-endian from their offsets.
 

@@ -1,4 +1,4 @@
-// ReadConfigFile on any bytes: it never ends the run while the file can be read, and its six
+// ReadConfigFile on any bytes: it gives no failure while the file can be read, and its six
 // values are what the text-file rules give, cut at their capacities, the display paths in
 // capitals.
 

@@ -1,4 +1,4 @@
-// The activity-log scan on any bytes: ScanActivityLog never ends the run while the log can be
+// The activity-log scan on any bytes: ScanActivityLog gives no failure while the log can be
 // read, and it adds one to the count exactly when the last marker line of the log's text, read
 // line by line by the text-file rules, is the new-user marker; the count starts at 7, or at the
 // top, which it keeps. The block scan under it gives the same answer with blocks of any size, so

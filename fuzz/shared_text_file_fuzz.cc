@@ -128,9 +128,9 @@ void Step(Input& input, SharedTextFile& file, Model& model, FakeDos& dos) {
       static const OpenKind kKinds[] = {OpenKind::kRead, OpenKind::kRewrite, OpenKind::kAppend};
       OpenKind kind = kKinds[operation - 1];
       expected = ModelOpen(model, kind);
-      if (kind == OpenKind::kRead) got = OpenRead(file);
-      if (kind == OpenKind::kRewrite) got = OpenRewrite(file);
-      if (kind == OpenKind::kAppend) got = OpenAppend(file);
+      if (kind == OpenKind::kRead) got = OpenSharedForReading(file);
+      if (kind == OpenKind::kRewrite) got = CreateSharedText(file);
+      if (kind == OpenKind::kAppend) got = OpenSharedForAppending(file);
       break;
     }
     case 4: {
@@ -172,7 +172,7 @@ void Step(Input& input, SharedTextFile& file, Model& model, FakeDos& dos) {
     }
     case 7:
       expected = ModelClose(model);
-      got = Close(file);
+      got = CloseShared(file);
       break;
   }
   FuzzCheck(got.code == expected, "the status");
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < kMaxOperations && !input.Done(); ++i) Step(input, file, model, dos);
   if (model.mode == Mode::kInput || model.mode == Mode::kOutput) {
     ModelClose(model);
-    FuzzCheck(!Close(file).failed(), "the last close");
+    FuzzCheck(!CloseShared(file).failed(), "the last close");
     CheckDisk(dos, model);
   }
   FuzzCheck(dos.open_files.empty(), "no handle left open");

@@ -81,7 +81,7 @@ TEST_F(SharingTest, RecordsAndLogAreReadWhileOtherNodesWriteThem) {
 TEST_F(SharingTest, DisplayFilesCanBeReadWhileTheyAreWritten) {
   SharedTextFile display;
   AssignShared(display, "STATS.BBS");
-  ASSERT_FALSE(OpenRewrite(display).failed());
+  ASSERT_FALSE(CreateSharedText(display).failed());
   const std::string line(70, 'x');
   ASSERT_FALSE(WriteLine(display, line).failed());
   // The buffer filled and went out: 128 bytes are in the file.
@@ -91,16 +91,16 @@ TEST_F(SharingTest, DisplayFilesCanBeReadWhileTheyAreWritten) {
     EXPECT_EQ(caller.open_error, 0);
     EXPECT_EQ(caller.bytes_read, 128u);
   }
-  ASSERT_FALSE(Close(display).failed());
+  ASSERT_FALSE(CloseShared(display).failed());
 
   AssignShared(display, "STATS.BBS");
-  ASSERT_FALSE(OpenAppend(display).failed());
+  ASSERT_FALSE(OpenSharedForAppending(display).failed());
   {
     HeldFile caller("STATS.BBS", kReadDenyNone);
     EXPECT_EQ(caller.open_error, 0);
     EXPECT_EQ(caller.bytes_read, 2 * (line.size() + 2));
   }
-  EXPECT_FALSE(Close(display).failed());
+  EXPECT_FALSE(CloseShared(display).failed());
 }
 
 TEST_F(SharingTest, DisplayFilesAreRewrittenUnderCallersWhoDenyNothing) {

@@ -108,7 +108,7 @@ enum class OpenKind : uint8_t { kRead, kRewrite, kAppend };
 
 DosStatus OpenShared(SharedTextFile& file, OpenKind kind) {
   if (IsOpen(file)) {
-    if (DosStatus closed = Close(file); closed.failed()) return closed;
+    if (DosStatus closed = CloseShared(file); closed.failed()) return closed;
   }
   if (file.mode != SharedMode::kClosed) return {kDosNotAssigned};
   file.buffer_pos = 0;
@@ -214,9 +214,11 @@ void AssignShared(SharedTextFile& file, std::string_view name) {
   file.name.assign(name);
 }
 
-DosStatus OpenRead(SharedTextFile& file) { return OpenShared(file, OpenKind::kRead); }
-DosStatus OpenRewrite(SharedTextFile& file) { return OpenShared(file, OpenKind::kRewrite); }
-DosStatus OpenAppend(SharedTextFile& file) { return OpenShared(file, OpenKind::kAppend); }
+DosStatus OpenSharedForReading(SharedTextFile& file) { return OpenShared(file, OpenKind::kRead); }
+DosStatus CreateSharedText(SharedTextFile& file) { return OpenShared(file, OpenKind::kRewrite); }
+DosStatus OpenSharedForAppending(SharedTextFile& file) {
+  return OpenShared(file, OpenKind::kAppend);
+}
 
 DosStatus ReadLine(SharedTextFile& file, int max, std::string* line) {
   line->clear();
@@ -243,7 +245,7 @@ DosStatus WriteLine(SharedTextFile& file, std::string_view text) {
   return PutBytes(file, "\r\n");
 }
 
-DosStatus Close(SharedTextFile& file) {
+DosStatus CloseShared(SharedTextFile& file) {
   if (!IsOpen(file)) return {kDosNotOpen};
   DosStatus status;
   // After a failed write nothing more is written, but the handle is not left open.

@@ -43,14 +43,14 @@ void AssignShared(SharedTextFile& file, std::string_view name);
 
 /// Opens the existing file for reading. A file already open is closed first. On failure the
 /// file is closed with no handle; kDosNotAssigned when the object was never assigned.
-DosStatus OpenRead(SharedTextFile& file);
-/// Creates the file, cutting an existing one to length 0; failures as for OpenRead.
-DosStatus OpenRewrite(SharedTextFile& file);
+DosStatus OpenSharedForReading(SharedTextFile& file);
+/// Creates the file, cutting an existing one to length 0; failures as for OpenSharedForReading.
+DosStatus CreateSharedText(SharedTextFile& file);
 /// Opens the file for writing after its text, creating it when it is not there (an open that
 /// fails for any other reason gives its DOS code and leaves the file as it was). The text
 /// ends at the first Ctrl-Z of the file's last 128-byte block, or at the physical end when that
-/// block holds none; the file is cut there. Failures as for OpenRead.
-DosStatus OpenAppend(SharedTextFile& file);
+/// block holds none; the file is cut there. Failures as for OpenSharedForReading.
+DosStatus OpenSharedForAppending(SharedTextFile& file);
 
 /// The next line's first `max` characters (max 1 to 255; others are brought into that range)
 /// into `line`; the rest of the line and its line end are skipped.
@@ -63,4 +63,4 @@ DosStatus WriteLine(SharedTextFile& file, std::string_view text);
 
 /// Writes out what is buffered and closes the handle, which happens even when the write failed;
 /// the first failure is the status. kDosNotOpen when the file is not open.
-DosStatus Close(SharedTextFile& file);
+DosStatus CloseShared(SharedTextFile& file);

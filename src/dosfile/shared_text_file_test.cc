@@ -88,10 +88,10 @@ class SharedTextFileTest : public ::testing::Test {
   Lines ReadFile(const std::string& name, int max) {
     SharedTextFile file;
     AssignShared(file, name);
-    Note(OpenRead(file));
+    Note(OpenSharedForReading(file));
     EXPECT_EQ(TakeFailure(), 0);
     Lines lines = ReadToEnd(file, max);
-    Note(Close(file));
+    Note(CloseShared(file));
     EXPECT_EQ(TakeFailure(), 0);
     return lines;
   }
@@ -102,7 +102,7 @@ class SharedTextFileTest : public ::testing::Test {
     Note(open(file));
     EXPECT_EQ(TakeFailure(), 0);
     WriteUntilFailure(file, lines);
-    Note(Close(file));
+    Note(CloseShared(file));
     EXPECT_EQ(TakeFailure(), 0);
   }
 
@@ -143,17 +143,24 @@ TEST_P(OpenFailureTest, GivesTheDosCodeAndLeavesTheFileClosed) {
 INSTANTIATE_TEST_SUITE_P(
     Statuses, OpenFailureTest,
     ::testing::Values(
-        OpenFailureCase{"ReadMissingFile", OpenRead, "ACTIVITY.001", DosCall::kOpen, 0, 2},
-        OpenFailureCase{"ReadMissingDir", OpenRead, "LOGS\\ACTIVITY.001", DosCall::kOpen, 0, 3},
-        OpenFailureCase{"RewriteMissingDir", OpenRewrite, "BBS\\STATS.BBS", DosCall::kOpen, 0, 3},
-        OpenFailureCase{"AppendMissingDir", OpenAppend, "BBS\\STATS.BBS", DosCall::kOpen, 0, 3},
-        OpenFailureCase{"RewriteNoHandle", OpenRewrite, "STATS.BBS", DosCall::kCreate, 4, 4},
+        OpenFailureCase{"ReadMissingFile", OpenSharedForReading, "ACTIVITY.001", DosCall::kOpen, 0,
+                        2},
+        OpenFailureCase{"ReadMissingDir", OpenSharedForReading, "LOGS\\ACTIVITY.001",
+                        DosCall::kOpen, 0, 3},
+        OpenFailureCase{"RewriteMissingDir", CreateSharedText, "BBS\\STATS.BBS", DosCall::kOpen, 0,
+                        3},
+        OpenFailureCase{"AppendMissingDir", OpenSharedForAppending, "BBS\\STATS.BBS",
+                        DosCall::kOpen, 0, 3},
+        OpenFailureCase{"RewriteNoHandle", CreateSharedText, "STATS.BBS", DosCall::kCreate, 4, 4},
         // The open fails, the create after it too: the create's code is the status.
-        OpenFailureCase{"AppendCreateFails", OpenAppend, "NEW.BBS", DosCall::kCreate, 5, 5},
+        OpenFailureCase{"AppendCreateFails", OpenSharedForAppending, "NEW.BBS", DosCall::kCreate, 5,
+                        5},
         // A file that is there but will not open is never created over: its text stays.
-        OpenFailureCase{"AppendRefused", OpenAppend, "STATS.BBS", DosCall::kOpen, 5, 5},
-        OpenFailureCase{"AppendNoHandle", OpenAppend, "STATS.BBS", DosCall::kOpen, 4, 4},
-        OpenFailureCase{"AppendSharingViolation", OpenAppend, "STATS.BBS", DosCall::kOpen, 32, 32}),
+        OpenFailureCase{"AppendRefused", OpenSharedForAppending, "STATS.BBS", DosCall::kOpen, 5, 5},
+        OpenFailureCase{"AppendNoHandle", OpenSharedForAppending, "STATS.BBS", DosCall::kOpen, 4,
+                        4},
+        OpenFailureCase{"AppendSharingViolation", OpenSharedForAppending, "STATS.BBS",
+                        DosCall::kOpen, 32, 32}),
     LabelOf<OpenFailureCase>);
 
 TEST_F(SharedTextFileTest, OpensWithTheSharingOfItsKindAndSetsTheModeByteBack) {
@@ -162,8 +169,8 @@ TEST_F(SharedTextFileTest, OpensWithTheSharingOfItsKindAndSetsTheModeByteBack) {
     uint8_t expected_byte;
   };
   const Case cases[] = {
-      {OpenRead, 0x40},    // read only, deny none
-      {OpenAppend, 0x02},  // read and write, compatibility
+      {OpenSharedForReading, 0x40},    // read only, deny none
+      {OpenSharedForAppending, 0x02},  // read and write, compatibility
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "byte " << int{c.expected_byte});
@@ -181,7 +188,7 @@ TEST_F(SharedTextFileTest, OpensWithTheSharingOfItsKindAndSetsTheModeByteBack) {
       EXPECT_EQ(record.mode, c.expected_byte);
     }
     EXPECT_EQ(opens, 1u);
-    Note(Close(file));
+    Note(CloseShared(file));
     EXPECT_EQ(TakeFailure(), 0);
   }
 }
@@ -190,25 +197,25 @@ TEST_F(SharedTextFileTest, RewriteEmptiesTheFileAtOnce) {
   dos.files["STATS.BBS"] = "old bulletin\r\n";
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  Note(OpenRewrite(file));
+  Note(CreateSharedText(file));
   EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(dos.files["STATS.BBS"], "");
   EXPECT_EQ(CountCalls(dos, DosCall::kOpen), 0);  // the create alone, no mode byte involved
-  Note(Close(file));
+  Note(CloseShared(file));
   EXPECT_EQ(TakeFailure(), 0);
 }
 
 TEST_F(SharedTextFileTest, OpeningAnOpenFileClosesItFirst) {
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  Note(OpenRewrite(file));
+  Note(CreateSharedText(file));
   Note(WriteLine(file, "first"));
-  Note(OpenRead(file));  // the waiting line must reach the file before it is read back
+  Note(OpenSharedForReading(file));  // the waiting line must reach the file before it is read back
   EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(Line(file, 255), "first");
   EXPECT_TRUE(Ended(file));
   EXPECT_EQ(dos.open_files.size(), 1u);
-  Note(Close(file));
+  Note(CloseShared(file));
   EXPECT_EQ(TakeFailure(), 0);
   EXPECT_TRUE(dos.open_files.empty());
 }
@@ -219,8 +226,8 @@ TEST_F(SharedTextFileTest, LongNamesAreUsedWhole) {
   ASSERT_EQ(name.size(), 80u);
   dos.directories.insert(dir);
   dos.files[name.substr(0, 64)] = "someone else's file";
-  WriteFile(name, OpenRewrite, {"one"});
-  WriteFile(name, OpenAppend, {"two"});
+  WriteFile(name, CreateSharedText, {"one"});
+  WriteFile(name, OpenSharedForAppending, {"two"});
   EXPECT_EQ(dos.files[name], CrLfLines({"one", "two"}));
   EXPECT_EQ(ReadFile(name, 255), (Lines{"one", "two"}));
   EXPECT_EQ(dos.files[name.substr(0, 64)], "someone else's file");
@@ -249,8 +256,8 @@ TEST_P(MisuseTest, GivesItsStatusAndTouchesNoFile) {
   dos.files["FILE.TXT"] = "text\r\n";
   SharedTextFile file;
   if (c.prepared != Prepared::kNever) AssignShared(file, "FILE.TXT");
-  if (c.prepared == Prepared::kInput) Note(OpenRead(file));
-  if (c.prepared == Prepared::kOutput) Note(OpenAppend(file));
+  if (c.prepared == Prepared::kInput) Note(OpenSharedForReading(file));
+  if (c.prepared == Prepared::kOutput) Note(OpenSharedForAppending(file));
   ASSERT_EQ(TakeFailure(), 0);
   size_t calls_before = dos.log.size();
   c.act(file);
@@ -261,7 +268,7 @@ TEST_P(MisuseTest, GivesItsStatusAndTouchesNoFile) {
     EXPECT_NE(dos.log[i].call, DosCall::kOpen);
     EXPECT_NE(dos.log[i].call, DosCall::kCreate);
   }
-  if (c.prepared == Prepared::kInput || c.prepared == Prepared::kOutput) Note(Close(file));
+  if (c.prepared == Prepared::kInput || c.prepared == Prepared::kOutput) Note(CloseShared(file));
   EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(dos.files["FILE.TXT"], "text\r\n");
 }
@@ -270,15 +277,15 @@ INSTANTIATE_TEST_SUITE_P(
     Statuses, MisuseTest,
     ::testing::Values(
         MisuseCase{"ReadOfUnassigned", Prepared::kNever,
-                   [](SharedTextFile& f) { Note(OpenRead(f)); }, kDosNotAssigned},
+                   [](SharedTextFile& f) { Note(OpenSharedForReading(f)); }, kDosNotAssigned},
         MisuseCase{"RewriteOfUnassigned", Prepared::kNever,
-                   [](SharedTextFile& f) { Note(OpenRewrite(f)); }, kDosNotAssigned},
+                   [](SharedTextFile& f) { Note(CreateSharedText(f)); }, kDosNotAssigned},
         MisuseCase{"AppendOfUnassigned", Prepared::kNever,
-                   [](SharedTextFile& f) { Note(OpenAppend(f)); }, kDosNotAssigned},
-        MisuseCase{"CloseOfUnassigned", Prepared::kNever, [](SharedTextFile& f) { Note(Close(f)); },
-                   kDosNotOpen},
-        MisuseCase{"CloseOfClosed", Prepared::kClosed, [](SharedTextFile& f) { Note(Close(f)); },
-                   kDosNotOpen},
+                   [](SharedTextFile& f) { Note(OpenSharedForAppending(f)); }, kDosNotAssigned},
+        MisuseCase{"CloseOfUnassigned", Prepared::kNever,
+                   [](SharedTextFile& f) { Note(CloseShared(f)); }, kDosNotOpen},
+        MisuseCase{"CloseOfClosed", Prepared::kClosed,
+                   [](SharedTextFile& f) { Note(CloseShared(f)); }, kDosNotOpen},
         MisuseCase{"ReadLineOfClosed", Prepared::kClosed,
                    [](SharedTextFile& f) { EXPECT_EQ(Line(f, 18), ""); }, kDosNotOpenForInput},
         MisuseCase{"ReadLineOfOutput", Prepared::kOutput,
@@ -294,9 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SharedTextFileTest, FailingCloseGivesItsCode) {
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  Note(OpenRewrite(file));
+  Note(CreateSharedText(file));
   FailCall(dos, DosCall::kClose, 1, kDosInvalidHandle);
-  Note(Close(file));
+  Note(CloseShared(file));
   EXPECT_EQ(TakeFailure(), kDosInvalidHandle);
   EXPECT_EQ(file.mode, SharedMode::kClosed);
 }
@@ -314,14 +321,14 @@ class AppendTest : public SharedTextFileTest, public ::testing::WithParamInterfa
 TEST_P(AppendTest, WritesFromTheTextEndAndEndsWithTheNewText) {
   const AppendCase& c = GetParam();
   dos.files["STATS.BBS"] = c.before;
-  WriteFile("STATS.BBS", OpenAppend, {"NEW"});
+  WriteFile("STATS.BBS", OpenSharedForAppending, {"NEW"});
   EXPECT_EQ(dos.files["STATS.BBS"], c.before.substr(0, c.text_end) + "NEW\r\n");
 }
 
 TEST_P(AppendTest, CloseRightAfterTheOpenCutsAtTheTextEnd) {
   const AppendCase& c = GetParam();
   dos.files["STATS.BBS"] = c.before;
-  WriteFile("STATS.BBS", OpenAppend, {});
+  WriteFile("STATS.BBS", OpenSharedForAppending, {});
   EXPECT_EQ(dos.files["STATS.BBS"], c.before.substr(0, c.text_end));
 }
 
@@ -341,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
     LabelOf<AppendCase>);
 
 TEST_F(SharedTextFileTest, AppendToAMissingFileCreatesIt) {
-  WriteFile("STATS.BBS", OpenAppend, {"NEW"});
+  WriteFile("STATS.BBS", OpenSharedForAppending, {"NEW"});
   EXPECT_EQ(dos.files["STATS.BBS"], "NEW\r\n");
 }
 
@@ -349,14 +356,14 @@ TEST_F(SharedTextFileTest, AppendSearchesThroughTheObjectBuffer) {
   dos.files["STATS.BBS"] = WithByteAt(Filled(300), 260, '\x1A');
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  Note(OpenAppend(file));
+  Note(OpenSharedForAppending(file));
   ASSERT_EQ(TakeFailure(), 0);
   // Seek to the end, seek to the block start, one read of a buffer, seek to the mark, cut.
   std::vector<int64_t> seeks = CallSizes(dos, DosCall::kSeek);
   EXPECT_EQ(seeks, (std::vector<int64_t>{0, 256, 260}));
   EXPECT_EQ(CallSizes(dos, DosCall::kRead), (std::vector<int64_t>{128}));
   EXPECT_EQ(CallSizes(dos, DosCall::kWrite), (std::vector<int64_t>{0}));
-  Note(Close(file));
+  Note(CloseShared(file));
   EXPECT_EQ(TakeFailure(), 0);
 }
 
@@ -380,7 +387,7 @@ TEST_F(SharedTextFileTest, AppendThatCannotFindTheTextEndFailsAndReleasesTheFile
     FailCall(dos, c.call, c.nth, c.fault);
     SharedTextFile file;
     AssignShared(file, "STATS.BBS");
-    Note(OpenAppend(file));
+    Note(OpenSharedForAppending(file));
     EXPECT_EQ(TakeFailure(), c.expected);
     EXPECT_EQ(file.mode, SharedMode::kClosed);
     EXPECT_TRUE(dos.open_files.empty());
@@ -453,14 +460,14 @@ TEST_F(SharedTextFileTest, CtrlZStaysTheEnd) {
       "b\r\n";
   SharedTextFile file;
   AssignShared(file, "ACTIVITY.001");
-  Note(OpenRead(file));
+  Note(OpenSharedForReading(file));
   EXPECT_EQ(Line(file, 255), "a");
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(Ended(file));
     EXPECT_EQ(Line(file, 255), "");
   }
   EXPECT_EQ(TakeFailure(), 0);
-  Note(Close(file));
+  Note(CloseShared(file));
 }
 
 TEST_F(SharedTextFileTest, ReadsOneBufferPerDosRead) {
@@ -488,7 +495,7 @@ TEST_F(SharedTextFileTest, FailedReadSetsTheStatusAndEndsTheData) {
   FailCall(dos, DosCall::kRead, 2, kDosReadFault);
   SharedTextFile file;
   AssignShared(file, "ACTIVITY.001");
-  Note(OpenRead(file));
+  Note(OpenSharedForReading(file));
   Lines lines = ReadToEnd(file, 18);
   EXPECT_EQ(TakeFailure(), kDosDiskRead);
   EXPECT_EQ(lines.size(), 8u);  // the first block
@@ -497,7 +504,7 @@ TEST_F(SharedTextFileTest, FailedReadSetsTheStatusAndEndsTheData) {
   EXPECT_EQ(Line(file, 18), "");
   EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(CountCalls(dos, DosCall::kRead), 2);
-  Note(Close(file));
+  Note(CloseShared(file));
   EXPECT_EQ(TakeFailure(), 0);
 }
 
@@ -506,7 +513,7 @@ TEST_F(SharedTextFileTest, ReaderThatIgnoresAFailingDiskStillStops) {
   FailCallsFrom(dos, DosCall::kRead, 1, kDosReadFault);
   SharedTextFile file;
   AssignShared(file, "ACTIVITY.001");
-  Note(OpenRead(file));
+  Note(OpenSharedForReading(file));
   int rounds = 0;
   uint16_t first_status = 0;
   while (rounds < 100) {
@@ -520,7 +527,7 @@ TEST_F(SharedTextFileTest, ReaderThatIgnoresAFailingDiskStillStops) {
   }
   EXPECT_EQ(first_status, kDosDiskRead);
   EXPECT_LE(rounds, 1);
-  Note(Close(file));
+  Note(CloseShared(file));
 }
 
 // --- Writing ---------------------------------------------------------------------------------
@@ -538,11 +545,11 @@ TEST_P(WriteTest, WritesWholeBuffersAndTheRestAtClose) {
   const WriteCase& c = GetParam();
   SharedTextFile file;
   AssignShared(file, "STATS.BBS");
-  Note(OpenRewrite(file));
+  Note(CreateSharedText(file));
   WriteUntilFailure(file, c.lines);
   EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(CountCalls(dos, DosCall::kWrite), c.writes_before_close);
-  Note(Close(file));
+  Note(CloseShared(file));
   EXPECT_EQ(TakeFailure(), 0);
   EXPECT_EQ(CallSizes(dos, DosCall::kWrite), c.writes);
   std::string expected;
@@ -570,10 +577,10 @@ TEST_F(SharedTextFileTest, FailedWriteSetsTheStatusAndTheFileKeepsWhatReachedIt)
     FailCall(dos, DosCall::kWrite, failing, kDosWriteFault);
     SharedTextFile file;
     AssignShared(file, "STATS.BBS");
-    Note(OpenRewrite(file));
+    Note(CreateSharedText(file));
     WriteUntilFailure(file, lines);
     EXPECT_EQ(Failed(), failing < 3);  // the third write is the close's
-    Note(Close(file));
+    Note(CloseShared(file));
     EXPECT_EQ(TakeFailure(), kDosDiskWrite);
     EXPECT_EQ(dos.files["STATS.BBS"], all.substr(0, static_cast<size_t>(failing - 1) * 128));
     EXPECT_EQ(file.mode, SharedMode::kClosed);
@@ -595,10 +602,10 @@ TEST_F(SharedTextFileTest, ShortWriteOnAFullDiskSetsTheStatus) {
     dos.disk_free = c.disk_free;
     SharedTextFile file;
     AssignShared(file, "STATS.BBS");
-    Note(OpenRewrite(file));
+    Note(CreateSharedText(file));
     WriteUntilFailure(file, lines);
     EXPECT_EQ(TakeFailure(), c.fails_in_lines ? kDosDiskWrite : 0);
-    Note(Close(file));
+    Note(CloseShared(file));
     EXPECT_EQ(TakeFailure(), c.fails_in_lines ? 0 : kDosDiskWrite);
     EXPECT_EQ(dos.files["STATS.BBS"], all.substr(0, c.disk_free));
     EXPECT_TRUE(dos.open_files.empty());
@@ -612,13 +619,13 @@ TEST(SharedTextFileNativeTest, RewritesAppendsAndReadsRealFiles) {
   TakeFailure();
   SharedTextFile file;
   AssignShared(file, "OUT.TXT");
-  Note(OpenRewrite(file));
+  Note(CreateSharedText(file));
   Note(WriteLine(file, "one"));
   Note(WriteLine(file, "two"));
-  Note(Close(file));
-  Note(OpenAppend(file));
+  Note(CloseShared(file));
+  Note(OpenSharedForAppending(file));
   Note(WriteLine(file, "three"));
-  Note(Close(file));
+  Note(CloseShared(file));
   ASSERT_EQ(TakeFailure(), 0);
   EXPECT_EQ(ReadWholeFile("OUT.TXT"), CrLfLines({"one", "two", "three"}));
 
@@ -626,24 +633,24 @@ TEST(SharedTextFileNativeTest, RewritesAppendsAndReadsRealFiles) {
                  "abc\x1A"
                  "old tail");
   AssignShared(file, "MARKED.TXT");
-  Note(OpenAppend(file));
+  Note(OpenSharedForAppending(file));
   Note(WriteLine(file, "d"));
-  Note(Close(file));
+  Note(CloseShared(file));
   ASSERT_EQ(TakeFailure(), 0);
   EXPECT_EQ(ReadWholeFile("MARKED.TXT"), "abcd\r\n");
 
   AssignShared(file, "OUT.TXT");
-  Note(OpenRead(file));
+  Note(OpenSharedForReading(file));
   ASSERT_EQ(TakeFailure(), 0);
   EXPECT_EQ(Line(file, 18), "one");
   EXPECT_EQ(Line(file, 18), "two");
   EXPECT_EQ(Line(file, 18), "three");
   EXPECT_TRUE(Ended(file));
-  Note(Close(file));
+  Note(CloseShared(file));
   EXPECT_EQ(TakeFailure(), 0);
 
   AssignShared(file, "MISSING.TXT");
-  Note(OpenRead(file));
+  Note(OpenSharedForReading(file));
   EXPECT_EQ(TakeFailure(), kDosFileNotFound);
 }
 

@@ -6,10 +6,6 @@
 
 namespace {
 
-// Compatibility mode, read only: the mode DOS's own text files are read in.
-constexpr uint8_t kTextReadMode = 0x00;
-// Compatibility mode, read and write: the append reads the tail before it writes.
-constexpr uint8_t kTextAppendMode = 0x02;
 constexpr uint32_t kAppendSearchSize = 128;
 
 DosStatus TakeOpen(TextFile& file, uint16_t error, TextMode mode) {
@@ -86,7 +82,7 @@ void AssignText(TextFile& file, std::string_view name) {
 
 DosStatus OpenTextForReading(TextFile& file) {
   CloseIfOpen(file);
-  uint16_t error = Dos().open(file.name.c_str(), kTextReadMode, &file.handle);
+  uint16_t error = Dos().open(file.name.c_str(), kOpenReadCompat, &file.handle);
   return TakeOpen(file, error, TextMode::kInput);
 }
 
@@ -98,7 +94,8 @@ DosStatus CreateText(TextFile& file) {
 
 DosStatus OpenTextForAppending(TextFile& file) {
   CloseIfOpen(file);
-  uint16_t error = Dos().open(file.name.c_str(), kTextAppendMode, &file.handle);
+  // Read and write: the append reads the tail before it writes.
+  uint16_t error = Dos().open(file.name.c_str(), kOpenReadWriteCompat, &file.handle);
   if (DosStatus opened = TakeOpen(file, error, TextMode::kOutput); opened.failed()) return opened;
   if (uint16_t position_error = EndTextAtFirstCtrlZOfLast128Bytes(file.handle)) {
     Dos().close(file.handle);

@@ -6,9 +6,9 @@
 #include "dosfile/text_file.h"
 #include "platform/clock.h"
 
-const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
 namespace {
+
+constexpr std::string_view kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 constexpr std::string_view kMessagePrefix = "     * ";
 constexpr int kRuleWidth = 80;

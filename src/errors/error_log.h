@@ -27,5 +27,3 @@ std::string DateStamp();
 std::string TimeStamp();
 /// The decimal text with "0" put in front when it is one character long.
 std::string TwoDigits(uint16_t value);
-
-extern const char* const kDayNames[7];

@@ -78,7 +78,7 @@ class ActivityLogScanTest : public ::testing::Test {
     dos.files[kLogName] = log;
     SharedTextFile file;
     AssignShared(file, kLogName);
-    EXPECT_FALSE(OpenRead(file).failed());
+    EXPECT_FALSE(OpenSharedForReading(file).failed());
     bool new_user = false;
     bool at_end = false;
     while (!AtEnd(file, &at_end).failed() && !at_end) {
@@ -87,7 +87,7 @@ class ActivityLogScanTest : public ::testing::Test {
       if (line == kSettings) new_user = false;
       if (line == kNewUser) new_user = true;
     }
-    EXPECT_FALSE(Close(file).failed());
+    EXPECT_FALSE(CloseShared(file).failed());
     return new_user;
   }
 

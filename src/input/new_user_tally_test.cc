@@ -84,7 +84,7 @@ struct TallyCase {
   const char* name;
   std::optional<std::string> stored;  // QUORVELN.DAT before the run
   std::string log;
-  uint16_t count;  // NewUserCount after the run
+  uint16_t count;  // the count the update gives
 };
 
 TEST_F(NewUserTallyTest, CountsTheMonthsNewUsersInOneRecord) {

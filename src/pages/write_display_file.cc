@@ -19,15 +19,15 @@ RunFailure WriteLines(SharedTextFile& file, const DisplayLines& lines, int count
 RunFailure WriteDisplayFile1(const ShortString<80>& display_path1, const DisplayLines& lines) {
   SharedTextFile file;
   AssignShared(file, display_path1.view());
-  if (OpenRewrite(file).failed()) {
+  if (CreateSharedText(file).failed()) {
     return LoggedFailure("Can't create display file specified in configuration file.");
   }
   RunFailure written = WriteLines(file, lines, kTotalsPageLines, "Could not create display file.");
   if (written.failed()) {
-    (void)Close(file);
+    (void)CloseShared(file);
     return written;
   }
-  return RunTimeErrorUnless0(Close(file).code, display_path1.view());
+  return RunTimeErrorUnless0(CloseShared(file).code, display_path1.view());
 }
 
 RunFailure WriteDisplayFile2(const ShortString<80>& display_path1,
@@ -37,16 +37,16 @@ RunFailure WriteDisplayFile2(const ShortString<80>& display_path1,
   // The stored paths were upper-cased when read, so this byte comparison ignores letter case
   // and nothing else: two spellings of one file are two files here.
   if (Equal(display_path1, display_path2)) {
-    if (OpenAppend(file).failed()) {
+    if (OpenSharedForAppending(file).failed()) {
       return LoggedFailure("Can't append display file specified in configuration file.");
     }
-  } else if (DosStatus opened = OpenRewrite(file); opened.failed()) {
+  } else if (DosStatus opened = CreateSharedText(file); opened.failed()) {
     return RunTimeError(opened.code, display_path2.view());
   }
   RunFailure written = WriteLines(file, lines, kPeriodPageLines, "Error writing Temp Stats.");
   if (written.failed()) {
-    (void)Close(file);
+    (void)CloseShared(file);
     return written;
   }
-  return RunTimeErrorUnless0(Close(file).code, display_path2.view());
+  return RunTimeErrorUnless0(CloseShared(file).code, display_path2.view());
 }

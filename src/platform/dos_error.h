@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+// Also what function 5Ch (lock) answers when SHARE is not loaded. Its run-time error says
+// "I/O error", as every code without a meaning below does.
+inline constexpr uint16_t kDosInvalidFunction = 1;
 inline constexpr uint16_t kDosFileNotFound = 2;
 inline constexpr uint16_t kDosPathNotFound = 3;
 inline constexpr uint16_t kDosTooManyOpenFiles = 4;

@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr uint16_t kDosInvalidFunction = 1;  // what 5Ch answers when SHARE is not loaded
-constexpr uint16_t kDosSharingViolation = 32;
-constexpr uint16_t kDosLockViolation = 33;
 // Enough for any handle DOS gives out (at most 255 per process).
 constexpr int kHandleBits = 256;
 

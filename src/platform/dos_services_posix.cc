@@ -18,29 +18,29 @@ namespace {
 uint16_t DosErrorFromErrno(int error) {
   switch (error) {
     case ENOENT:
-      return 2;
+      return kDosFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 3;
+      return kDosPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kDosTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
     case ETXTBSY:
     case EEXIST:
-      return 5;
+      return kDosAccessDenied;
     case EBADF:
-      return 6;
+      return kDosInvalidHandle;
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
       return kDosWriteFault;
     default:
-      return 5;
+      return kDosAccessDenied;
   }
 }
 
@@ -49,11 +49,11 @@ uint16_t DosErrorFromErrno(int error) {
 uint16_t OpenError(const std::string& path, int error) {
   if (error != ENOENT) return DosErrorFromErrno(error);
   size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return 2;
+  if (slash == std::string::npos) return kDosFileNotFound;
   std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
-  return 2;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
+  return kDosFileNotFound;
 }
 
 bool ToHandle(int fd, DosHandle* handle) {
@@ -82,16 +82,16 @@ uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
       flags |= O_RDWR;
       break;
     default:
-      return 12;  // invalid access code
+      return kDosInvalidAccess;
   }
   int fd = open(path.c_str(), flags);
   if (fd < 0) return OpenError(path, errno);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    return 5;
+    return kDosAccessDenied;
   }
-  return ToHandle(fd, handle) ? 0 : 4;
+  return ToHandle(fd, handle) ? 0 : kDosTooManyOpenFiles;
 }
 
 uint16_t NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
@@ -162,7 +162,7 @@ uint16_t NativeClose(DosHandle handle) {
 
 uint16_t NativeLock(DosHandle handle) {
   while (flock(handle, LOCK_EX) != 0) {
-    if (errno != EINTR) return 33;  // lock violation
+    if (errno != EINTR) return kDosLockViolation;
   }
   return 0;
 }
@@ -195,7 +195,7 @@ uint16_t NativeRename(const char* from, const char* to) {
   int renamed = renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE);
   if (renamed != 0 && errno == EINVAL) {
     struct stat st;
-    if (lstat(to_path.c_str(), &st) == 0) return 5;
+    if (lstat(to_path.c_str(), &st) == 0) return kDosAccessDenied;
     renamed = rename(from_path.c_str(), to_path.c_str());
   }
   if (renamed != 0) {
