@@ -384,8 +384,8 @@ NAMED_OTHERWISE = {
 # The worst inputs for the heap and the stack: the longest lines every reader takes in, the
 # longest name in the error log, both pages in one file, the biggest log, a run-time error with
 # its message, the out-of-range entry.
-MEMORY_CASES = ["CFGHUGE1", "CLRHUGE", "CLRZONE", "WILD255X", "ACTBIG", "DISPSP2", "ERRLOG",
-                "DISPMIS2", "TENMIL"]
+MEMORY_CASES = ["CFGHUGE1", "CLRHUGE", "CLRZONE", "CLRZONE2", "WILD255X", "ACTBIG", "DISPSP2",
+                "ERRLOG", "DISPMIS2", "DISPDIR1", "TENMIL", "NODENEAR", "ERRHUGE"]
 MEMORY_CASE_EXIT_CODES = {"DISPMIS2": 3}
 
 
