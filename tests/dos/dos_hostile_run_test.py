@@ -324,8 +324,10 @@ CASES.update({
     "EMPTWILD": (files(**{"host/MAKEWILD.DAT": b""}), NODE_3, 1),
     "EMPTINFO": (files(**{"stats/NODEINFO.DAT": b""}), NODE_3, 1),
     "EMPTYERR": (removed("QUORVELN.CFG", then=files(**{"QUORVELN.ERR": b""})), NODE_3, 1),
+    # Megabytes of entries, then an editor's end-of-file mark and what it left after it.
     "ERRHUGE": (removed("QUORVELN.CFG", then=files(**{
-        "QUORVELN.ERR": old_entries() * (5 * MIB // len(old_entries()))})), NODE_3, 1),
+        "QUORVELN.ERR": old_entries() * (5 * MIB // len(old_entries())) + b"\x1a" * 2
+        + b"left after the mark"})), NODE_3, 1),
     # Pages of an earlier run, longer than this run's: each is rewritten whole.
     "OLDPAGES": (files(**{"TOTALS.BBS": garbage(100000, 6), "PERIOD.BBS": garbage(100000, 7)}),
                  NODE_3, 1),
