@@ -253,6 +253,21 @@ CASES = {
         "QUORVELN.CFG": config("C:\\ABSPATH\\TOTALS.BBS", "c:\\abspath\\period.bbs",
                                host="C:\\ABSPATH\\HOST\\", logs="C:\\ABSPATH\\LOGS\\"),
         "host/MAKEWILD.DAT": hosts.host_config_record("C:\\ABSPATH\\STATS\\")}), NODE_3, 1),
+    "PBACK": (files(**{"QUORVELN.CFG": config("DISP\\T.BBS", "DISP\\P.BBS", host="host\\",
+                                          logs="logs\\"), "DISP/KEEP": b""}), NODE_3, 1),
+    "PDOTS": (files(**{"QUORVELN.CFG": config(".\\T.BBS", "host\\..\\P.BBS", host=".\\host\\",
+                                          logs="host\\..\\logs\\")}), NODE_3, 1),
+    "PLONG": (files(**{"QUORVELN.CFG": config("TOTALSPAGE.BBS", "PERIOD.BBSX")}), NODE_3, 1),
+    "PNULEXT": (files(**{"QUORVELN.CFG": config("NUL.BBS", "PERIOD.BBS")}), NODE_3, 1),
+    "PSPACE": (files(**{"QUORVELN.CFG": config("MY T.BBS", "PERIOD.BBS")}), NODE_3, 1),
+    "PWILD": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "P?.BBS")}), NODE_3, 1),
+    "PHIGH": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "P\u00c4.BBS")}), NODE_3, 1),
+    "PDRIVE": (files(**{"QUORVELN.CFG": config("C:T.BBS", "PERIOD.BBS")}), NODE_3, 1),
+    "PCASE": (files(**{"totals.bbs": b"old", "QUORVELN.CFG": config("TOTALS.BBS", "period.BBS")}),
+              NODE_3, 1),
+    "NODE0": (files(**{"logs/ACTIVITY.000": marker_call(True)}), {"WCNODEID": "0"}, 1),
+    "NODE003": (files(**{"logs/ACTIVITY.003": marker_call(True)}), {"WCNODEID": "003"}, 1),
+    "NODENEG": (files(**{"logs/ACTIVITY.0-1": marker_call(True)}), {"WCNODEID": "-1"}, 1),
     # Odd node numbers: each finds its own log, or logs that it has none.
     "NODEUNS": (files(**{"logs/ACTIVITY.001": marker_call(True)}), {}, 1),
     "NODE7": (files(**{"logs/ACTIVITY.007": marker_call(True)}), {"WCNODEID": "7"}, 1),
@@ -341,17 +356,36 @@ DOSBOX_EXIT_CODES = {
     "DIRTMP": [2],
     # A missing directory is 3 (path not found) in DOS; DOSBox says 2 when the path has "/".
     "DISPMIS3": [2],
+    # DOSBox takes no character above 127 in a name (DOS does): "path not found".
+    "PHIGH": [3],
 }
 
-# Display paths that are DOS's devices: the DOS program writes to the device, as the host's DOS
-# would; on Linux the name is an ordinary file, which the Linux build makes.
-DEVICE_PATHS = {"DISPNUL1": "NUL", "DISPNUL2": "NUL", "DISPNUL3": "NUL", "DISPCON": "CON"}
+# Display files that DOS keeps under another name than the Linux build: Linux name -> DOS name,
+# None where the DOS program makes no file. A Linux name that starts with "../" is a file
+# beside the case's directory.
+NAMED_OTHERWISE = {
+    # DOS's devices: the DOS program writes to the device, as the host's DOS would; on Linux
+    # the name is an ordinary file, which the Linux build makes. NUL.BBS is NUL too in DOS.
+    "DISPNUL1": {"NUL": None},
+    "DISPNUL2": {"NUL": None},
+    "DISPNUL3": {"NUL": None},
+    "DISPCON": {"CON": None},
+    "PNULEXT": {"NUL.BBS": None},
+    # DOS cuts a name to 8 characters and its extension to 3.
+    "PLONG": {"TOTALSPAGE.BBS": "TOTALSPA.BBS", "PERIOD.BBSX": "PERIOD.BBS"},
+    # DOSBox drops the spaces inside a name; DOS would keep them.
+    "PSPACE": {"MY T.BBS": "MYT.BBS"},
+    "PHIGH": {"P\udc8e.BBS": None},
+    # A drive without a directory is the drive's current directory in DOS, the case's own; for
+    # the Linux build, which has no current directory per drive, it is the drive's top.
+    "PDRIVE": {"../T.BBS": "T.BBS"},
+}
 
 # The worst inputs for the heap and the stack: the longest lines every reader takes in, the
 # longest name in the error log, both pages in one file, the biggest log, a run-time error with
 # its message, the out-of-range entry.
-MEMORY_CASES = ["CFGHUGE1", "CLRHUGE", "CLRZONE", "WILD255X", "ACTBIG", "DISPSP2", "ERRLOG",
-                "DISPMIS2", "TENMIL"]
+MEMORY_CASES = ["CFGHUGE1", "CLRHUGE", "CLRZONE", "CLRZONE2", "WILD255X", "ACTBIG", "DISPSP2",
+                "ERRLOG", "DISPMIS2", "DISPDIR1", "TENMIL", "NODENEAR", "ERRHUGE"]
 MEMORY_CASE_EXIT_CODES = {"DISPMIS2": 3}
 
 
@@ -454,9 +488,13 @@ class DosHostileRunTest(unittest.TestCase):
                 self.assertEqual(self.exit_codes[name], DOSBOX_EXIT_CODES.get(name, codes))
                 dos_files = product_files(os.path.join(self.mounts[name], name))
                 linux_files = product_files(directory)
-                if name in DEVICE_PATHS:
-                    self.assertNotIn(DEVICE_PATHS[name], dos_files)
-                    linux_files.pop(DEVICE_PATHS[name])
+                for linux_name, dos_name in NAMED_OTHERWISE.get(name, {}).items():
+                    if linux_name.startswith("../"):
+                        linux_bytes = hosts.read(os.path.join(directory, linux_name))
+                    else:
+                        linux_bytes = linux_files.pop(linux_name)
+                    if dos_name is not None:
+                        self.assertTrue(dos_files.pop(dos_name) == linux_bytes, dos_name)
                 self.assertEqual(sorted(dos_files), sorted(linux_files))
                 for path in linux_files:
                     self.assertTrue(dos_files[path] == linux_files[path],
