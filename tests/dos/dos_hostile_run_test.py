@@ -191,6 +191,9 @@ CASES = {
     "CFGNULB": (files(**{"QUORVELN.CFG": config(board="THE\0BOARD")}), NODE_3, 1),
     "CFG3": (files(**{"QUORVELN.CFG": hosts.crlf_lines(["THE BOARD", "Daily", "host/"])}),
              NODE_3, 1),
+    "CFG7": (files(**{"QUORVELN.CFG": config() + b"SEVENTH\r\n"}), NODE_3, 1),
+    "CFGNOEND": (files(**{"QUORVELN.CFG": config()[:-2]}), NODE_3, 1),
+    "CFGCR": (files(**{"QUORVELN.CFG": config().replace(b"\r\n", b"\r")}), NODE_3, 1),
     "CFGLF": (files(**{"QUORVELN.CFG": config().replace(b"\r\n", b"\n")}), NODE_3, 1),
     # The colour file.
     "CLRGARB": (files(**{"QuorVeln.CLR": garbage(4096, 2)}), NODE_3, 1),
@@ -198,6 +201,9 @@ CASES = {
     "CLRHUGE": (files(**{"QuorVeln.CLR": b"1" + b"x" * HUGE_LINE + b"\r\n"
                          + hosts.crlf_lines(["C", "7", "9", "3", "4", "E"])}), NODE_3, 1),
     "CLRNOEND": (files(**{"QuorVeln.CLR": b"3" * HUGE_LINE}), NODE_3, 1),
+    "CLR3": (files(**{"QuorVeln.CLR": hosts.crlf_lines(["4", "C", "E"])}), NODE_3, 1),
+    "CLRODD": (files(**{"QuorVeln.CLR": hosts.crlf_lines(["a", " 1", "G", "f", "", "9x", "0"])}),
+               NODE_3, 1),
     "CLRLONEZ": (files(**{"QuorVeln.CLR": b"\x1a"}), NODE_3, 1),
     # Both pages in one file, the Ctrl-Z colour codes in the last 128 bytes of the first page.
     "CLRZONE": (files(**{"QuorVeln.CLR": b"\x1a", "QUORVELN.CFG": config(
@@ -227,6 +233,10 @@ CASES = {
     "INTMAX": (stats((2 ** 31 - 1, 42, 250, 5)), NODE_3, 1),
     "ALLONES": (files(**{"stats/NODEINFO.DAT": b"\xff" * hosts.HOST_STATS_SIZE}), NODE_3, 1),
     "STATGARB": (files(**{"stats/NODEINFO.DAT": garbage(hosts.HOST_STATS_SIZE, 5)}), NODE_3, 1),
+    "STATLONG": (files(**{"stats/NODEINFO.DAT": hosts.host_stats_record() + garbage(5000, 9)}),
+                 NODE_3, 1),
+    "WILDLONG": (files(**{"host/MAKEWILD.DAT": hosts.host_config_record("stats/")
+                          + garbage(5000, 10)}), NODE_3, 1),
     "STATSHRT": (files(**{"stats/NODEINFO.DAT": hosts.host_stats_record()[:60]}), NODE_3, 1),
     # Display paths.
     "DISPDIR1": (files(**{"QUORVELN.CFG": config("logs", "PERIOD.BBS")}), NODE_3, 1),
