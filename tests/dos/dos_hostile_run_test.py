@@ -254,6 +254,16 @@ CASES = {
     "DISPNUL2": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "NUL")}), NODE_3, 1),
     "DISPNUL3": (files(**{"QUORVELN.CFG": config("NUL", "NUL")}), NODE_3, 1),
     "DISPCON": (files(**{"QUORVELN.CFG": config("CON", "PERIOD.BBS")}), NODE_3, 1),
+    # Display paths naming the run's own files, run twice: the second run reads what the first
+    # wrote there.
+    "DISPCFG": (files(**{"QUORVELN.CFG": config("QUORVELN.CFG")}), NODE_3, 2),
+    "DISPDAT": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "QUORVELN.DAT")}), NODE_3, 2),
+    "DISPERR": (files(**{"QUORVELN.CFG": config("QUORVELN.ERR", "STATS\\NODEINFO.DAT")}),
+                NODE_3, 2),
+    "DISPLOG": (files(**{"QUORVELN.CFG": config("logs\\ACTIVITY.003")}), NODE_3, 2),
+    "DISPLCK": (files(**{"QUORVELN.CFG": config("QUORVELN.LCK", "QUORVELN.ELK")}), NODE_3, 2),
+    "DISPTMP": (files(**{"QUORVELN.CFG": config("QUORVELN.TMP", "host\\MAKEWILD.DAT")}),
+                NODE_3, 2),
     # Drives: Q: is none, and C: is the drive the host is on (QUORVELN_DRIVE_C for Linux).
     "DRIVEQ1": (files(**{"QUORVELN.CFG": config("Q:\\TOTALS.BBS")}), NODE_3, 1),
     "DRIVEQ2": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "Q:\\PERIOD.BBS")}), NODE_3, 1),
