@@ -8,7 +8,8 @@ random bytes, negative and huge totals; display paths that are a directory, a de
 followed by spaces or in a missing directory; both pages in one file with Ctrl-Z colours; a log
 of tens of megabytes and marker lines across the DOS program's 4 KiB read blocks; odd node
 numbers; the month's change, the recovery of an interrupted replace of the tally, an error log
-with earlier entries.
+with earlier entries; paths under DOS's own name rules (8.3 names, devices, a drive's current
+directory), where the files are compared under the names each system gives them.
 
 A full disk is not among them: DOSBox writes the files of a mounted directory through the C
 library's buffers and reports every write as done, and when the Linux disk under it is full the
@@ -17,9 +18,9 @@ PERIOD.BBS empty after a run that ended with 0); on a disk image (imgmount) it r
 to a full disk as done, grows the file by a byte that is not there and damages the FAT. Real DOS
 answers such a write short, as the Linux build's tests show.
 
-Read-only files are not among them either: DOSBox 0.74 takes function 4301h (set attributes) without
-setting anything on a mounted directory, nor on a disk image, and opens such a file for writing
-all the same, so it cannot show what DOS does with one.
+Read-only files are not among them either: on a mounted directory DOSBox 0.74 answers function
+4301h (set attributes) without setting anything and then opens the file for writing, so it
+cannot show what DOS does with one.
 
 The cases run in a few DOSBox launches at once, each case in a directory of its own; a launch
 that runs past its time names the cases it held. After every run the screen is read back: a
@@ -31,7 +32,6 @@ import os
 import random
 import re
 import shutil
-import struct
 import subprocess
 import tempfile
 import unittest
