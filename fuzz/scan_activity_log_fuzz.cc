@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScopedFakeDos installed(dos);
     DosHandle handle = kNoHandle;
     FuzzCheck(Dos().open("LOGS\\ACTIVITY.001", kAccessRead, &handle) == 0, "the log opens");
-    FuzzCheck(ScanLogForNewUser(handle, block_size, &new_user) == 0, "the block scan");
+    FuzzCheck(!ScanLogForNewUser(handle, block_size, &new_user).failed(), "the block scan");
     Dos().close(handle);
   }
   FuzzCheck(new_user == last_new, "the block scan's answer");

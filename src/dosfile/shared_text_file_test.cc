@@ -61,7 +61,7 @@ std::string SixteenByteLines(int count) {
   return bytes;
 }
 
-// Reads as the activity-log scan does, stopping at a pending status; never loops for ever.
+// Reads line by line, stopping at the first failure; never loops for ever.
 Lines ReadToEnd(SharedTextFile& file, int max) {
   Lines lines;
   for (int round = 0; round < 10000; ++round) {
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                         DosCall::kOpen, 32, 32}),
     LabelOf<OpenFailureCase>);
 
-TEST_F(SharedTextFileTest, OpensWithTheSharingOfItsKindAndSetsTheModeByteBack) {
+TEST_F(SharedTextFileTest, OpensWithTheSharingOfItsKind) {
   struct Case {
     Opener open;
     uint8_t expected_byte;
@@ -490,7 +490,7 @@ TEST_F(SharedTextFileTest, ReadsOneBufferPerDosRead) {
   }
 }
 
-TEST_F(SharedTextFileTest, FailedReadSetsTheStatusAndEndsTheData) {
+TEST_F(SharedTextFileTest, FailedReadGivesItsStatusAndEndsTheData) {
   dos.files["ACTIVITY.001"] = SixteenByteLines(20);
   FailCall(dos, DosCall::kRead, 2, kDosReadFault);
   SharedTextFile file;
@@ -567,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"OneLineOver2Blocks", {Filled(300, 'x')}, 2, {128, 128, 46}}),
     LabelOf<WriteCase>);
 
-TEST_F(SharedTextFileTest, FailedWriteSetsTheStatusAndTheFileKeepsWhatReachedIt) {
+TEST_F(SharedTextFileTest, FailedWriteGivesItsStatusAndTheFileKeepsWhatReachedIt) {
   const Lines lines(15, Filled(18, 'x'));  // 300 bytes: three DOS writes
   std::string all;
   for (const std::string& line : lines) all += line + "\r\n";
@@ -588,7 +588,7 @@ TEST_F(SharedTextFileTest, FailedWriteSetsTheStatusAndTheFileKeepsWhatReachedIt)
   }
 }
 
-TEST_F(SharedTextFileTest, ShortWriteOnAFullDiskSetsTheStatus) {
+TEST_F(SharedTextFileTest, ShortWriteOnAFullDiskIsAFailure) {
   struct Case {
     uint64_t disk_free;
     bool fails_in_lines;  // else at the close

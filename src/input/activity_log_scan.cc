@@ -84,7 +84,7 @@ uint8_t* AlignUp(uint8_t* at) {
 
 }  // namespace
 
-uint16_t ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user) {
+DosStatus ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user) {
   *new_user = false;
   block_size = std::max<uint16_t>(block_size, 1);
   // The length when the scan starts bounds it, so that a node appending faster than the reads
@@ -92,8 +92,8 @@ uint16_t ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user
   // are 32 bits wide, as are the logs a DOS host can write.
   uint32_t left = 0;
   uint32_t position = 0;
-  if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &left)) return error;
-  if (uint16_t error = Dos().seek(handle, SeekOrigin::kStart, 0, &position)) return error;
+  if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &left)) return {error};
+  if (uint16_t error = Dos().seek(handle, SeekOrigin::kStart, 0, &position)) return {error};
 
   // window: the context, then the block, which starts at the first aligned byte that leaves
   // room for the context before it. The text starts as though a CR LF came before it, so that
@@ -107,7 +107,7 @@ uint16_t ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user
   while (left > 0) {
     uint16_t wanted = static_cast<uint16_t>(std::min<uint32_t>(block_size, left));
     uint16_t done = 0;
-    if (Dos().read(handle, block, wanted, &done) != 0) return kDosDiskRead;
+    if (Dos().read(handle, block, wanted, &done) != 0) return {kDosDiskRead};
     // A count above the one asked for is never believed: nothing beyond it was read.
     done = std::min(done, wanted);
     if (done == 0) break;  // the file got shorter
@@ -124,5 +124,5 @@ uint16_t ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user
     context = keep;
   }
   *new_user = found_new_user;
-  return 0;
+  return {};
 }

@@ -23,7 +23,7 @@
 /// (1 or more), and sets `*new_user` when the last marker line of its text is the new-user
 /// marker, clears it when that is the line-settings marker or there is none. Only the bytes the
 /// file holds when the scan starts are read: what another node appends meanwhile is left for a
-/// later run, and a file that gets shorter ends the text where the reads stop. Returns 0; the
+/// later run, and a file that gets shorter ends the text where the reads stop. Gives 0; the
 /// DOS error code of a failed seek; kDosDiskRead (100) when a read fails, which ends the scan
 /// with `*new_user` cleared. The handle is left open, its position anywhere.
-uint16_t ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user);
+DosStatus ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user);

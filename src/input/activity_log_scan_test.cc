@@ -68,7 +68,7 @@ class ActivityLogScanTest : public ::testing::Test {
     EXPECT_EQ(Dos().open(kLogName.c_str(), 0x40, &handle), 0);
     ScanResult result;
     result.new_user = true;  // the scan must set it either way
-    result.status = ScanLogForNewUser(handle, block_size, &result.new_user);
+    result.status = ScanLogForNewUser(handle, block_size, &result.new_user).code;
     EXPECT_EQ(Dos().close(handle), 0);
     return result;
   }

@@ -124,9 +124,10 @@ RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
     return LoggedFailure(Concat({"Error reading ", path, "."}));
   // The log is read through the driver's handle in large blocks rather than line by line: the
   // flag is the same for every log, and a log of gigabytes costs about one reading of it.
-  if (uint16_t status = ScanLogForNewUser(log.handle, kLogScanBlockSize, &new_user)) {
+  if (DosStatus scanned = ScanLogForNewUser(log.handle, kLogScanBlockSize, &new_user);
+      scanned.failed()) {
     (void)CloseShared(log);
-    return RunTimeError(status, path);
+    return RunTimeError(scanned.code, path);
   }
   if (DosStatus closed = CloseShared(log); closed.failed()) return RunTimeError(closed.code, path);
   // Stops at the top rather than wrapping to an empty month.

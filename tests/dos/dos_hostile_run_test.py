@@ -8,7 +8,8 @@ random bytes, negative and huge totals; display paths that are a directory, a de
 followed by spaces or in a missing directory; both pages in one file with Ctrl-Z colours; a log
 of tens of megabytes and marker lines across the DOS program's 4 KiB read blocks; odd node
 numbers; the month's change, the recovery of an interrupted replace of the tally, an error log
-with earlier entries.
+with earlier entries; paths under DOS's own name rules (8.3 names, devices, a drive's current
+directory), where the files are compared under the names each system gives them.
 
 A full disk is not among them: DOSBox writes the files of a mounted directory through the C
 library's buffers and reports every write as done, and when the Linux disk under it is full the
@@ -17,9 +18,9 @@ PERIOD.BBS empty after a run that ended with 0); on a disk image (imgmount) it r
 to a full disk as done, grows the file by a byte that is not there and damages the FAT. Real DOS
 answers such a write short, as the Linux build's tests show.
 
-Read-only files are not among them either: DOSBox 0.74 takes function 4301h (set attributes) without
-setting anything on a mounted directory, nor on a disk image, and opens such a file for writing
-all the same, so it cannot show what DOS does with one.
+Read-only files are not among them either: on a mounted directory DOSBox 0.74 answers function
+4301h (set attributes) without setting anything and then opens the file for writing, so it
+cannot show what DOS does with one.
 
 The cases run in a few DOSBox launches at once, each case in a directory of its own; a launch
 that runs past its time names the cases it held. After every run the screen is read back: a
@@ -31,7 +32,6 @@ import os
 import random
 import re
 import shutil
-import struct
 import subprocess
 import tempfile
 import unittest
@@ -191,6 +191,9 @@ CASES = {
     "CFGNULB": (files(**{"QUORVELN.CFG": config(board="THE\0BOARD")}), NODE_3, 1),
     "CFG3": (files(**{"QUORVELN.CFG": hosts.crlf_lines(["THE BOARD", "Daily", "host/"])}),
              NODE_3, 1),
+    "CFG7": (files(**{"QUORVELN.CFG": config() + b"SEVENTH\r\n"}), NODE_3, 1),
+    "CFGNOEND": (files(**{"QUORVELN.CFG": config()[:-2]}), NODE_3, 1),
+    "CFGCR": (files(**{"QUORVELN.CFG": config().replace(b"\r\n", b"\r")}), NODE_3, 1),
     "CFGLF": (files(**{"QUORVELN.CFG": config().replace(b"\r\n", b"\n")}), NODE_3, 1),
     # The colour file.
     "CLRGARB": (files(**{"QuorVeln.CLR": garbage(4096, 2)}), NODE_3, 1),
@@ -198,6 +201,9 @@ CASES = {
     "CLRHUGE": (files(**{"QuorVeln.CLR": b"1" + b"x" * HUGE_LINE + b"\r\n"
                          + hosts.crlf_lines(["C", "7", "9", "3", "4", "E"])}), NODE_3, 1),
     "CLRNOEND": (files(**{"QuorVeln.CLR": b"3" * HUGE_LINE}), NODE_3, 1),
+    "CLR3": (files(**{"QuorVeln.CLR": hosts.crlf_lines(["4", "C", "E"])}), NODE_3, 1),
+    "CLRODD": (files(**{"QuorVeln.CLR": hosts.crlf_lines(["a", " 1", "G", "f", "", "9x", "0"])}),
+               NODE_3, 1),
     "CLRLONEZ": (files(**{"QuorVeln.CLR": b"\x1a"}), NODE_3, 1),
     # Both pages in one file, the Ctrl-Z colour codes in the last 128 bytes of the first page.
     "CLRZONE": (files(**{"QuorVeln.CLR": b"\x1a", "QUORVELN.CFG": config(
@@ -227,6 +233,10 @@ CASES = {
     "INTMAX": (stats((2 ** 31 - 1, 42, 250, 5)), NODE_3, 1),
     "ALLONES": (files(**{"stats/NODEINFO.DAT": b"\xff" * hosts.HOST_STATS_SIZE}), NODE_3, 1),
     "STATGARB": (files(**{"stats/NODEINFO.DAT": garbage(hosts.HOST_STATS_SIZE, 5)}), NODE_3, 1),
+    "STATLONG": (files(**{"stats/NODEINFO.DAT": hosts.host_stats_record() + garbage(5000, 9)}),
+                 NODE_3, 1),
+    "WILDLONG": (files(**{"host/MAKEWILD.DAT": hosts.host_config_record("stats/")
+                          + garbage(5000, 10)}), NODE_3, 1),
     "STATSHRT": (files(**{"stats/NODEINFO.DAT": hosts.host_stats_record()[:60]}), NODE_3, 1),
     # Display paths.
     "DISPDIR1": (files(**{"QUORVELN.CFG": config("logs", "PERIOD.BBS")}), NODE_3, 1),
@@ -244,6 +254,16 @@ CASES = {
     "DISPNUL2": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "NUL")}), NODE_3, 1),
     "DISPNUL3": (files(**{"QUORVELN.CFG": config("NUL", "NUL")}), NODE_3, 1),
     "DISPCON": (files(**{"QUORVELN.CFG": config("CON", "PERIOD.BBS")}), NODE_3, 1),
+    # Display paths naming the run's own files, run twice: the second run reads what the first
+    # wrote there.
+    "DISPCFG": (files(**{"QUORVELN.CFG": config("QUORVELN.CFG")}), NODE_3, 2),
+    "DISPDAT": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "QUORVELN.DAT")}), NODE_3, 2),
+    "DISPERR": (files(**{"QUORVELN.CFG": config("QUORVELN.ERR", "STATS\\NODEINFO.DAT")}),
+                NODE_3, 2),
+    "DISPLOG": (files(**{"QUORVELN.CFG": config("logs\\ACTIVITY.003")}), NODE_3, 2),
+    "DISPLCK": (files(**{"QUORVELN.CFG": config("QUORVELN.LCK", "QUORVELN.ELK")}), NODE_3, 2),
+    "DISPTMP": (files(**{"QUORVELN.CFG": config("QUORVELN.TMP", "host\\MAKEWILD.DAT")}),
+                NODE_3, 2),
     # Drives: Q: is none, and C: is the drive the host is on (QUORVELN_DRIVE_C for Linux).
     "DRIVEQ1": (files(**{"QUORVELN.CFG": config("Q:\\TOTALS.BBS")}), NODE_3, 1),
     "DRIVEQ2": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "Q:\\PERIOD.BBS")}), NODE_3, 1),
@@ -253,6 +273,21 @@ CASES = {
         "QUORVELN.CFG": config("C:\\ABSPATH\\TOTALS.BBS", "c:\\abspath\\period.bbs",
                                host="C:\\ABSPATH\\HOST\\", logs="C:\\ABSPATH\\LOGS\\"),
         "host/MAKEWILD.DAT": hosts.host_config_record("C:\\ABSPATH\\STATS\\")}), NODE_3, 1),
+    "PBACK": (files(**{"QUORVELN.CFG": config("DISP\\T.BBS", "DISP\\P.BBS", host="host\\",
+                                          logs="logs\\"), "DISP/KEEP": b""}), NODE_3, 1),
+    "PDOTS": (files(**{"QUORVELN.CFG": config(".\\T.BBS", "host\\..\\P.BBS", host=".\\host\\",
+                                          logs="host\\..\\logs\\")}), NODE_3, 1),
+    "PLONG": (files(**{"QUORVELN.CFG": config("TOTALSPAGE.BBS", "PERIOD.BBSX")}), NODE_3, 1),
+    "PNULEXT": (files(**{"QUORVELN.CFG": config("NUL.BBS", "PERIOD.BBS")}), NODE_3, 1),
+    "PSPACE": (files(**{"QUORVELN.CFG": config("MY T.BBS", "PERIOD.BBS")}), NODE_3, 1),
+    "PWILD": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "P?.BBS")}), NODE_3, 1),
+    "PHIGH": (files(**{"QUORVELN.CFG": config("TOTALS.BBS", "P\u00c4.BBS")}), NODE_3, 1),
+    "PDRIVE": (files(**{"QUORVELN.CFG": config("C:T.BBS", "PERIOD.BBS")}), NODE_3, 1),
+    "PCASE": (files(**{"totals.bbs": b"old", "QUORVELN.CFG": config("TOTALS.BBS", "period.BBS")}),
+              NODE_3, 1),
+    "NODE0": (files(**{"logs/ACTIVITY.000": marker_call(True)}), {"WCNODEID": "0"}, 1),
+    "NODE003": (files(**{"logs/ACTIVITY.003": marker_call(True)}), {"WCNODEID": "003"}, 1),
+    "NODENEG": (files(**{"logs/ACTIVITY.0-1": marker_call(True)}), {"WCNODEID": "-1"}, 1),
     # Odd node numbers: each finds its own log, or logs that it has none.
     "NODEUNS": (files(**{"logs/ACTIVITY.001": marker_call(True)}), {}, 1),
     "NODE7": (files(**{"logs/ACTIVITY.007": marker_call(True)}), {"WCNODEID": "7"}, 1),
@@ -309,8 +344,10 @@ CASES.update({
     "EMPTWILD": (files(**{"host/MAKEWILD.DAT": b""}), NODE_3, 1),
     "EMPTINFO": (files(**{"stats/NODEINFO.DAT": b""}), NODE_3, 1),
     "EMPTYERR": (removed("QUORVELN.CFG", then=files(**{"QUORVELN.ERR": b""})), NODE_3, 1),
+    # Megabytes of entries, then an editor's end-of-file mark and what it left after it.
     "ERRHUGE": (removed("QUORVELN.CFG", then=files(**{
-        "QUORVELN.ERR": old_entries() * (5 * MIB // len(old_entries()))})), NODE_3, 1),
+        "QUORVELN.ERR": old_entries() * (5 * MIB // len(old_entries())) + b"\x1a" * 2
+        + b"left after the mark"})), NODE_3, 1),
     # Pages of an earlier run, longer than this run's: each is rewritten whole.
     "OLDPAGES": (files(**{"TOTALS.BBS": garbage(100000, 6), "PERIOD.BBS": garbage(100000, 7)}),
                  NODE_3, 1),
@@ -341,17 +378,36 @@ DOSBOX_EXIT_CODES = {
     "DIRTMP": [2],
     # A missing directory is 3 (path not found) in DOS; DOSBox says 2 when the path has "/".
     "DISPMIS3": [2],
+    # DOSBox takes no character above 127 in a name (DOS does): "path not found".
+    "PHIGH": [3],
 }
 
-# Display paths that are DOS's devices: the DOS program writes to the device, as the host's DOS
-# would; on Linux the name is an ordinary file, which the Linux build makes.
-DEVICE_PATHS = {"DISPNUL1": "NUL", "DISPNUL2": "NUL", "DISPNUL3": "NUL", "DISPCON": "CON"}
+# Display files that DOS keeps under another name than the Linux build: Linux name -> DOS name,
+# None where the DOS program makes no file. A Linux name that starts with "../" is a file
+# beside the case's directory.
+NAMED_OTHERWISE = {
+    # DOS's devices: the DOS program writes to the device, as the host's DOS would; on Linux
+    # the name is an ordinary file, which the Linux build makes. NUL.BBS is NUL too in DOS.
+    "DISPNUL1": {"NUL": None},
+    "DISPNUL2": {"NUL": None},
+    "DISPNUL3": {"NUL": None},
+    "DISPCON": {"CON": None},
+    "PNULEXT": {"NUL.BBS": None},
+    # DOS cuts a name to 8 characters and its extension to 3.
+    "PLONG": {"TOTALSPAGE.BBS": "TOTALSPA.BBS", "PERIOD.BBSX": "PERIOD.BBS"},
+    # DOSBox drops the spaces inside a name; DOS would keep them.
+    "PSPACE": {"MY T.BBS": "MYT.BBS"},
+    "PHIGH": {"P\udc8e.BBS": None},
+    # A drive without a directory is the drive's current directory in DOS, the case's own; for
+    # the Linux build, which has no current directory per drive, it is the drive's top.
+    "PDRIVE": {"../T.BBS": "T.BBS"},
+}
 
 # The worst inputs for the heap and the stack: the longest lines every reader takes in, the
 # longest name in the error log, both pages in one file, the biggest log, a run-time error with
 # its message, the out-of-range entry.
-MEMORY_CASES = ["CFGHUGE1", "CLRHUGE", "CLRZONE", "WILD255X", "ACTBIG", "DISPSP2", "ERRLOG",
-                "DISPMIS2", "TENMIL"]
+MEMORY_CASES = ["CFGHUGE1", "CLRHUGE", "CLRZONE", "CLRZONE2", "WILD255X", "ACTBIG", "DISPSP2",
+                "ERRLOG", "DISPMIS2", "DISPDIR1", "TENMIL", "NODENEAR", "ERRHUGE"]
 MEMORY_CASE_EXIT_CODES = {"DISPMIS2": 3}
 
 
@@ -454,9 +510,13 @@ class DosHostileRunTest(unittest.TestCase):
                 self.assertEqual(self.exit_codes[name], DOSBOX_EXIT_CODES.get(name, codes))
                 dos_files = product_files(os.path.join(self.mounts[name], name))
                 linux_files = product_files(directory)
-                if name in DEVICE_PATHS:
-                    self.assertNotIn(DEVICE_PATHS[name], dos_files)
-                    linux_files.pop(DEVICE_PATHS[name])
+                for linux_name, dos_name in NAMED_OTHERWISE.get(name, {}).items():
+                    if linux_name.startswith("../"):
+                        linux_bytes = hosts.read(os.path.join(directory, linux_name))
+                    else:
+                        linux_bytes = linux_files.pop(linux_name)
+                    if dos_name is not None:
+                        self.assertTrue(dos_files.pop(dos_name) == linux_bytes, dos_name)
                 self.assertEqual(sorted(dos_files), sorted(linux_files))
                 for path in linux_files:
                     self.assertTrue(dos_files[path] == linux_files[path],
