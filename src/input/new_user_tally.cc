@@ -24,18 +24,21 @@ RunFailure AbandonTempFile(RecordFile& file, DosStatus failure) {
 }
 
 // The first record of `name` into `record`; `*found` false when there is no such file. With
-// `counted`, a file shorter than a record is no failure and leaves `*whole` 0.
+// `counted`, a file shorter than a record is no failure and leaves `*whole` 0. A file that is
+// there but cannot be opened leaves its DOS error in `*open_error` and is not read.
 RunFailure ReadTallyRecord(std::string_view name, bool counted, uint8_t* record, bool* found,
-                           uint32_t* whole) {
+                           uint32_t* whole, uint16_t* open_error) {
   *found = false;
   *whole = 0;
+  *open_error = 0;
   RecordFile file;
   AssignRecord(file, name, kTallyRecordSize);
   DosStatus opened = OpenRecordFile(file, kOpenReadWriteCompat);
   if (opened.code == kDosFileNotFound) return Succeeded();
-  // Any other failure to open it (access refused, no handle free) ends the run, since counting
-  // from 0 and rewriting the file would throw away the month's count.
-  if (opened.failed()) return RunTimeError(opened.code, name);
+  if (opened.failed()) {
+    *open_error = opened.code;
+    return Succeeded();
+  }
   *found = true;
   DosStatus read;
   if (counted) {
@@ -56,13 +59,19 @@ RunFailure ReadTallyRecord(std::string_view name, bool counted, uint8_t* record,
 
 RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir) {
   uint16_t current_month = GetDate().month;
+  uint16_t temp_error = 0;
   DosHandle lock = kNoHandle;
   if (DosStatus locked = LockFile(kHostLockName, &lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
   }
   new_user_count = 0;
-  RunFailure failure = ReadTally(new_user_count, current_month);
+  RunFailure failure = ReadTally(new_user_count, current_month, &temp_error);
   if (!failure.failed()) failure = ScanActivityLog(new_user_count, activity_dir);
+  // A QUORVELN.TMP that is there but cannot be opened may be the only copy of the count, and the
+  // replace would write over it. The run ends before the replace, after the scan: a run has
+  // always met such a file only when it came to create the temporary, so the scan's own
+  // failures (a missing log) are still the ones logged.
+  if (!failure.failed() && temp_error != 0) failure = RunTimeError(temp_error, kTallyTempName);
   if (!failure.failed()) failure = WriteTally(new_user_count, current_month);
   if (failure.failed()) {
     (void)UnlockFile(lock);
@@ -75,16 +84,22 @@ RunFailure ReadStoredTally(StoredTally* stored) {
   *stored = StoredTally{};
   uint8_t record[kTallyRecordSize] = {};
   uint32_t whole = 0;
+  uint16_t open_error = 0;
   // Uncounted: a QUORVELN.DAT shorter than one record is damage, not an empty tally, and ends
   // the run before anything is rewritten.
-  RunFailure read = ReadTallyRecord(kTallyFileName, false, record, &stored->found, &whole);
+  RunFailure read =
+      ReadTallyRecord(kTallyFileName, false, record, &stored->found, &whole, &open_error);
   if (read.failed()) return read;
+  // Any failure to open the tally but its absence (access refused, no handle free) ends the
+  // run, since counting from 0 and rewriting the file would throw away the month's count.
+  if (open_error != 0) return RunTimeError(open_error, kTallyFileName);
   if (!stored->found) {
     // A QUORVELN.TMP with a whole record is then the count of a run that stopped between
     // removing QUORVELN.DAT and the rename. A shorter one was cut off while being written,
     // before anything was removed, and holds no count.
     bool temp_there = false;
-    read = ReadTallyRecord(kTallyTempName, true, record, &temp_there, &whole);
+    read = ReadTallyRecord(kTallyTempName, true, record, &temp_there, &whole,
+                           &stored->temp_open_error);
     if (read.failed()) return read;
     stored->found = stored->in_temp = whole == 1;
   }
@@ -95,10 +110,11 @@ RunFailure ReadStoredTally(StoredTally* stored) {
   return Succeeded();
 }
 
-RunFailure ReadTally(uint16_t& count, uint16_t current_month) {
+RunFailure ReadTally(uint16_t& count, uint16_t current_month, uint16_t* temp_open_error) {
   count = 0;
   StoredTally stored;
   if (RunFailure read = ReadStoredTally(&stored); read.failed()) return read;
+  *temp_open_error = stored.temp_open_error;
   if (stored.in_temp) {
     // The replace an earlier run stopped in is finished before anything else. A short
     // temporary is left for this run's replace to overwrite.

@@ -51,19 +51,26 @@ struct StoredTally {
   bool in_temp = false;  // in QUORVELN.TMP, QUORVELN.DAT being missing: a replace to finish
   uint16_t count = 0;
   uint16_t month = 0;
+  // QUORVELN.DAT being missing, the DOS error of a QUORVELN.TMP that is there but cannot be
+  // opened (a directory, a file this run may not write); 0 otherwise. `found` is then false.
+  uint16_t temp_open_error = 0;
 };
 
 /// Reads the stored record and changes nothing: QUORVELN.DAT, or while it is missing a
-/// QUORVELN.TMP with a whole record. A file that is there but cannot be opened, a QUORVELN.DAT
-/// shorter than one record (status 100), or a failed read or close are the run-time error.
+/// QUORVELN.TMP with a whole record. A QUORVELN.DAT that is there but cannot be opened or is
+/// shorter than one record (status 100), or a failed read or close are the run-time error; a
+/// QUORVELN.TMP that cannot be opened is told in `temp_open_error`.
 RunFailure ReadStoredTally(StoredTally* stored);
 
 /// The stored count, or 0 when there is no tally file or it holds another month than
 /// `current_month`. When QUORVELN.DAT is missing and QUORVELN.TMP holds a whole record, an
 /// earlier run stopped in its replace: QUORVELN.TMP is renamed to QUORVELN.DAT first and read
 /// as the tally. A tally file that is there but cannot be opened, or is shorter than one record
-/// (run-time error 100), and a failed rename are the run-time error.
-RunFailure ReadTally(uint16_t& count, uint16_t current_month);
+/// (run-time error 100), and a failed rename are the run-time error. A QUORVELN.TMP that cannot
+/// be opened, QUORVELN.DAT being missing, gives the count 0 and its DOS error in
+/// `*temp_open_error` (0 otherwise), for the caller to end the run with before it replaces the
+/// tally.
+RunFailure ReadTally(uint16_t& count, uint16_t current_month, uint16_t* temp_open_error);
 
 /// Adds 1 to `count` when the last call in this node's activity log was a new user's. The node
 /// is named by WCNODEID. A log that cannot be opened is the logged failure "Error reading ", the

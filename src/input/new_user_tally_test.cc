@@ -176,6 +176,31 @@ TEST_F(NewUserTallyTest, AFailedRenameKeepsTheOnlyCopy) {
   EXPECT_FALSE(FileExists("QUORVELN.DAT"));
 }
 
+// A QUORVELN.TMP that cannot be opened, with no QUORVELN.DAT, may be the only copy of the count:
+// nothing is written over it, and the run still scans first, so a missing log is what it logs.
+TEST_F(NewUserTallyTest, ATemporaryThatCannotBeOpenedIsNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    bool log_there;
+  };
+  for (const Case& c : {Case{"log there", true}, Case{"log missing", false}}) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir case_dir;
+    std::filesystem::create_directory("QUORVELN.TMP");
+    if (c.log_there) WriteWholeFile("ACTIVITY.001", NewUserCall());
+    uint16_t count = 0;
+    RunFailure failure = UpdateNewUserTally(count, "");
+    if (c.log_there) {
+      ExpectRunTimeError(failure, kDosAccessDenied, "QUORVELN.TMP");
+    } else {
+      EXPECT_EQ(failure.kind, FailureKind::kLogged);
+      EXPECT_EQ(failure.message(), "Error reading ACTIVITY.001.");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("QUORVELN.TMP"));
+    EXPECT_FALSE(FileExists("QUORVELN.DAT"));
+  }
+}
+
 struct ScanCase {
   const char* name;
   std::string log;

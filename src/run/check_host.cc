@@ -229,6 +229,8 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
   if (dat.finding != DosPathFinding::kFound) c.AddFile("tally's temporary", kTallyTempName);
   StoredTally stored;
   if (RunFailure read = ReadStoredTally(&stored); read.failed()) return read;
+  // The run could not put its count in place over such a file either.
+  if (stored.temp_open_error != 0) return RunTimeError(stored.temp_open_error, kTallyTempName);
   uint16_t count = 0;
   if (!stored.found) {
     c.Add("  no count stored: the month starts at 0");
