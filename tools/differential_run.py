@@ -75,7 +75,9 @@ struct tm *localtime(const time_t *when) {
 }
 """
 
-LOCK_AND_TEMP = {"QUORVELN.LCK", "QUORVELN.ELK", "QUORVELN.TMP"}
+# The tally's temporary is the new build's own; the lock files are compared, as a display path
+# may name one.
+LOCK_AND_TEMP = {"QUORVELN.TMP"}
 WINE_START_FAILURE = b"failed to map the shared user data"
 DATE_LINE = re.compile(rb"^(Sun|Mon|Tue|Wed|Thu|Fri|Sat)  \d{1,2}/\d{1,2}/\d\d - "
                        rb"\d\d:\d\d:\d\d\r$", re.M)
@@ -132,6 +134,7 @@ class Host:
         self.clock = None
         self.file_size_limit = None  # bytes a file may grow to, as a full disk would stop it
         self.modes = {}  # relative path -> mode, for a run without the superuser's rights
+        self.arguments = []  # words a host's batch file might pass, which a run ignores
 
 
 def pick_dir(rng, base, drive_ok, sane):
@@ -163,6 +166,12 @@ def make_config(host, rng, wine, sane):
                     "DISP\\" + "B" * 8 + "\\" + "C" * 70]
     if not wine:
         disp_choices += ["C:\\DISP\\TOTALS.BBS", "C:DISP\\T.BBS", "Q:\\T.BBS"]
+    if rng.random() < 0.1:
+        # A display path that names one of the run's own files or the host's.
+        disp_choices = [rng.choice(["QUORVELN.ERR", "QUORVELN.DAT", "QUORVELN.LCK",
+                                    "QUORVELN.ELK", "QUORVELN.TMP", "QUORVELN.CFG",
+                                    "QuorVeln.CLR", "HOST\\NODEINFO.DAT", "HOST\\MAKEWILD.DAT",
+                                    "LOGS\\ACTIVITY.001", "LOGS\\ACTIVITY.002"])] * 4 + disp_choices
     d1 = rng.choice(disp_choices[:3] * 8 + disp_choices)
     r = rng.random()
     if r < 0.3:
@@ -336,6 +345,12 @@ def make_tally(host, rng):
         host.files[name] = DIRECTORY
     else:
         host.files[name] = data
+    for name in ("QUORVELN.LCK", "QUORVELN.ELK", "QUORVELN.TMP"):
+        r = rng.random()
+        if r < 0.015:
+            host.files[name] = DIRECTORY
+        elif r < 0.05:
+            host.files[name] = rng.choice([b"", b"stale"])
     if rng.random() < 0.1:
         tmp_len = rng.choice([4, 4, 4, 0, 2, 3, 5])
         tmp = (rng.randint(0, 300).to_bytes(2, "little") +
@@ -405,7 +420,9 @@ def make_host(seed, wine, fixed_clock):
     make_old_displays(host, rng)
     if not wine and rng.random() < 0.8:
         host.files.setdefault("CDRIVE/", DIRECTORY)
-        host.env["QUORVELN_DRIVE_C"] = "CDRIVE"
+        host.env["QUORVELN_DRIVE_C"] = rng.choice(["CDRIVE"] * 8 + ["NOSUCH", ""])
+    if rng.random() < 0.05:
+        host.arguments = rng.choice([["foo"], ["/?"], ["-x"], ["2"], ["%1"], ["a", "b"], [""]])
     if not wine:
         host.env["TERM"] = rng.choice(["xterm", "xterm", "linux", "vt100", "dumb", "screen"])
     if not wine and rng.random() < 0.12:
@@ -538,9 +555,9 @@ def run(binary, root, host, shim, wine, timeout=30, terminal=False):
         for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"):
             if k in os.environ:
                 env[k] = os.environ[k]
-        command = ["/usr/lib/wine/wine64", binary]
+        command = ["/usr/lib/wine/wine64", binary] + host.arguments
     else:
-        command = [binary]
+        command = [binary] + host.arguments
         if shim:
             env["LD_PRELOAD"] = shim
             env["DIFF_FIXED_TM"] = " ".join(str(v) for v in host.clock)
