@@ -170,6 +170,23 @@ TEST_F(WholeRunTest, ShortTallyEndsTheRunAndStaysAsItWas) {
   }
 }
 
+// DOS will neither delete nor create over a read-only file, so the tally's replace stops at its
+// first step: the run-time error, with the stored count and nothing else touched.
+TEST_F(WholeRunTest, ReadOnlyTallyEndsTheRunAndKeepsTheCount) {
+  const std::string tally("\x06\x00\x0C\x00", 4);
+  WriteWholeFile("QUORVELN.DAT", tally);
+  namespace fs = std::filesystem;
+  const fs::perms read_only =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions("QUORVELN.DAT", read_only);
+  ProgramResult result = Run();
+  fs::permissions("QUORVELN.DAT", read_only | fs::perms::owner_write);
+  EXPECT_EQ(result.exit_code, 5);
+  EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), tally);
+  EXPECT_FALSE(FileExists("QUORVELN.TMP"));
+  EXPECT_FALSE(FileExists("TOTALS.BBS"));
+}
+
 TEST_F(WholeRunTest, FiftyNodesAtOnceLoseNoNewUser) {
   std::filesystem::remove("QUORVELN.DAT");
   const int kNodes = 50;

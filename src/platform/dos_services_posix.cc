@@ -66,6 +66,14 @@ bool ToHandle(int fd, DosHandle* handle) {
   return true;
 }
 
+// A file that nobody may write to is what DOS calls read-only, and DOS refuses to write to,
+// create over or delete such a file, also for the system's manager. Root may do all three on
+// Linux, so the file's mode is asked rather than the kernel.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
 uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   std::string path;
@@ -84,6 +92,7 @@ uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
     default:
       return kDosInvalidAccess;
   }
+  if ((mode & kAccessMask) != kAccessRead && IsReadOnlyFile(path)) return kDosAccessDenied;
   int fd = open(path.c_str(), flags);
   if (fd < 0) return OpenError(path, errno);
   struct stat st;
@@ -98,6 +107,7 @@ uint16_t NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle
   *handle = kNoHandle;
   std::string path;
   if (uint16_t error = TranslateDosPath(name, &path)) return error;
+  if (IsReadOnlyFile(path)) return kDosAccessDenied;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return OpenError(path, errno);
   return ToHandle(fd, handle) ? 0 : 4;
@@ -211,6 +221,7 @@ uint16_t NativeRename(const char* from, const char* to) {
 uint16_t NativeRemove(const char* name) {
   std::string path;
   if (uint16_t error = TranslateDosPath(name, &path)) return error;
+  if (IsReadOnlyFile(path)) return kDosAccessDenied;
   if (unlink(path.c_str()) != 0) return OpenError(path, errno);
   return 0;
 }

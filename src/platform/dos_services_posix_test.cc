@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -81,6 +82,26 @@ TEST(NativeDosCallsTest, RenameRefusesAnExistingTarget) {
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
   EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 2);
   EXPECT_EQ(NativeDosCalls().rename("NODIR/QUORVELN.DAT", "QUORVELN.NEW"), 3);
+}
+
+// A file nobody may write to is read-only as DOS has it: reading it is all that is allowed, also
+// for root, who the tests may run as.
+TEST(NativeDosCallsTest, ReadOnlyFileIsReadButNeverWrittenCreatedOverOrRemoved) {
+  ScopedTempDir dir;
+  WriteWholeFile("QUORVELN.DAT", "old!");
+  ASSERT_EQ(chmod("QUORVELN.DAT", 0444), 0);
+  DosHandle handle = kNoHandle;
+  ASSERT_EQ(NativeDosCalls().open("QUORVELN.DAT", kAccessRead, &handle), 0);
+  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  EXPECT_EQ(NativeDosCalls().open("QUORVELN.DAT", kAccessWrite, &handle), 5);
+  EXPECT_EQ(NativeDosCalls().open("QUORVELN.DAT", kAccessReadWrite, &handle), 5);
+  EXPECT_EQ(handle, kNoHandle);
+  EXPECT_EQ(NativeDosCalls().create("QUORVELN.DAT", 0, &handle), 5);
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 5);
+  EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), "old!");
+  // Any write bit makes it an ordinary file again.
+  ASSERT_EQ(chmod("QUORVELN.DAT", 0644), 0);
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 0);
 }
 
 TEST(NativeDosCallsTest, CommitWritesOutFilesAndPassesOverDevices) {
