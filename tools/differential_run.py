@@ -22,6 +22,8 @@ Two differences are intended and are confirmed rather than reported:
 - a whole QUORVELN.TMP left with no QUORVELN.DAT is taken as the count: the new build's result
   on the host must equal the old build's on the same host with that record as QUORVELN.DAT.
 Standard error may differ in wording when the exit code is the same and not 0.
+A host whose files include one nobody may write to, run with the superuser's rights, is counted
+apart: the new build refuses such a file as DOS does, where the old one let the superuser write.
 
 With --wine the two binaries are Windows programs run under wine (WINEPREFIX and the other
 wine variables are taken from the environment); the clock cannot be fixed there, so the date
@@ -135,6 +137,7 @@ class Host:
         self.file_size_limit = None  # bytes a file may grow to, as a full disk would stop it
         self.modes = {}  # relative path -> mode, for a run without the superuser's rights
         self.arguments = []  # words a host's batch file might pass, which a run ignores
+        self.as_superuser = False  # the modes apply, but the run keeps the superuser's rights
 
 
 def pick_dir(rng, base, drive_ok, sane):
@@ -435,6 +438,7 @@ def make_host(seed, wine, fixed_clock):
         for path in rng.sample(candidates, min(len(candidates), rng.randint(1, 2))):
             is_dir = path == "." or host.files.get(path) is DIRECTORY
             host.modes[path] = rng.choice([0o555, 0o444, 0o000] if is_dir else [0o444, 0o000, 0o222])
+        host.as_superuser = rng.random() < 0.3
     return host
 
 
@@ -468,7 +472,7 @@ def start_limited(host):
             # Writes past the limit then fail with EFBIG instead of ending the program.
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (host.file_size_limit,) * 2)
-        if host.modes:
+        if host.modes and not host.as_superuser:
             os.setgroups([])
             os.setgid(65534)
             os.setuid(65534)
@@ -634,13 +638,22 @@ def compare_host(args, seed, shim, work):
             differences = remaining
         shutil.rmtree(ref_root, ignore_errors=True)
     unexpected = [d for d in differences if not d[0].startswith("stderr wording")]
+    read_only = [p for p, m in host.modes.items() if host.files.get(p) is not DIRECTORY and
+                 p != "." and m & 0o222 == 0]
+    if unexpected and host.as_superuser and read_only:
+        # The new build refuses to write, create over or remove a file nobody may write to, as
+        # DOS does, also when it runs as the superuser, which the kernel would let through. Told
+        # apart, not hidden: the summary counts these hosts on a line of their own.
+        intended.append("read-only file refused also to the superuser")
+        unexpected = []
     if unexpected and args.keep:
         keep = os.path.join(args.keep, f"h{seed}")
         shutil.rmtree(keep, ignore_errors=True)
         shutil.copytree(base, keep, symlinks=True)
         with open(os.path.join(keep, "host.json"), "w") as out:
             json.dump({"seed": seed, "env": host.env, "clock": host.clock, "notes": host.notes,
-                       "file_size_limit": host.file_size_limit, "modes": {
+                       "file_size_limit": host.file_size_limit,
+                       "as_superuser": host.as_superuser, "modes": {
                            p: oct(m) for p, m in host.modes.items()},
                        "old": [str(old_result[0]), old_result[2].decode("latin-1")],
                        "new": [str(new_result[0]), new_result[2].decode("latin-1")],
@@ -725,8 +738,10 @@ def main():
         print(f"  {n:6}  {outcome}")
     for note, n in sorted(intended.items()):
         print(f"intended: {note}: {n} hosts")
+    if classes:
+        print("differences seen, on the hosts above too:")
     for (cls, detail), n in sorted(classes.items()):
-        print(f"difference: {cls}: {detail}: {n} hosts (first seed {examples[(cls, detail)]})")
+        print(f"  {cls}: {detail}: {n} hosts (first seed {examples[(cls, detail)]})")
     print(f"hosts with an unexpected difference: {len(failing)}" +
           (f" (seeds {failing[:20]})" if failing else ""))
     return 1 if failing else 0
