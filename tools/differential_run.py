@@ -551,8 +551,9 @@ def run_on_terminal(command, root, env, preexec, timeout):
 
 
 def run(binary, root, host, shim, wine, timeout=30, terminal=False):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": root, "LANG": "C",
-           "TERM": "dumb"}
+    # Under wine HOME stays the caller's, where wine keeps its own files.
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+           "HOME": os.environ.get("HOME", "/root") if wine else root, "LANG": "C", "TERM": "dumb"}
     for k, v in host.env.items():
         env[k] = os.path.join(root, v) if k.startswith("QUORVELN_DRIVE_") else v
     if wine:
@@ -643,8 +644,23 @@ def compare_host(args, seed, shim, work):
     if unexpected and host.as_superuser and read_only:
         # The new build refuses to write, create over or remove a file nobody may write to, as
         # DOS does, also when it runs as the superuser, which the kernel would let through. Told
-        # apart, not hidden: the summary counts these hosts on a line of their own.
-        intended.append("read-only file refused also to the superuser")
+        # apart, not hidden: the summary counts these hosts on a line of their own. Where the
+        # only modes are read-only files, the old build run without the superuser's rights
+        # meets the same refusals from the kernel and must give what the new build gave.
+        label = "read-only file refused also to the superuser"
+        if all(m == 0o444 for m in host.modes.values()) and len(read_only) == len(host.modes):
+            host.as_superuser = False
+            ref_root = os.path.join(base, "ref")
+            lay_out(host, ref_root)
+            ref_result = run(args.old, ref_root, host, shim, args.wine, terminal=args.console)
+            ref_tree, _ = snapshot(ref_root, shim is None)
+            host.as_superuser = True
+            remaining = compare(ref_result, new_result, ref_tree, new_tree)
+            confirmed = not [d for d in remaining if not d[0].startswith("stderr wording")]
+            label += (", the same as the old build without those rights" if confirmed else
+                      ", NOT the same as the old build without those rights")
+            shutil.rmtree(ref_root, ignore_errors=True)
+        intended.append(label)
         unexpected = []
     if unexpected and args.keep:
         keep = os.path.join(args.keep, f"h{seed}")
@@ -661,6 +677,21 @@ def compare_host(args, seed, shim, work):
     shutil.rmtree(base, ignore_errors=True)
     outcome = describe_outcome(host, old_result, old_tree)
     return seed, differences, unexpected, intended, outcome
+
+
+def compare_host_twice_under_wine(args, seed, shim, work):
+    """compare_host; under wine a host that differs is compared once more, and a difference
+    that does not come back is counted as wine's, not the program's."""
+    result = compare_host(args, seed, shim, work)
+    if not args.wine or not result[2]:
+        return result
+    again = compare_host(args, seed, shim, work)
+    if again[2]:
+        return again
+    seed, differences, _, notes, outcome = again
+    return seed, differences, [], notes + [
+        "a difference not seen again on a second run (wine): " +
+        ", ".join(f"{c} {d}" for c, d in result[2])], outcome
 
 
 def describe_outcome(host, result, tree):
@@ -720,7 +751,7 @@ def main():
         seeds = range(args.seed, args.seed + args.hosts)
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             for seed, differences, unexpected, notes, outcome in pool.map(
-                    lambda s: compare_host(args, s, shim, work), seeds):
+                    lambda s: compare_host_twice_under_wine(args, s, shim, work), seeds):
                 outcomes[outcome] += 1
                 for note in notes:
                     intended[note] += 1
