@@ -17,9 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# The 64-bit loader itself: the wine launcher script would pick a loader by the program's
-# header, but Debian installs the 64-bit one alone under this path.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# The 64-bit loader itself (the wine launcher script would pick a loader by the program's
+# header, but Debian installs the 64-bit one alone), through a script that starts a program
+# again when wine failed to start it at all.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine_start.sh)
 
 # No googletest is packaged for MinGW; its sources (Debian's googletest package) are built
 # with the tests.
