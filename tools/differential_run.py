@@ -755,6 +755,7 @@ def main():
                 outcomes[outcome] += 1
                 for note in notes:
                     intended[note] += 1
+                    examples.setdefault(note, seed)
                 for cls, detail in differences:
                     key = (cls, re.sub(r"\d+", "N", detail) if cls == "stderr" else detail)
                     classes[key] += 1
@@ -768,7 +769,7 @@ def main():
     for outcome, n in sorted(outcomes.items(), key=lambda kv: -kv[1]):
         print(f"  {n:6}  {outcome}")
     for note, n in sorted(intended.items()):
-        print(f"intended: {note}: {n} hosts")
+        print(f"intended: {note}: {n} hosts (first seed {examples[note]})")
     if classes:
         print("differences seen, on the hosts above too:")
     for (cls, detail), n in sorted(classes.items()):
