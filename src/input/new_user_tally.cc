@@ -55,6 +55,13 @@ RunFailure ReadTallyRecord(std::string_view name, bool counted, uint8_t* record,
   return Succeeded();
 }
 
+// The last step of a replace: QUORVELN.TMP becomes QUORVELN.DAT, which is no longer there.
+RunFailure PutTempFileInPlace() {
+  std::string from(kTallyTempName);
+  std::string to(kTallyFileName);
+  return RunTimeErrorUnless0(Dos().rename(from.c_str(), to.c_str()), kTallyFileName);
+}
+
 }  // namespace
 
 RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir) {
@@ -118,11 +125,7 @@ RunFailure ReadTally(uint16_t& count, uint16_t current_month, uint16_t* temp_ope
   if (stored.in_temp) {
     // The replace an earlier run stopped in is finished before anything else. A short
     // temporary is left for this run's replace to overwrite.
-    std::string from(kTallyTempName);
-    std::string to(kTallyFileName);
-    if (uint16_t error = Dos().rename(from.c_str(), to.c_str())) {
-      return RunTimeError(error, kTallyFileName);
-    }
+    if (RunFailure put = PutTempFileInPlace(); put.failed()) return put;
   }
   count = stored.found && stored.month == current_month ? stored.count : 0;
   return Succeeded();
@@ -170,16 +173,15 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month) {
   }
   if (DosStatus closed = CloseRecord(file); closed.failed()) return AbandonTempFile(file, closed);
 
-  std::string from(kTallyTempName);
   std::string to(kTallyFileName);
   uint16_t error = Dos().remove(to.c_str());
   if (error != 0 && error != kDosFileNotFound) {
     // QUORVELN.DAT is still there with the old count.
-    Dos().remove(from.c_str());
+    Dos().remove(file.name.c_str());
     return RunTimeError(error, kTallyFileName);
   }
   // A failed rename leaves QUORVELN.TMP, now the only copy, for the next run to put in place.
-  return RunTimeErrorUnless0(Dos().rename(from.c_str(), to.c_str()), kTallyFileName);
+  return PutTempFileInPlace();
 }
 
 void PadNodeNumber(ShortString<3>& node_text) {

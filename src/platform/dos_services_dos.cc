@@ -59,10 +59,12 @@ uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_
   return 0;
 }
 
-uint16_t NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+// Functions 3Fh and 40h take the same registers and give the bytes moved in AX.
+uint16_t TransferCall(uint16_t ax, DosHandle handle, const void* buffer, uint16_t count,
+                      uint16_t* done) {
   *done = 0;
   DosRegisters regs;
-  regs.ax = 0x3F00;
+  regs.ax = ax;
   regs.bx = handle;
   regs.cx = count;
   regs.dx = NearOffset(buffer);
@@ -71,16 +73,12 @@ uint16_t NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* do
   return 0;
 }
 
+uint16_t NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  return TransferCall(0x3F00, handle, buffer, count, done);
+}
+
 uint16_t NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
-  *done = 0;
-  DosRegisters regs;
-  regs.ax = 0x4000;
-  regs.bx = handle;
-  regs.cx = count;
-  regs.dx = NearOffset(buffer);
-  if (uint16_t error = Call(regs)) return error;
-  *done = regs.ax;
-  return 0;
+  return TransferCall(0x4000, handle, buffer, count, done);
 }
 
 // Function 5Ch on the whole file: from offset 0, the longest length there is.
