@@ -189,6 +189,8 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
       for (const std::string& path : DisplayFiles()) {
         WriteWholeFile(dir + "/" + path, "old bulletin of an earlier run\r\n");
       }
+      // Where an earlier run stopped in the log, so that this one goes on from there.
+      if (!resume_record_.empty()) WriteWholeFile(dir + "/QUORVELN.SCN", resume_record_);
     }
   }
 
@@ -274,6 +276,15 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
     return road;
   }
 
+  // The message of the entry a run added to the error log, if it added one.
+  std::optional<std::string> LoggedMessage(
+      const std::map<std::string, std::optional<std::string>>& files) const {
+    const std::string old_log = before_.at(kLogName).value_or("");
+    const std::string log = files.at(kLogName).value_or("");
+    if (!StartsWith(log, old_log) || log.size() == old_log.size()) return std::nullopt;
+    return EntryMessage(log.substr(old_log.size()));
+  }
+
   std::optional<Road> JudgeRoad(const BoundedRun& run,
                                 const std::map<std::string, std::optional<std::string>>& after,
                                 const Call& target, std::ostringstream& faults) {
@@ -313,7 +324,10 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
     const std::optional<std::string> old_count = StoredCount(before_);
     const std::optional<std::string> new_count = StoredCount(clean_after_);
     int removed = FirstCall(kTallyName, {"remove"});
-    bool ended_early = road != Road::kHarmless;
+    // A failed call that only served the scan's resume record leaves a run that ends as the
+    // clean one did, logged entry and all.
+    bool ended_early =
+        road != Road::kHarmless && LoggedMessage(after) != LoggedMessage(clean_after_);
     if (stored != old_count && stored != new_count) {
       faults << "the stored count " << Show(stored) << " is neither the old nor the new one; ";
     } else if (index > removed && stored != new_count) {
@@ -349,6 +363,21 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
   }
 
   void SetUp() override {
+    if (GetParam().old_files) {
+      // An earlier run on the log's first 500 calls leaves its resume record.
+      std::string earlier = temp_.path + "/earlier";
+      LayOutHost(earlier);
+      std::string log = ReadWholeFile(earlier + "/logs/ACTIVITY.003");
+      WriteWholeFile(earlier + "/logs/ACTIVITY.003", log.substr(0, log.size() * 5 / 7));
+      fs::remove(earlier + "/QUORVELN.SCN");
+      // Statistics in range, so that the earlier run gets to the end, where the record is made.
+      WriteWholeFile(earlier + "/stats/NODEINFO.DAT",
+                     MakeHostStatsRecord(WorkedExampleStatistics()));
+      BoundedRun run = RunFaulty(earlier, "kind=any");
+      ASSERT_FALSE(run.timed_out);
+      resume_record_ = ReadIfPresent(earlier + "/QUORVELN.SCN").value_or("");
+      ASSERT_EQ(resume_record_.size(), 128u) << run.result.standard_error;
+    }
     std::string dir = temp_.path + "/clean";
     LayOutHost(dir);
     before_ = Snapshot(dir);
@@ -361,6 +390,7 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
   }
 
   ScopedTempDir temp_;
+  std::string resume_record_;
   std::map<std::string, std::optional<std::string>> before_;
   std::map<std::string, std::optional<std::string>> clean_after_;
   std::vector<Call> clean_trace_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/find_last_byte.h"
 #include "input/new_user_tally.h"
 #include "platform/dos_error.h"
 
@@ -20,6 +21,7 @@ constexpr size_t kLineStartLookBehind = 2;
 // Bytes of the text kept in front of each block: the first 17 bytes of a marker that ends in the
 // block, and the two before it.
 constexpr size_t kContextSize = kMarkerLength - 1 + kLineStartLookBehind;
+static_assert(kContextSize == kLogScanContextSize);
 
 static_assert(kLineSettingsMarker.size() == kMarkerLength &&
               kNewUserMarker.size() == kMarkerLength);
@@ -37,26 +39,6 @@ MarkerKind MarkerAt(const uint8_t* at) {
   }
   if (std::memcmp(at, kNewUserMarker.data(), kMarkerLength) == 0) return MarkerKind::kNewUser;
   return MarkerKind::kNone;
-}
-
-// The last byte equal to `wanted` in [begin, end), or null. It goes eight bytes at a time, since
-// a block without markers is searched whole.
-const uint8_t* FindLastByte(const uint8_t* begin, const uint8_t* end, uint8_t wanted) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x8080808080808080;
-  const uint64_t pattern = kOnes * wanted;
-  while (end - begin >= 8) {
-    uint64_t word;
-    std::memcpy(&word, end - 8, sizeof word);
-    uint64_t differs = word ^ pattern;
-    // Non-zero exactly when one of the eight bytes is zero, that is, equal to `wanted`.
-    if (((differs - kOnes) & ~differs & kHighBits) != 0) break;
-    end -= 8;
-  }
-  while (end > begin) {
-    if (*--end == wanted) return end;
-  }
-  return nullptr;
 }
 
 // The kind of the last marker line that starts at index 2 or later of the `size` bytes and lies
@@ -84,26 +66,33 @@ uint8_t* AlignUp(uint8_t* at) {
 
 }  // namespace
 
-DosStatus ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user) {
-  *new_user = false;
+DosStatus SeekFromStart(DosHandle handle, uint32_t offset) {
+  constexpr uint32_t kLongestSeek = 0x7FFFFFFF;
+  uint32_t position = 0;
+  int32_t first = static_cast<int32_t>(std::min(offset, kLongestSeek));
+  if (uint16_t error = Dos().seek(handle, SeekOrigin::kStart, first, &position)) return {error};
+  if (offset <= kLongestSeek) return {};
+  int32_t rest = static_cast<int32_t>(offset - kLongestSeek);
+  return {Dos().seek(handle, SeekOrigin::kCurrent, rest, &position)};
+}
+
+DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* state) {
+  if (state->ended) return {};
   block_size = std::max<uint16_t>(block_size, 1);
   // The length when the scan starts bounds it, so that a node appending faster than the reads
   // go can neither keep it going nor hand it text written after this run began. DOS positions
   // are 32 bits wide, as are the logs a DOS host can write.
-  uint32_t left = 0;
-  uint32_t position = 0;
-  if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &left)) return {error};
-  if (uint16_t error = Dos().seek(handle, SeekOrigin::kStart, 0, &position)) return {error};
+  uint32_t end = 0;
+  if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &end)) return {error};
+  if (DosStatus sought = SeekFromStart(handle, state->scanned); sought.failed()) return sought;
+  uint32_t left = end > state->scanned ? end - state->scanned : 0;
 
   // window: the context, then the block, which starts at the first aligned byte that leaves
-  // room for the context before it. The text starts as though a CR LF came before it, so that
-  // its first byte starts a line whatever it is.
+  // room for the context before it.
   std::vector<uint8_t> window(kContextSize + kLogScanAlignment - 1 + block_size);
   uint8_t* block = AlignUp(window.data() + kContextSize);
-  block[-2] = kCarriageReturn;
-  block[-1] = kLineFeed;
-  size_t context = kLineStartLookBehind;
-  bool found_new_user = false;
+  size_t context = std::min<size_t>(state->context_size, kContextSize);
+  std::memcpy(block - context, state->context, context);
   while (left > 0) {
     uint16_t wanted = static_cast<uint16_t>(std::min<uint32_t>(block_size, left));
     uint16_t done = 0;
@@ -117,12 +106,25 @@ DosStatus ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_use
     // Each marker line is found in exactly one window, the one its last byte falls in, so the
     // last one found in the latest window that holds any is the last of the text.
     MarkerKind kind = LastMarkerIn(block - context, context + text);
-    if (kind != MarkerKind::kNone) found_new_user = kind == MarkerKind::kNewUser;
-    if (ctrl_z != nullptr) break;
+    if (kind != MarkerKind::kNone) state->new_user = kind == MarkerKind::kNewUser;
+    if (ctrl_z != nullptr) {
+      state->scanned += static_cast<uint32_t>(text + 1);
+      state->ended = true;
+      return {};
+    }
+    state->scanned += done;
     size_t keep = std::min(kContextSize, context + text);
     std::memmove(block - keep, block + text - keep, keep);
     context = keep;
   }
-  *new_user = found_new_user;
+  state->context_size = static_cast<uint8_t>(context);
+  std::memcpy(state->context, block - context, context);
   return {};
+}
+
+DosStatus ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user) {
+  LogScanState state;
+  DosStatus scanned = ContinueLogScan(handle, block_size, &state);
+  *new_user = !scanned.failed() && state.new_user;
+  return scanned;
 }

@@ -16,14 +16,41 @@
 
 #include <cstdint>
 
+#include "common/cp437.h"
 #include "platform/dos_services.h"
 #include "platform/log_scan_block.h"
 
-/// Reads the file open for reading on `handle` from its start, in reads of `block_size` bytes
-/// (1 or more), and sets `*new_user` when the last marker line of its text is the new-user
-/// marker, clears it when that is the line-settings marker or there is none. Only the bytes the
-/// file holds when the scan starts are read: what another node appends meanwhile is left for a
-/// later run, and a file that gets shorter ends the text where the reads stop. Gives 0; the
-/// DOS error code of a failed seek; kDosDiskRead (100) when a read fails, which ends the scan
-/// with `*new_user` cleared. The handle is left open, its position anywhere.
+/// Bytes of the text carried from one read to the next: the first 17 bytes of a marker that ends
+/// in the next read, and the two before it, which decide whether a line starts there.
+inline constexpr uint8_t kLogScanContextSize = 19;
+
+/// How far a scan of a log has come: enough to go on from there, in this run or a later one.
+/// The context stands for the line reader's state: the line the next byte belongs to, how much
+/// of its first 18 characters has been seen, and whether a CR just before it still waits for
+/// its LF.
+struct LogScanState {
+  uint32_t scanned = 0;   // bytes of the file looked at, a Ctrl-Z that ended the text included
+  bool ended = false;     // a Ctrl-Z ended the text: the byte at scanned - 1
+  bool new_user = false;  // the last marker line so far is the new-user marker
+  uint8_t context_size = 2;
+  // The last bytes of the text before `scanned`. The text starts as though a CR LF came
+  // before it, so that its first byte starts a line whatever it is.
+  uint8_t context[kLogScanContextSize] = {kCarriageReturn, kLineFeed};
+};
+
+/// Goes on with the scan of the file open for reading on `handle` from `*state` (a fresh state
+/// scans from the start), in reads of `block_size` bytes (1 or more), up to the length the file
+/// has when this call starts: what another node appends meanwhile is left for a later run, and
+/// a file that gets shorter ends the text where the reads stop. Nothing is read once a Ctrl-Z
+/// has ended the text. Gives 0; the DOS error code of a failed seek; kDosDiskRead (100) when a
+/// read fails, which leaves `*state` of no use. The handle is left open, its position anywhere.
+DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* state);
+
+/// The whole scan: sets `*new_user` when the last marker line of the text is the new-user
+/// marker, clears it when that is the line-settings marker, when there is none and on failure.
+/// Gives what ContinueLogScan gives.
 DosStatus ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user);
+
+/// Moves the position of `handle` to `offset` from the start of the file, past 2 GiB too, which
+/// the signed offset of one seek cannot reach.
+DosStatus SeekFromStart(DosHandle handle, uint32_t offset);

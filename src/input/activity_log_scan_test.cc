@@ -10,6 +10,7 @@
 #include "input/new_user_tally.h"
 #include "platform/dos_error.h"
 #include "testing/fake_dos.h"
+#include "testing/reference_log_scan.h"
 
 namespace {
 
@@ -17,26 +18,6 @@ const std::string kSettings(kLineSettingsMarker);
 const std::string kNewUser(kNewUserMarker);
 const std::string kLogName = "ACTIVITY.001";
 constexpr char kZ = '\x1A';
-
-// The flag as the text rules give it, one byte at a time and nothing clever: a line's first 18
-// characters are taken, the rest is skipped up to the CR and one LF after it, and the text ends
-// at the first Ctrl-Z.
-bool ReferenceNewUserFlag(const std::string& log) {
-  size_t end = log.find(kZ);
-  if (end == std::string::npos) end = log.size();
-  bool new_user = false;
-  size_t i = 0;
-  while (i < end) {
-    std::string line;
-    while (i < end && log[i] != '\r' && line.size() < 18) line += log[i++];
-    while (i < end && log[i] != '\r') ++i;
-    if (i < end) ++i;
-    if (i < end && log[i] == '\n') ++i;
-    if (line == kSettings) new_user = false;
-    if (line == kNewUser) new_user = true;
-  }
-  return new_user;
-}
 
 // Shows a log's control bytes, for a failure message.
 std::string Visible(const std::string& log) {
@@ -155,6 +136,36 @@ TEST_F(ActivityLogScanTest, AgreesWithTheReferenceOnRandomLogs) {
   // Both answers come up often enough for the comparison to mean something.
   EXPECT_GT(new_user_logs, 30);
   EXPECT_LT(new_user_logs, 270);
+}
+
+// A scan that stops where the log ended and goes on once the host has written more, at every
+// kind of cut: inside a marker, between a CR and its LF, after a Ctrl-Z.
+TEST_F(ActivityLogScanTest, GoingOnAfterTheLogGrewAgreesWithAWholeScan) {
+  const uint16_t block_sizes[] = {1, 7, 19, 20, 128, kLogScanBlockSize};
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<size_t> size(0, 600);
+  for (int n = 0; n < 200; ++n) {
+    std::string log = RandomLog(random, size(random));
+    size_t text_end = log.find(kZ);
+    std::uniform_int_distribution<size_t> cut_at(0, log.size());
+    size_t cut = cut_at(random);
+    for (uint16_t block_size : block_sizes) {
+      SCOPED_TRACE("log " + std::to_string(n) + ", cut at " + std::to_string(cut) +
+                   ", block size " + std::to_string(block_size) + ": " + Visible(log));
+      LogScanState state;
+      for (const std::string& file : {log.substr(0, cut), log}) {
+        dos.files[kLogName] = file;
+        DosHandle handle = kNoHandle;
+        ASSERT_EQ(Dos().open(kLogName.c_str(), 0x40, &handle), 0);
+        ASSERT_EQ(ContinueLogScan(handle, block_size, &state).code, 0);
+        ASSERT_EQ(Dos().close(handle), 0);
+        ASSERT_EQ(state.new_user, ReferenceNewUserFlag(file));
+      }
+      bool ended = text_end != std::string::npos;
+      EXPECT_EQ(state.ended, ended);
+      EXPECT_EQ(state.scanned, ended ? text_end + 1 : log.size());
+    }
+  }
 }
 
 // A log whose last call before `at` ended with `marker`, padded with a long line up to `at`.

@@ -64,7 +64,8 @@ RunFailure PutTempFileInPlace() {
 
 }  // namespace
 
-RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir) {
+RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir,
+                              ScanResume* resume) {
   uint16_t current_month = GetDate().month;
   uint16_t temp_error = 0;
   DosHandle lock = kNoHandle;
@@ -73,7 +74,7 @@ RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activit
   }
   new_user_count = 0;
   RunFailure failure = ReadTally(new_user_count, current_month, &temp_error);
-  if (!failure.failed()) failure = ScanActivityLog(new_user_count, activity_dir);
+  if (!failure.failed()) failure = ScanActivityLog(new_user_count, activity_dir, resume);
   // A QUORVELN.TMP that is there but cannot be opened may be the only copy of the count, and the
   // replace would write over it. The run ends before the replace, after the scan: a run has
   // always met such a file only when it came to create the temporary, so the scan's own
@@ -131,8 +132,7 @@ RunFailure ReadTally(uint16_t& count, uint16_t current_month, uint16_t* temp_ope
   return Succeeded();
 }
 
-RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
-  bool new_user = false;
+RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir, ScanResume* resume) {
   ShortString<3> node_text = MakeShortString<3>(GetEnvironment("WCNODEID"));
   PadNodeNumber(node_text);
   std::string path = Concat({activity_dir, "ACTIVITY.", node_text.view()});
@@ -142,15 +142,23 @@ RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir) {
   if (OpenSharedForReading(log).failed())
     return LoggedFailure(Concat({"Error reading ", path, "."}));
   // The log is read through the driver's handle in large blocks rather than line by line: the
-  // flag is the same for every log, and a log of gigabytes costs about one reading of it.
-  if (DosStatus scanned = ScanLogForNewUser(log.handle, kLogScanBlockSize, &new_user);
+  // flag is the same for every log, and a log of gigabytes costs about one reading of it. Where
+  // the node's last run stopped, this one goes on.
+  LogScanState state = FindScanResume(node_text.view(), path, log.handle);
+  if (DosStatus scanned = ContinueLogScan(log.handle, kLogScanBlockSize, &state);
       scanned.failed()) {
     (void)CloseShared(log);
     return RunTimeError(scanned.code, path);
   }
+  if (resume != nullptr) {
+    resume->known = FingerprintLog(log.handle, state.scanned, &resume->fingerprint);
+    resume->node = node_text;
+    resume->path = path;
+    resume->state = state;
+  }
   if (DosStatus closed = CloseShared(log); closed.failed()) return RunTimeError(closed.code, path);
   // Stops at the top rather than wrapping to an empty month.
-  if (new_user && count < kMaxCount) ++count;
+  if (state.new_user && count < kMaxCount) ++count;
   return Succeeded();
 }
 

@@ -25,6 +25,7 @@
 
 #include "common/short_string.h"
 #include "errors/run_failure.h"
+#include "input/scan_resume.h"
 
 inline constexpr std::string_view kTallyFileName = "QUORVELN.DAT";
 inline constexpr std::string_view kTallyTempName = "QUORVELN.TMP";
@@ -42,8 +43,11 @@ inline constexpr int kMarkerLength = 18;
 /// tally lock. On return `new_user_count` holds the current month's count. The activity log is
 /// `activity_dir` + "ACTIVITY." + the node number. A log that cannot be opened is a logged
 /// failure, any other failed file operation the run-time error; either way QUORVELN.DAT is left
-/// as it was. The lock is let go of on every road.
-RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir);
+/// as it was. The lock is let go of on every road. The scan goes on from where the node's last
+/// run stopped when QUORVELN.SCN allows it (input/scan_resume.h); with `resume`, where this one
+/// stopped is given there for the run to record.
+RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir,
+                              ScanResume* resume = nullptr);
 
 /// The record a run starts from, as it is stored now.
 struct StoredTally {
@@ -74,8 +78,10 @@ RunFailure ReadTally(uint16_t& count, uint16_t current_month, uint16_t* temp_ope
 
 /// Adds 1 to `count` when the last call in this node's activity log was a new user's. The node
 /// is named by WCNODEID. A log that cannot be opened is the logged failure "Error reading ", the
-/// path and "."; a failed read or close is the run-time error.
-RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir);
+/// path and "."; a failed read or close is the run-time error. The scan goes on from the node's
+/// resume record when it holds, and with `resume` gives where it stopped.
+RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir,
+                           ScanResume* resume = nullptr);
 
 /// Replaces QUORVELN.DAT with one record of `count` and `current_month`, in the three steps
 /// above. Any failure is the run-time error; the stored count is then the old one, or the

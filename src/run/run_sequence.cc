@@ -33,6 +33,7 @@ struct RunValues {
   HostConfigRecord host_config_record = {};
   HostStatsRecord host_stats_record = {};
   uint16_t new_user_count = 0;
+  ScanResume scan_resume;
   ColorSlots color_slots = DefaultColorSlots();
 };
 
@@ -106,7 +107,8 @@ RunFailure MakeBulletins() {
   if (read.failed()) return read;
   HostStatistics stats = DecodeHostStats(run.host_stats_record);
   ShowSummary(run.config.period_name, stats);
-  RunFailure counted = UpdateNewUserTally(run.new_user_count, run.config.activity_dir.view());
+  RunFailure counted =
+      UpdateNewUserTally(run.new_user_count, run.config.activity_dir.view(), &run.scan_resume);
   if (counted.failed()) return counted;
   if (RunFailure failure = ReadColorFile(run.color_slots); failure.failed()) return failure;
   DosHandle display_lock = kNoHandle;
@@ -119,6 +121,9 @@ RunFailure MakeBulletins() {
   if (WantsPeriodPage(run.config)) {
     if (RunFailure failure = MakePeriodBulletin(run, stats); failure.failed()) return failure;
   }
+  // Last, still under the host's lock: a record written earlier could take the room on a
+  // nearly full disk that a display file needed, and a failure of it changes nothing.
+  SaveScanResume(run.scan_resume);
   return RunTimeErrorUnless0(UnlockDisplayFiles(display_lock).code, kHostLockName);
 }
 

@@ -1,0 +1,196 @@
+#include "input/scan_resume.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/little_endian.h"
+#include "platform/dos_error.h"
+
+namespace {
+
+constexpr uint8_t kMark[] = {'Q', 'V', 'S', 'C'};
+constexpr uint8_t kVersion = 1;
+constexpr uint32_t kHashStart = 2166136261u;
+
+constexpr size_t kMarkOffset = 0;
+constexpr size_t kVersionOffset = 4;
+constexpr size_t kNodeOffset = 5;
+constexpr size_t kNodeSize = 3;
+constexpr size_t kPathLengthOffset = 8;
+constexpr size_t kPathOffset = 9;
+constexpr size_t kPathCapacity = 80;
+constexpr size_t kScannedOffset = 89;
+constexpr size_t kFlagsOffset = 97;
+constexpr size_t kContextSizeOffset = 98;
+constexpr size_t kContextOffset = 99;
+constexpr size_t kFingerprintOffset = 118;
+constexpr size_t kChecksumOffset = 124;
+static_assert(kContextOffset + kLogScanContextSize == kFingerprintOffset);
+static_assert(kChecksumOffset + 4 == kScanResumeRecordSize);
+
+constexpr uint8_t kFlagNewUser = 1;
+constexpr uint8_t kFlagEnded = 2;
+
+uint32_t DecodeUint32Le(const uint8_t* p) { return static_cast<uint32_t>(DecodeInt32Le(p)); }
+
+void EncodeUint32Le(uint32_t value, uint8_t* p) {
+  EncodeUint16Le(static_cast<uint16_t>(value & 0xFFFF), p);
+  EncodeUint16Le(static_cast<uint16_t>(value >> 16), p + 2);
+}
+
+// The file's records, read one by one.
+struct ResumeFile {
+  DosHandle handle = kNoHandle;
+  ~ResumeFile() {
+    // Nothing was written through a handle that is still open here, or nothing that matters.
+    if (handle != kNoHandle) (void)Dos().close(handle);
+  }
+};
+
+// The next record into `record`; false at the end, at a short record and on failure.
+bool ReadNextRecord(const ResumeFile& file, uint8_t* record) {
+  uint16_t done = 0;
+  if (Dos().read(file.handle, record, kScanResumeRecordSize, &done) != 0) return false;
+  return done == kScanResumeRecordSize;
+}
+
+bool SameNode(const ScanResume& resume, std::string_view node) {
+  return resume.node.view() == node;
+}
+
+}  // namespace
+
+uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  return hash;
+}
+
+bool FingerprintLog(DosHandle log, uint32_t end, uint32_t* fingerprint) {
+  uint32_t start = end - std::min<uint32_t>(end, kFingerprintSpan);
+  if (SeekFromStart(log, start).failed()) return false;
+  // Small reads on the stack: the span is read once a run, and the DOS heap is kept for the
+  // scan's block.
+  uint8_t chunk[512];
+  uint32_t hash = kHashStart;
+  for (uint32_t left = end - start; left > 0;) {
+    uint16_t wanted = static_cast<uint16_t>(std::min<uint32_t>(sizeof chunk, left));
+    uint16_t done = 0;
+    if (Dos().read(log, chunk, wanted, &done) != 0 || done != wanted) return false;
+    hash = HashBytes(hash, chunk, done);
+    left -= done;
+  }
+  *fingerprint = hash;
+  return true;
+}
+
+void EncodeScanResume(const ScanResume& resume, uint8_t* record) {
+  std::memset(record, 0, kScanResumeRecordSize);
+  std::memcpy(record + kMarkOffset, kMark, sizeof kMark);
+  record[kVersionOffset] = kVersion;
+  std::memcpy(record + kNodeOffset, resume.node.bytes, std::min<size_t>(resume.node.length, 3));
+  size_t path_size = std::min(resume.path.size(), kPathCapacity);
+  record[kPathLengthOffset] = static_cast<uint8_t>(path_size);
+  std::memcpy(record + kPathOffset, resume.path.data(), path_size);
+  // The count is 64 bits wide, for systems whose files pass 4 GiB; DOS's stop below.
+  EncodeUint32Le(resume.state.scanned, record + kScannedOffset);
+  uint8_t flags = resume.state.new_user ? kFlagNewUser : 0;
+  if (resume.state.ended) flags |= kFlagEnded;
+  record[kFlagsOffset] = flags;
+  size_t context = std::min<size_t>(resume.state.context_size, kLogScanContextSize);
+  record[kContextSizeOffset] = static_cast<uint8_t>(context);
+  std::memcpy(record + kContextOffset, resume.state.context, context);
+  EncodeUint32Le(resume.fingerprint, record + kFingerprintOffset);
+  EncodeUint32Le(HashBytes(kHashStart, record, kChecksumOffset), record + kChecksumOffset);
+}
+
+bool DecodeScanResume(const uint8_t* record, ScanResume* resume) {
+  *resume = ScanResume{};
+  if (std::memcmp(record + kMarkOffset, kMark, sizeof kMark) != 0) return false;
+  if (record[kVersionOffset] != kVersion) return false;
+  if (DecodeUint32Le(record + kChecksumOffset) != HashBytes(kHashStart, record, kChecksumOffset)) {
+    return false;
+  }
+  size_t path_size = record[kPathLengthOffset];
+  size_t context = record[kContextSizeOffset];
+  // A stop past 4 GiB is one this build cannot seek to.
+  if (path_size > kPathCapacity || context > kLogScanContextSize ||
+      DecodeUint32Le(record + kScannedOffset + 4) != 0) {
+    return false;
+  }
+  Assign(resume->node,
+         std::string_view(reinterpret_cast<const char*>(record + kNodeOffset), kNodeSize));
+  resume->path.assign(reinterpret_cast<const char*>(record + kPathOffset), path_size);
+  resume->state.scanned = DecodeUint32Le(record + kScannedOffset);
+  resume->state.new_user = (record[kFlagsOffset] & kFlagNewUser) != 0;
+  resume->state.ended = (record[kFlagsOffset] & kFlagEnded) != 0;
+  resume->state.context_size = static_cast<uint8_t>(context);
+  std::memcpy(resume->state.context, record + kContextOffset, kLogScanContextSize);
+  resume->fingerprint = DecodeUint32Le(record + kFingerprintOffset);
+  resume->known = true;
+  return true;
+}
+
+LogScanState FindScanResume(std::string_view node, std::string_view path, DosHandle log) {
+  ScanResume found;
+  {
+    ResumeFile file;
+    std::string name(kScanResumeFileName);
+    if (Dos().open(name.c_str(), kOpenReadCompat, &file.handle) != 0) {
+      file.handle = kNoHandle;
+      return {};
+    }
+    uint8_t record[kScanResumeRecordSize];
+    for (uint16_t i = 0; i < kMaxScanResumeRecords && ReadNextRecord(file, record); ++i) {
+      if (DecodeScanResume(record, &found) && SameNode(found, node)) break;
+      found.known = false;
+    }
+  }
+  if (!found.known || found.path != path) return {};
+  // The log must still hold every byte scanned, and the last of them as they were.
+  uint32_t length = 0;
+  if (Dos().seek(log, SeekOrigin::kEnd, 0, &length) != 0 || length < found.state.scanned) {
+    return {};
+  }
+  uint32_t fingerprint = 0;
+  if (!FingerprintLog(log, found.state.scanned, &fingerprint) || fingerprint != found.fingerprint) {
+    return {};
+  }
+  return found.state;
+}
+
+void SaveScanResume(const ScanResume& resume) {
+  if (!resume.known || resume.path.size() > kPathCapacity) return;
+  uint8_t record[kScanResumeRecordSize];
+  EncodeScanResume(resume, record);
+
+  ResumeFile file;
+  std::string name(kScanResumeFileName);
+  uint16_t opened = Dos().open(name.c_str(), kOpenReadWriteCompat, &file.handle);
+  // Created only when missing: once it is there it is rewritten in place and takes no room on
+  // the disk that it did not have.
+  if (opened == kDosFileNotFound) opened = Dos().create(name.c_str(), 0, &file.handle);
+  if (opened != 0) {
+    file.handle = kNoHandle;
+    return;
+  }
+  // This node's record, else the first damaged one, else the place after the last.
+  uint16_t slot = 0;
+  uint16_t damaged = kMaxScanResumeRecords;
+  uint8_t stored[kScanResumeRecordSize];
+  ScanResume other;
+  for (; slot < kMaxScanResumeRecords && ReadNextRecord(file, stored); ++slot) {
+    if (!DecodeScanResume(stored, &other)) {
+      damaged = std::min(damaged, slot);
+    } else if (SameNode(other, resume.node.view())) {
+      break;
+    }
+  }
+  bool matched = slot < kMaxScanResumeRecords && other.known && SameNode(other, resume.node.view());
+  if (!matched && damaged < kMaxScanResumeRecords) slot = damaged;
+  if (slot >= kMaxScanResumeRecords) return;
+  uint32_t offset = static_cast<uint32_t>(slot) * kScanResumeRecordSize;
+  if (SeekFromStart(file.handle, offset).failed()) return;
+  uint16_t done = 0;
+  // A failed or short write leaves a record whose checksum fails, which no run believes.
+  (void)Dos().write(file.handle, record, kScanResumeRecordSize, &done);
+}

@@ -1,0 +1,371 @@
+#include "input/scan_resume.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "input/new_user_tally.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "testing/fake_dos.h"
+#include "testing/reference_log_scan.h"
+#include "testing/test_environment.h"
+#include "testing/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLogName = "ACTIVITY.002";
+const std::string kResumeName(kScanResumeFileName);
+const std::string kSettings = "      * 8 Databits, no parity, 1 stop bit";
+const std::string kNewUser = "      * New user application completed";
+
+std::string Call(bool new_user, int number) {
+  std::string call = kSettings + "\r\nSun 12/20/26 Call " + std::to_string(number) + "\r\n";
+  if (new_user) call += kNewUser + "\r\n";
+  return call + "      * Logged off\r\n";
+}
+
+// Calls enough for a log longer than the fingerprinted span, the last a new user's.
+std::string LongLog() {
+  std::string log;
+  for (int n = 0; log.size() < 6000; ++n) log += Call(n % 7 == 3, n);
+  return log + Call(true, 9999);
+}
+
+// The record a run of `node` on `log` leaves.
+std::string RecordAfterScanning(FakeDos& dos, const std::string& log,
+                                const std::string& node = "002") {
+  dos.files[kLogName] = log;
+  DosHandle handle = kNoHandle;
+  EXPECT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle), 0);
+  ScanResume resume;
+  resume.node = MakeShortString<3>(node);
+  resume.path = kLogName;
+  EXPECT_EQ(ContinueLogScan(handle, 512, &resume.state).code, 0);
+  resume.known = FingerprintLog(handle, resume.state.scanned, &resume.fingerprint);
+  EXPECT_EQ(Dos().close(handle), 0);
+  std::string record(kScanResumeRecordSize, '\0');
+  EncodeScanResume(resume, reinterpret_cast<uint8_t*>(record.data()));
+  return record;
+}
+
+// Where a run of `node` on the log as `dos` holds it would go on from.
+LogScanState Lookup(const std::string& node, const std::string& path) {
+  DosHandle handle = kNoHandle;
+  EXPECT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle), 0);
+  LogScanState state = FindScanResume(node, path, handle);
+  EXPECT_EQ(Dos().close(handle), 0);
+  return state;
+}
+
+TEST(ScanResumeRecordTest, CarriesTheStopAndRefusesAnyChangedByte) {
+  ScanResume resume;
+  resume.known = true;
+  resume.node = MakeShortString<3>("00A");
+  resume.path = std::string(79, 'p');
+  resume.state.scanned = 0xFEDCBA98;
+  resume.state.new_user = true;
+  resume.state.context_size = kLogScanContextSize;
+  for (uint8_t i = 0; i < kLogScanContextSize; ++i) resume.state.context[i] = 200 + i;
+  resume.fingerprint = 0x01234567;
+  uint8_t record[kScanResumeRecordSize];
+  EncodeScanResume(resume, record);
+
+  ScanResume back;
+  ASSERT_TRUE(DecodeScanResume(record, &back));
+  EXPECT_EQ(back.node.view(), "00A");
+  EXPECT_EQ(back.path, resume.path);
+  EXPECT_EQ(back.state.scanned, resume.state.scanned);
+  EXPECT_TRUE(back.state.new_user);
+  EXPECT_FALSE(back.state.ended);
+  EXPECT_EQ(std::string(back.state.context, back.state.context + back.state.context_size),
+            std::string(resume.state.context, resume.state.context + kLogScanContextSize));
+  EXPECT_EQ(back.fingerprint, resume.fingerprint);
+
+  for (size_t at = 0; at < kScanResumeRecordSize; ++at) {
+    uint8_t changed[kScanResumeRecordSize];
+    std::copy(record, record + kScanResumeRecordSize, changed);
+    changed[at] ^= 0x10;
+    EXPECT_FALSE(DecodeScanResume(changed, &back)) << "byte " << at;
+  }
+}
+
+class ScanResumeFakeTest : public ::testing::Test {
+ protected:
+  FakeDos dos;
+  ScopedFakeDos installed{dos};
+};
+
+TEST_F(ScanResumeFakeTest, GoesOnOnlyFromAStopThatStillHolds) {
+  const std::string log = LongLog();
+  struct Case {
+    const char* name;
+    std::string node = "002";
+    std::string path = kLogName;
+    std::optional<std::string> log_now = std::nullopt;  // the log as the next run finds it
+    std::optional<std::string> file = std::nullopt;     // QUORVELN.SCN as the next run finds it
+    int failing_open = 0;                               // the open (counted from 1) that fails
+    int failing_seek = 0;
+    int failing_read = 0;
+    bool believed = false;
+  };
+  std::string record = RecordAfterScanning(dos, log);
+  std::string other_node = RecordAfterScanning(dos, log, "007");
+  std::string edited_late = log;
+  edited_late[log.size() - 100] ^= 1;
+  std::string edited_early = log;
+  edited_early[10] ^= 1;
+  const Case cases[] = {
+      {.name = "the stop holds", .believed = true},
+      {.name = "the log grew", .log_now = log + Call(false, 1), .believed = true},
+      {.name = "after another node's record",
+       .file = RecordAfterScanning(dos, "other log", "001") + record,
+       .believed = true},
+      // What the fingerprint cannot see.
+      {.name = "edited before the last 4096 bytes", .log_now = edited_early, .believed = true},
+      {.name = "edited in the last 4096 bytes", .log_now = edited_late},
+      {.name = "cut short", .log_now = log.substr(0, log.size() - 1)},
+      {.name = "replaced by a longer log", .log_now = "x" + log},
+      {.name = "another node", .node = "003"},
+      {.name = "another path", .path = "LOGS\\" + kLogName},
+      {.name = "only the other node's record", .file = other_node},
+      {.name = "torn", .file = record.substr(0, kScanResumeRecordSize - 1)},
+      {.name = "no file", .file = ""},
+      {.name = "the file cannot be opened", .failing_open = 2},
+      {.name = "the file cannot be read", .failing_read = 1},
+      {.name = "the log's end cannot be found", .failing_seek = 1},
+      {.name = "the log's last bytes cannot be read", .failing_read = 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos.files.clear();
+    dos.faults = DosFaults{};
+    dos.files[kLogName] = c.log_now.value_or(log);
+    if (!c.file || !c.file->empty()) dos.files[kResumeName] = c.file.value_or(record);
+    if (c.failing_open != 0) FailCall(dos, DosCall::kOpen, c.failing_open, kDosAccessDenied);
+    if (c.failing_seek != 0) FailCall(dos, DosCall::kSeek, c.failing_seek, kDosSeekError);
+    if (c.failing_read != 0) FailCall(dos, DosCall::kRead, c.failing_read, kDosReadFault);
+    LogScanState state = Lookup(c.node, c.path);
+    if (c.believed) {
+      EXPECT_EQ(state.scanned, log.size());
+      EXPECT_TRUE(state.new_user);
+    } else {
+      EXPECT_EQ(state.scanned, 0u);
+      EXPECT_FALSE(state.new_user);
+    }
+    EXPECT_FALSE(IsOpen(dos, kResumeName));
+  }
+}
+
+TEST_F(ScanResumeFakeTest, RewritesItsNodesRecordInPlace) {
+  auto record_of = [&](const std::string& node, const std::string& log) {
+    std::string record = RecordAfterScanning(dos, log);
+    ScanResume resume;
+    EXPECT_TRUE(DecodeScanResume(reinterpret_cast<const uint8_t*>(record.data()), &resume));
+    resume.node = MakeShortString<3>(node);
+    return resume;
+  };
+  auto bytes_of = [](const ScanResume& resume) {
+    std::string record(kScanResumeRecordSize, '\0');
+    EncodeScanResume(resume, reinterpret_cast<uint8_t*>(record.data()));
+    return record;
+  };
+  ScanResume one = record_of("001", "first log");
+  ScanResume two = record_of("002", "second log");
+  ScanResume two_later = record_of("002", "second log, longer");
+  ScanResume three = record_of("003", "third log");
+  const std::string damaged(kScanResumeRecordSize, 'x');
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    const ScanResume* saved;
+    std::optional<std::string> after;
+  };
+  const Case cases[] = {
+      {"made when missing", std::nullopt, &one, bytes_of(one)},
+      {"added after the others", bytes_of(one), &two, bytes_of(one) + bytes_of(two)},
+      {"its own record rewritten", bytes_of(one) + bytes_of(two) + bytes_of(three), &two_later,
+       bytes_of(one) + bytes_of(two_later) + bytes_of(three)},
+      {"over the first damaged one", bytes_of(one) + damaged + damaged, &three,
+       bytes_of(one) + bytes_of(three) + damaged},
+      {"over a torn end", bytes_of(one) + "QVSC", &two, bytes_of(one) + bytes_of(two)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos.files.clear();
+    if (c.before) dos.files[kResumeName] = *c.before;
+    SaveScanResume(*c.saved);
+    ASSERT_EQ(dos.files.count(kResumeName), 1u);
+    EXPECT_EQ(dos.files[kResumeName], c.after);
+    EXPECT_FALSE(IsOpen(dos, kResumeName));
+  }
+
+  // A file that cannot be opened for writing is left alone, and no other is made.
+  dos.files.clear();
+  dos.files[kResumeName] = bytes_of(one);
+  dos.faults = DosFaults{};
+  dos.log.clear();
+  FailCall(dos, DosCall::kOpen, 1, kDosAccessDenied);
+  SaveScanResume(two);
+  EXPECT_EQ(dos.files[kResumeName], bytes_of(one));
+  EXPECT_EQ(CountCalls(dos, DosCall::kCreate), 0);
+}
+
+// Many histories of one host on the real disk: between runs the log grows by calls cut at random
+// points, is cut short, replaced, edited, removed and made anew, and the resume record is
+// damaged, cut, removed or made read-only. After every run the count is what a whole scan of
+// the log gives.
+class ScanResumeHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixClock({2026, 12, 24, 4}, {12, 0, 0});
+    if (const char* node = std::getenv("WCNODEID")) saved_node_ = node;
+    SetTestEnvironment("WCNODEID", "2");
+  }
+  void TearDown() override {
+    UnfixClock();
+    if (saved_node_) {
+      SetTestEnvironment("WCNODEID", *saved_node_);
+    } else {
+      UnsetTestEnvironment("WCNODEID");
+    }
+  }
+  std::optional<std::string> saved_node_;
+};
+
+// Text the host might write next: whole calls, stray line ends and now and then a Ctrl-Z with
+// text after it.
+std::string MoreLog(std::mt19937& random, int number) {
+  std::uniform_int_distribution<int> pick(0, 19);
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    int p = pick(random);
+    if (p < 12) {
+      text += Call(p < 4, number + i);
+    } else if (p < 16) {
+      text += std::string(p - 11, '\r') + "\n";
+    } else if (p < 19) {
+      text += std::string(static_cast<size_t>(pick(random)) * 150, 'z') + "\r\n";
+    } else {
+      text += "\x1A" + kNewUser + "\r\n";
+    }
+  }
+  return text;
+}
+
+// Another log, longer by a line, whose last call says the opposite of the old one's and whose
+// bytes past the old length hold no marker: a run that went on from the old stop would miss it.
+std::string ReplacedLog(const std::string& old) {
+  std::string calls = Call(!ReferenceNewUserFlag(old), 777);
+  std::string pad;
+  while (pad.size() + calls.size() + 2 < old.size()) {
+    pad += std::string(std::min<size_t>(60, old.size() - pad.size() - calls.size() - 2), 'r');
+    pad += "\r\n";
+  }
+  return pad + calls + "zz\r\n";
+}
+
+// One byte changed in the last 4096: a letter of the last marker there when there is one, so
+// the marker no longer counts.
+void EditNearTheEnd(std::mt19937& random, std::string& log) {
+  size_t from = log.size() > kFingerprintSpan ? log.size() - kFingerprintSpan : 0;
+  size_t marker = log.rfind("      * ");
+  if (marker != std::string::npos && marker >= from && marker + 10 < log.size()) {
+    log[marker + 9] ^= 0x20;
+    return;
+  }
+  std::uniform_int_distribution<size_t> at(from, log.size() - 1);
+  log[at(random)] ^= 0x20;
+}
+
+void SetWritable(const std::string& name, bool writable) {
+  std::error_code ignored;
+  fs::perms perms = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  if (writable) perms |= fs::perms::owner_write;
+  fs::permissions(name, perms, ignored);
+}
+
+TEST_F(ScanResumeHistoryTest, EveryRunCountsWhatAWholeScanCounts) {
+  std::mt19937 random(24122026);
+  int runs = 0;
+  int resumed = 0;
+  for (int history = 0; history < 12; ++history) {
+    ScopedTempDir dir;
+    std::string log;
+    std::string pending;  // the rest of text the host has begun to write
+    uint16_t expected = 0;
+    for (int run = 0; run < 40; ++run) {
+      SCOPED_TRACE("history " + std::to_string(history) + ", run " + std::to_string(run));
+      std::uniform_int_distribution<int> action(0, 29);
+      std::uniform_int_distribution<size_t> fraction(0, 1000);
+      int a = action(random);
+      bool log_there = FileExists(kLogName);
+      if (pending.empty()) pending = MoreLog(random, run * 10);
+      if (a < 16 || !log_there) {
+        // A call ends somewhere in the text, at a marker's middle or between a CR and its LF.
+        size_t cut = pending.size() * fraction(random) / 1000;
+        if (!log_there) log.clear();
+        log += pending.substr(0, cut);
+        pending.erase(0, cut);
+      } else if (a == 16) {
+        log.resize(log.size() * fraction(random) / 1000);
+      } else if (a == 17) {
+        log = ReplacedLog(log);
+      } else if (a == 18 && !log.empty()) {
+        EditNearTheEnd(random, log);
+      } else if (a == 19) {
+        log.clear();
+      } else if (a == 20 && FileExists(kResumeName)) {
+        std::string record = ReadWholeFile(kResumeName);
+        std::uniform_int_distribution<size_t> at(0, record.size() - 1);
+        if (!record.empty()) record[at(random)] ^= 0x01;
+        WriteWholeFile(kResumeName, record);
+      } else if (a == 21 && FileExists(kResumeName)) {
+        std::string record = ReadWholeFile(kResumeName);
+        WriteWholeFile(kResumeName, record.substr(0, record.size() * fraction(random) / 1000));
+      } else if (a == 22) {
+        fs::remove(kResumeName);
+      } else if (a == 23) {
+        SetWritable(kResumeName, false);
+      } else if (a == 24) {
+        SetWritable(kResumeName, true);
+      }
+      if (a == 19) {
+        fs::remove(kLogName);
+      } else {
+        WriteWholeFile(kLogName, log);
+      }
+
+      if (FileExists(kLogName) && FileExists(kResumeName)) {
+        ++runs;
+        DosHandle handle = kNoHandle;
+        ASSERT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle), 0);
+        if (FindScanResume("002", kLogName, handle).scanned > 0) ++resumed;
+        ASSERT_EQ(Dos().close(handle), 0);
+      }
+      uint16_t count = 0;
+      ScanResume resume;
+      RunFailure failure = UpdateNewUserTally(count, "", &resume);
+      if (!FileExists(kLogName)) {
+        ASSERT_EQ(failure.kind, FailureKind::kLogged);
+        continue;
+      }
+      ASSERT_FALSE(failure.failed()) << failure.file() << " " << failure.status;
+      if (ReferenceNewUserFlag(log)) ++expected;
+      ASSERT_EQ(count, expected);
+      SaveScanResume(resume);
+    }
+    SetWritable(kResumeName, true);
+  }
+  // The record is used in most runs that find one, so the history tests going on from it.
+  EXPECT_GT(resumed, runs / 2);
+}
+
+}  // namespace
