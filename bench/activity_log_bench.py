@@ -10,10 +10,12 @@ in several layouts whose configuration lines differ in length: a short and a lon
 and the log directory written as a relative path, an absolute one and an absolute one with a
 doubled separator. Lines of other lengths move everything the program puts on the heap, so a
 run whose speed depends on where its buffers land shows it here. For each size and layout it
-reads the log once so that it is in the page cache, then runs quorveln and cat on the log in
-turns and reports the medians of the wall times, their ratio and the peak memory of a run (from
-/usr/bin/time -v when it is installed, else from the kernel's rusage of the child); then the
-worst layout of each size.
+reads the log once so that it is in the page cache, then runs quorveln (without its resume
+record, so that it reads the whole log) and cat on the log in turns and reports the medians of
+the wall times, their ratio and the peak memory of a run (from /usr/bin/time -v when it is
+installed, else from the kernel's rusage of the child); then the median of a run after one
+more call, which goes on from where the run before it stopped; then the worst layout of each
+size.
 
 A run writes its tally out to the disk before it ends, so on a disk the small logs' runs include
 that wait; with TMPDIR on a tmpfs they show the program's own cost.
@@ -152,11 +154,12 @@ def tally_count(root):
         return struct.unpack("<HH", f.read(4))[0]
 
 
-def run_quorveln(program, root, env):
-    # Each run starts without a tally, so that it counts exactly the last call of the log.
-    tally = os.path.join(root, "QUORVELN.DAT")
-    if os.path.exists(tally):
-        os.remove(tally)
+def run_quorveln(program, root, env, whole=True):
+    # Each run starts without a tally, so that it counts exactly the last call of the log, and
+    # without the resume record, so that it reads the whole log (whole=False keeps the record).
+    for name in ["QUORVELN.DAT"] + (["QUORVELN.SCN"] if whole else []):
+        if os.path.exists(os.path.join(root, name)):
+            os.remove(os.path.join(root, name))
     result = run_timed([program], root, env)
     if tally_count(root) != 1:
         sys.exit("quorveln did not count the new user at the end of the log")
@@ -173,8 +176,28 @@ def measure(program, root, log, rounds, env):
         ours.append(run_quorveln(program, root, env)[0])
         cats.append(run_timed(["cat", log], root, env)[0])
     os.remove(os.path.join(root, "QUORVELN.DAT"))
+    os.remove(os.path.join(root, "QUORVELN.SCN"))
     memory, source = peak_memory([program], root, env)
     return statistics.median(ours), statistics.median(cats), memory, source
+
+
+def measure_next_call(program, root, log, rounds, env):
+    """The median run after one more call, going on from the previous run's resume record."""
+    size = os.path.getsize(log)
+    call = make_call(random.Random(7), 9999, True)
+    times = []
+    for _ in range(rounds):
+        with open(log, "r+b") as f:
+            f.truncate(size)
+        run_quorveln(program, root, env)
+        with open(log, "ab") as f:
+            f.write(call)
+        times.append(run_quorveln(program, root, env, whole=False)[0])
+    with open(log, "r+b") as f:
+        f.truncate(size)
+    os.remove(os.path.join(root, "QUORVELN.DAT"))
+    os.remove(os.path.join(root, "QUORVELN.SCN"))
+    return statistics.median(times)
 
 
 def milliseconds(seconds):
@@ -204,6 +227,7 @@ def main():
     env = dict(os.environ, WCNODEID="1")
     root = tempfile.mkdtemp(prefix="quorveln-bench-")
     results = {}  # (size label, layout label) -> (ours, cat, memory)
+    next_call = {}  # (size label, layout label) -> the run after one more call
     source = ""
     where = ""
     try:
@@ -211,17 +235,18 @@ def main():
         # A run waits for its new tally to reach the disk, which a small log's run notices.
         where = "%s (%s)" % (os.path.dirname(root), file_system_of(root))
         log = os.path.join(root, "logs", "ACTIVITY.001")
-        print("%-6s %-22s %12s %12s %7s %16s" % ("log", "layout", "quorveln", "cat", "ratio",
-                                                "peak quorveln"))
+        print("%-6s %-22s %12s %12s %7s %16s %12s" % ("log", "layout", "quorveln", "cat", "ratio",
+                                                     "peak quorveln", "next call"))
         for label, size in SIZES:
             write_log(log, size)
             for layout, board_name, activity_dir in LAYOUTS:
                 write_config(root, board_name, activity_dir(root))
                 ours, cat, memory, source = measure(program, root, log, args.rounds, env)
                 results[label, layout] = (ours, cat, memory)
-                print("%-6s %-22s %12s %12s %7.2f %12d KiB"
+                next_call[label, layout] = measure_next_call(program, root, log, args.rounds, env)
+                print("%-6s %-22s %12s %12s %7.2f %12d KiB %12s"
                       % (label, layout, milliseconds(ours), milliseconds(cat), ours / cat,
-                         memory), flush=True)
+                         memory, milliseconds(next_call[label, layout])), flush=True)
             os.remove(log)
     finally:
         shutil.rmtree(root, ignore_errors=True)
@@ -247,6 +272,10 @@ def main():
              (statistics.median(gib) - statistics.median(small)) * 1000 / 1024))
     growth = max(results["1 GiB", layout][2] for layout in layouts) - min(
         results["1 KiB", layout][2] for layout in layouts)
+    print("the run after one more call, going on from the resume record, worst layout: "
+          + ", ".join("%s %s" % (label, milliseconds(max(next_call[label, layout]
+                                                          for layout in layouts)))
+                      for label, _ in SIZES))
     print("peak memory, largest on 1 GiB minus smallest on 1 KiB: %d KiB (target at most %d "
           "KiB): %s" % (growth, MEMORY_TARGET_KIB,
                         "met" if growth <= MEMORY_TARGET_KIB else "MISSED"))
