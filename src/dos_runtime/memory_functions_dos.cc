@@ -44,11 +44,16 @@ int memcmp(const void* a, const void* b, size_t count) {
 }
 
 void* memchr(const void* bytes, int value, size_t count) {
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  for (size_t i = 0; i < count; ++i) {
-    if (p[i] == static_cast<uint8_t>(value)) return const_cast<uint8_t*>(p + i);
-  }
-  return nullptr;
+  // With a count of 0 scasb compares nothing and leaves ZF as it was.
+  if (count == 0) return nullptr;
+  const uint8_t* at = static_cast<const uint8_t*>(bytes);
+  bool found;
+  asm("repne scasb %%es:(%%edi), %%al"
+      : "+D"(at), "+c"(count), "=@ccz"(found)
+      : "a"(static_cast<uint8_t>(value))
+      : "memory");
+  // scasb steps past the byte it found; ZF tells a match on the last byte from none.
+  return found ? const_cast<uint8_t*>(at - 1) : nullptr;
 }
 
 size_t strlen(const char* text) {

@@ -6,7 +6,7 @@ The input: garbage, NUL bytes, lines of megabytes without a line end and a lone 
 configuration, the colour file and the activity log; host records with a length byte of 255,
 random bytes, negative and huge totals; display paths that are a directory, a device, empty,
 followed by spaces or in a missing directory; both pages in one file with Ctrl-Z colours; a log
-of tens of megabytes and marker lines across the DOS program's 4 KiB read blocks; odd node
+of tens of megabytes and marker lines across the DOS program's read blocks; odd node
 numbers; the month's change, the recovery of an interrupted replace of the tally, an error log
 with earlier entries; paths under DOS's own name rules (8.3 names, devices, a drive's current
 directory), where the files are compared under the names each system gives them.
@@ -28,6 +28,7 @@ run that ran out of memory or met an internal error would have left its message 
 """
 
 import concurrent.futures
+import math
 import os
 import random
 import re
@@ -45,7 +46,17 @@ NODE_3 = {"WCNODEID": "3"}
 MIB = 1024 * 1024
 HUGE_LINE = 3 * MIB
 BIG_LOG = 24 * MIB
-DOS_BLOCK = 4096  # what the DOS program reads of the activity log at a time
+
+
+def dos_block():
+    """What the DOS program reads of the activity log at a time, from the source that sets it,
+    so that the boundary cases follow a change of it."""
+    source = hosts.read(os.path.join(harness.TOP, "src", "platform", "log_scan_block_dos.cc"))
+    return int(re.search(rb"kLogScanBlockSize = (\d+);", source).group(1))
+
+
+DOS_BLOCK = dos_block()
+LINUX_BLOCK = 61440  # and the Linux build
 # What a run leaves on the screen when it is stopped by its runtime instead of ending itself.
 RUNTIME_STOPS = (b"out of memory", b"internal error")
 STATS = os.path.join("stats", "NODEINFO.DAT")
@@ -122,7 +133,7 @@ def log_with_marker_at(offset, new_user=True, before=b""):
 def big_log(size):
     """Calls of lines whose lengths wander, so that the markers fall at every offset within a
     read block, for `size` bytes; the last call is a new user's, its marker line across the
-    boundary of two 4 KiB blocks (and of two of the Linux build's larger blocks)."""
+    boundary of two of the DOS program's blocks and of two of the Linux build's."""
     rng = random.Random(7)
     pieces = []
     length = 0
@@ -134,8 +145,8 @@ def big_log(size):
         pieces.append(call)
         length += len(call)
     text = b"".join(pieces)
-    linux_block = 15 * DOS_BLOCK
-    boundary = (len(text) // linux_block + 1) * linux_block
+    both = math.lcm(DOS_BLOCK, LINUX_BLOCK)
+    boundary = (len(text) // both + 1) * both
     filler = boundary - 9 - 2 - len(text)
     return (text + b"x" * filler + b"\r\n" + b"      * New user account created\r\n"
             + b"      * Logged off\r\n")
@@ -157,24 +168,32 @@ def month_before():
     return 12 if month == 1 else month - 1
 
 
-# A CR at the end of one block, and what follows at the start of the next.
-BOUNDARY_LOGS = {
-    "BND0": log_with_marker_at(DOS_BLOCK),
-    "BND1": log_with_marker_at(DOS_BLOCK - 1),
-    "BND9": log_with_marker_at(DOS_BLOCK - 9),
-    "BND17": log_with_marker_at(DOS_BLOCK - 17),
-    "BND18": log_with_marker_at(DOS_BLOCK - 18),
-    "BND19": log_with_marker_at(DOS_BLOCK - 19),
-    "BNDCRLF": log_with_marker_at(DOS_BLOCK + 1, before=b"\r\n"),
-    "BNDCR": log_with_marker_at(DOS_BLOCK, before=b"\r"),
-    # A lone LF is a character: the marker after it starts no line, and the call before decides.
-    "BNDLF": log_with_marker_at(DOS_BLOCK, before=b"y\n"),
-    # The text ends at the Ctrl-Z, on the block's first byte, before the new user's marker.
-    "BNDCTLZ": log_with_marker_at(DOS_BLOCK + 1, before=b"\x1a"),
-    # Settings marker across the boundary after a new user's call: the last call was not new.
-    "BNDSET": hosts.activity_log([True]) + log_with_marker_at(DOS_BLOCK - 7, new_user=False)[
-        len(marker_call(False)):],
-}
+def boundary_logs(prefix, block):
+    """Logs by case name, `prefix` and what the case holds: a CR at the end of a block of
+    `block` bytes, and what follows at the start of the next."""
+    return {
+        prefix + "0": log_with_marker_at(block),
+        prefix + "1": log_with_marker_at(block - 1),
+        prefix + "9": log_with_marker_at(block - 9),
+        prefix + "17": log_with_marker_at(block - 17),
+        prefix + "18": log_with_marker_at(block - 18),
+        prefix + "19": log_with_marker_at(block - 19),
+        prefix + "CRLF": log_with_marker_at(block + 1, before=b"\r\n"),
+        prefix + "CR": log_with_marker_at(block, before=b"\r"),
+        # A lone LF is a character: the marker after it starts no line, and the call before
+        # decides.
+        prefix + "LF": log_with_marker_at(block, before=b"y\n"),
+        # The text ends at the Ctrl-Z, on the block's first byte, before the new user's marker.
+        prefix + "CTLZ": log_with_marker_at(block + 1, before=b"\x1a"),
+        # Settings marker across the boundary after a new user's call: the last call was not
+        # new.
+        prefix + "SET": hosts.activity_log([True]) + log_with_marker_at(
+            block - 7, new_user=False)[len(marker_call(False)):],
+    }
+
+
+# At the DOS program's block, and at 4 KiB, the block it once read, now inside its first.
+BOUNDARY_LOGS = {**boundary_logs("BLK", DOS_BLOCK), **boundary_logs("BND", 4096)}
 
 # Directory under C: -> (how the host differs from lay_out, environment, number of runs).
 CASES = {
