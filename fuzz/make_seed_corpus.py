@@ -93,6 +93,18 @@ def activity_seeds():
           b"      * New user a\r")
 
 
+def scan_resume_seeds():
+    target = "scan_resume_fuzz"
+    # Cut fraction, the record's byte to change (0 none, 255 forged), the change, then the log.
+    log = activity_log([False, True, False, True])
+    write(target, "half_then_whole", b"\x80\x00\x00" + log)
+    write(target, "cut_in_a_marker", b"\x6c\x00\x00" + log)
+    write(target, "record_damaged", b"\x80\x63\x40" + log)
+    write(target, "forged_record", b"\x80\xff\x00" + b"QVSC\x01001" + b"\x00" * 120 + log)
+    write(target, "ctrl_z_first_part", b"\x40\x00\x00" + activity_log([True]) + b"\x1a" +
+          activity_log([False]))
+
+
 def shared_file_seeds():
     target = "shared_text_file_fuzz"
     # Operations: 0 assign, 1 read, 2 rewrite, 3 append, 4 read line, 5 end test, 6 write line,
@@ -123,4 +135,5 @@ if __name__ == "__main__":
     host_seeds()
     activity_seeds()
     shared_file_seeds()
+    scan_resume_seeds()
     display_seeds()
