@@ -2,7 +2,7 @@
 """Seconds per MiB that QUORVELN.EXE spends scanning an activity log inside DOSBox at fixed
 7800 cycles: a run on a 16 MiB log less a run on the worked example's tiny one, timed inside DOS
 by the BIOS tick count (18.2 a second), which follows the emulated cycles however loaded the
-machine is.
+machine is. Every run has a host of its own, so that each scans its log whole.
 
     bench/dos_scan_bench.py [QUORVELN.EXE] [--mib N] [--rounds N]
 
@@ -76,14 +76,14 @@ def main():
     with tempfile.TemporaryDirectory(prefix="dos-scan-bench-") as mount:
         make_ticks_com(mount)
         subprocess.run(["cp", args.program, os.path.join(mount, "QUORVELN.EXE")], check=True)
-        for name in ("TINY", "BIG"):
-            hosts.lay_out_worked_example(os.path.join(mount, name))
-        hosts.write(os.path.join(mount, "BIG", "logs", "ACTIVITY.003"),
-                    big_log(args.mib * 1024 * 1024))
-        size = os.path.getsize(os.path.join(mount, "BIG", "logs", "ACTIVITY.003"))
+        log = big_log(args.mib * 1024 * 1024)
         steps = [harness.Step("", "C:\\TICKS.COM >C:\\T0.TXT")]
         for index in range(2 * args.rounds):
-            name = "TINY" if index % 2 == 0 else "BIG"
+            # A host of its own for every run, so that none goes on from where another stopped.
+            name = f"TINY{index}" if index % 2 == 0 else f"BIG{index}"
+            hosts.lay_out_worked_example(os.path.join(mount, name))
+            if index % 2:
+                hosts.write(os.path.join(mount, name, "logs", "ACTIVITY.003"), log)
             steps.append(harness.Step(name, "C:\\QUORVELN.EXE", {"WCNODEID": "3"}))
             steps.append(harness.Step("", f"C:\\TICKS.COM >C:\\T{index + 1}.TXT"))
         results = harness.run_in_dosbox(mount, steps, timeout=600)
@@ -93,9 +93,10 @@ def main():
                  for i in range(2 * args.rounds + 1)]
     spans = [(b - a) % TICKS_PER_DAY / TICKS_PER_SECOND for a, b in zip(ticks, ticks[1:])]
     tiny, big = min(spans[0::2]), min(spans[1::2])
-    mib = size / (1024 * 1024)
-    print(f"tiny log {tiny:.2f} s, {mib:.1f} MiB log {big:.2f} s: "
-          f"{(big - tiny) / mib:.3f} s per MiB at {CYCLES} cycles")
+    mib = len(log) / (1024 * 1024)
+    per_mib = (big - tiny) / mib
+    print(f"tiny log {tiny:.2f} s, {mib:.1f} MiB log {big:.2f} s: {per_mib:.3f} s per MiB "
+          f"({per_mib * 1e6 / (1024 * 1024):.3f} s per MB) at {CYCLES} cycles")
 
 
 if __name__ == "__main__":
