@@ -416,7 +416,8 @@ NAMED_OTHERWISE = {
     "PLONG": {"TOTALSPAGE.BBS": "TOTALSPA.BBS", "PERIOD.BBSX": "PERIOD.BBS"},
     # DOSBox drops the spaces inside a name; DOS would keep them.
     "PSPACE": {"MY T.BBS": "MYT.BBS"},
-    "PHIGH": {"P\udc8e.BBS": None},
+    # DOSBox's run ends at that name, before the end where the scan's resume record is made.
+    "PHIGH": {"P\udc8e.BBS": None, "QUORVELN.SCN": None},
     # A drive without a directory is the drive's current directory in DOS, the case's own; for
     # the Linux build, which has no current directory per drive, it is the drive's top.
     "PDRIVE": {"../T.BBS": "T.BBS"},
