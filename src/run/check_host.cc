@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/cp437.h"
+#include "common/cp437_unicode.h"
 #include "common/decimal_text.h"
 #include "common/short_string.h"
 #include "dosfile/lock_file.h"
+#include "errors/error_log.h"
 #include "errors/run_failure.h"
 #include "graph/compute_column.h"
 #include "input/color_file.h"
@@ -14,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/dos_services.h"
 #include "platform/environment.h"
 #include "platform/standard_output.h"
 #include "run/read_config_file.h"
@@ -31,24 +35,64 @@ constexpr int kActivityDirLine = 3;
 
 std::string Number(int64_t value) { return std::to_string(value); }
 
-// A value between quotes, with the control characters a sysop could not see named: <LF> for a
-// line feed, <CR>, and <xx> in hexadecimal for the others.
-std::string Quoted(std::string_view text) {
+bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+
+// A control character a sysop could not see, named: <LF> for a line feed, <CR>, and <xx> in
+// hexadecimal for the others.
+std::string NamedControl(uint8_t byte) {
   constexpr char kHex[] = "0123456789ABCDEF";
+  if (byte == kLineFeed) return "<LF>";
+  if (byte == kCarriageReturn) return "<CR>";
+  return {'<', kHex[byte >> 4], kHex[byte & 0x0F], '>'};
+}
+
+// A value between quotes, with its control characters named.
+std::string Quoted(std::string_view text) {
   std::string quoted = "\"";
   for (char c : text) {
     uint8_t byte = static_cast<uint8_t>(c);
-    if (byte == '\n') {
-      quoted += "<LF>";
-    } else if (byte == '\r') {
-      quoted += "<CR>";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      quoted += {'<', kHex[byte >> 4], kHex[byte & 0x0F], '>'};
-    } else {
-      quoted += c;
-    }
+    quoted += IsControl(byte) ? NamedControl(byte) : std::string(1, c);
   }
   return quoted + "\"";
+}
+
+// Text as the callers' screens show it: the bytes above 127 as their code page 437 glyphs, the
+// control characters named.
+std::string AsCallersSeeIt(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    uint8_t byte = static_cast<uint8_t>(c);
+    shown += IsControl(byte) ? NamedControl(byte) : std::string(Cp437ToUtf8(byte));
+  }
+  return shown;
+}
+
+std::string QuotedAsCallersSeeIt(std::string_view text) {
+  return "\"" + AsCallersSeeIt(text) + "\"";
+}
+
+bool HasBytesAbove127(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<uint8_t>(c) > 127; });
+}
+
+// Whether the bytes above 127 all make UTF-8 sequences; one cut off by the line's capacity at
+// the end counts as made.
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    uint8_t lead = static_cast<uint8_t>(text[i]);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0) return false;
+    for (size_t k = 1; k < length && i + k < text.size(); ++k) {
+      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
 std::string NewUsers(uint16_t count) {
@@ -82,6 +126,13 @@ std::string DescribeFound(const DosPathReport& report) {
   return "names no file: the path is empty or a name in it is spaces alone";
 }
 
+// The file of a run-time error as the run's message shows it: up to a NUL the name may hold.
+std::string RunTimeErrorFile(const RunFailure& failure) {
+  std::string_view file = failure.file().substr(0, failure.file().find('\0'));
+  if (file.empty()) return "(a file with no name: the run's message shows \"()\")";
+  return "(" + std::string(file) + ")";
+}
+
 // The verdict line for how the run would end.
 std::string Verdict(const RunFailure& failure) {
   switch (failure.kind) {
@@ -92,8 +143,8 @@ std::string Verdict(const RunFailure& failure) {
              std::string(failure.message());
     case FailureKind::kRunTimeError:
       return "verdict: a run here would stop with run-time error " + Number(failure.status) + ": " +
-             std::string(DescribeDosError(failure.status)) + " (" + std::string(failure.file()) +
-             ") (exit code " + Number(failure.status) + ")";
+             std::string(DescribeDosError(failure.status)) + " " + RunTimeErrorFile(failure) +
+             " (exit code " + Number(failure.status) + ")";
   }
   return "verdict: a run here would succeed (exit code 0)";
 }
@@ -102,6 +153,12 @@ struct Checker {
   HostCheck check;
 
   void Add(std::string line) { check.lines.push_back(std::move(line)); }
+
+  // A warning about what the bulletins of a run that succeeds would hold.
+  void AddBulletinFault(std::string line) {
+    Add(std::move(line));
+    check.bulletins_wrong = true;
+  }
 
   // "label: "PATH" is /where/it/is, N bytes", and the report for what follows.
   DosPathReport AddFile(std::string_view label, std::string_view dos_path) {
@@ -118,10 +175,7 @@ struct Checker {
     return false;
   }
 
-  void Finish(const RunFailure& failure) {
-    Add(Verdict(failure));
-    check.run_succeeds = !failure.failed();
-  }
+  void Finish(const RunFailure& failure);
 };
 
 // A line that holds line feeds was written with Linux line ends: it took in what should have
@@ -177,7 +231,42 @@ void AddDirectoryWarnings(Checker& c, const std::string_view* values) {
   }
 }
 
-// The six values as read, each with its meaning, and what looks wrong in them.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Bytes above 127 in a name reach the callers as code page 437 glyphs. UTF-8 shows as pairs of
+// box pieces and accents nobody meant; other bytes may be the sysop's own code page 437 art.
+void AddNameByteFinding(Checker& c, int line, std::string_view name) {
+  if (!HasBytesAbove127(name)) return;
+  std::string told = "line " + Number(line + 1) + " (" + std::string(kLineMeanings[line]) +
+                     ") holds bytes above 127, which callers see in code page 437 as " +
+                     QuotedAsCallersSeeIt(name);
+  if (!IsUtf8(name)) {
+    c.Add("note: " + told + "; if that is not what you meant, write the name in code page 437");
+    return;
+  }
+  c.AddBulletinFault("warning: " + told + ": the bytes are UTF-8 for " + Quoted(name) +
+                     ", which the pages do not show; save QUORVELN.CFG in code page 437, or "
+                     "write the name in plain ASCII");
+}
+
+// A byte-order mark is read as the first three characters of the board name.
+void AddNameWarnings(Checker& c, const Configuration& config) {
+  std::string_view board = config.bbs_name.view();
+  if (board.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    c.AddBulletinFault(
+        "warning: QUORVELN.CFG starts with a UTF-8 byte-order mark (EF BB BF), which is read as "
+        "the start of the board name: callers see " +
+        QuotedAsCallersSeeIt(kByteOrderMark) + " before it on both pages, " +
+        QuotedAsCallersSeeIt(board) +
+        "; save QUORVELN.CFG without the mark (an editor's \"UTF-8 with BOM\"?)");
+    board.remove_prefix(kByteOrderMark.size());
+  }
+  AddNameByteFinding(c, 0, board);
+  AddNameByteFinding(c, 1, config.period_name.view());
+}
+
+// The six values as read, each with its meaning, and what looks wrong in them. The two names
+// are shown as the callers' screens show them, the paths as written.
 void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLines& lines) {
   const std::string_view values[kConfigLines] = {
       config.bbs_name.view(),     config.period_name.view(),   config.host_config_dir.view(),
@@ -185,8 +274,9 @@ void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLin
   };
   for (int i = 0; i < kConfigLines; ++i) {
     c.Add("line " + Number(i + 1) + ", " + std::string(kLineMeanings[i]) + ": " +
-          Quoted(values[i]));
+          (i < 2 ? QuotedAsCallersSeeIt(values[i]) : Quoted(values[i])));
   }
+  AddNameWarnings(c, config);
   AddLineFeedWarnings(c, lines);
   AddLengthAndSpaceWarnings(c, values, lines);
   AddDirectoryWarnings(c, values);
@@ -223,14 +313,77 @@ RunFailure CheckLock(Checker& c) {
   return Succeeded();
 }
 
+// Spaces in WCNODEID stay in the node number and so in the log's name; the run reads that log.
+void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log_path,
+                         const DosPathReport& log) {
+  if (node.find(' ') == std::string_view::npos) return;
+  std::string digits;
+  for (char ch : GetEnvironment("WCNODEID")) {
+    if (ch != ' ') digits += ch;
+  }
+  ShortString<3> meant = MakeShortString<3>(digits);
+  PadNodeNumber(meant);
+  c.AddBulletinFault(
+      "warning: WCNODEID holds spaces, which the run keeps in the node number, so "
+      "it reads the log " +
+      Quoted(log_path) + (log.native.empty() ? "" : " (here " + log.native + ")") +
+      ", not ACTIVITY." + std::string(meant.view()) +
+      ", and counts the new users of that log; set WCNODEID to the node's digits "
+      "alone");
+}
+
+// QUORVELN.TMP beside QUORVELN.DAT is an interrupted run's unfinished record: the run writes its
+// own record over it, so only one it cannot write over matters (told at the end of the tally).
+void AddLeftoverTempNote(Checker& c) {
+  DosPathReport temp = DescribeDosPath(std::string(kTallyTempName).c_str());
+  if (temp.finding != DosPathFinding::kFound) return;
+  c.AddFile("tally's temporary", kTallyTempName);
+  if (temp.is_directory || !temp.writable) return;
+  c.Add(
+      "note: QUORVELN.TMP is left over beside QUORVELN.DAT by a run that stopped before its "
+      "replace; it holds no count the run needs: the run writes its new record over it and "
+      "renames it to QUORVELN.DAT, so it goes by itself (harmless, nothing to mend)");
+}
+
+// A QUORVELN.DAT shorter than its record is damage a run never reads past.
+void AddShortTallyWarning(Checker& c, const DosPathReport& dat) {
+  if (dat.finding != DosPathFinding::kFound || dat.is_directory) return;
+  if (dat.size >= kTallyRecordSize) return;
+  c.Add("warning: QUORVELN.DAT is " + Number(static_cast<int64_t>(dat.size)) +
+        " bytes, shorter than its " + Number(kTallyRecordSize) +
+        "-byte record: every run stops with run-time error 100 before the bulletins, and goes "
+        "on doing so; delete QUORVELN.DAT to let the runs go on, the month's count then starting "
+        "again at 0");
+}
+
+// Where the run creates QUORVELN.TMP for the new record, after the scan.
+RunFailure CheckTempCreate(Checker& c) {
+  DosPathReport temp = DescribeDosPath(std::string(kTallyTempName).c_str());
+  if (temp.error != 0) return RunTimeError(temp.error, kTallyTempName);
+  if (temp.finding == DosPathFinding::kFound && (temp.is_directory || !temp.writable)) {
+    c.Add("warning: QUORVELN.TMP is " +
+          std::string(temp.is_directory ? "a directory" : "a read-only file") +
+          ", which the run cannot write its new record over; remove it");
+    return RunTimeError(kDosAccessDenied, kTallyTempName);
+  }
+  if (!temp.writable) {
+    c.Add("warning: the current directory takes no new files");
+    return RunTimeError(kDosAccessDenied, kTallyTempName);
+  }
+  return Succeeded();
+}
+
 RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_count) {
   uint16_t month = GetDate().month;
   DosPathReport dat = c.AddFile("tally", kTallyFileName);
-  if (dat.finding != DosPathFinding::kFound) c.AddFile("tally's temporary", kTallyTempName);
+  if (dat.finding != DosPathFinding::kFound) {
+    c.AddFile("tally's temporary", kTallyTempName);
+  } else {
+    AddLeftoverTempNote(c);
+  }
+  AddShortTallyWarning(c, dat);
   StoredTally stored;
   if (RunFailure read = ReadStoredTally(&stored); read.failed()) return read;
-  // The run could not put its count in place over such a file either.
-  if (stored.temp_open_error != 0) return RunTimeError(stored.temp_open_error, kTallyTempName);
   uint16_t count = 0;
   if (!stored.found) {
     c.Add("  no count stored: the month starts at 0");
@@ -247,21 +400,135 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
     }
   }
   std::string node = CheckNode(c);
-  c.AddFile("activity log", Concat({config.activity_dir.view(), "ACTIVITY.", node}));
+  std::string log_path = Concat({config.activity_dir.view(), "ACTIVITY.", node});
+  AddNodeSpaceWarning(c, node, log_path, c.AddFile("activity log", log_path));
   uint16_t scanned = count;
   if (RunFailure scan = ScanActivityLog(scanned, config.activity_dir.view()); scan.failed()) {
     return scan;
   }
+  // The run could not put its count in place over such a file; it finds that out after the
+  // scan, whose own failure comes first.
+  if (stored.temp_open_error != 0) return RunTimeError(stored.temp_open_error, kTallyTempName);
   c.Add(scanned != count ? "  the last call in it was a new user's"
                          : "  the last call in it was not a new user's");
   c.Add("tally: this run would make it " + NewUsers(scanned) + " in month " + Number(month));
   *new_count = scanned;
-  // The new record goes into QUORVELN.TMP, made anew in the current directory.
-  if (!DescribeDosPath(std::string(kTallyTempName).c_str()).writable) {
-    c.Add("warning: the current directory takes no new files");
-    return RunTimeError(kDosAccessDenied, kTallyTempName);
+  return CheckTempCreate(c);
+}
+
+struct ColorRole {
+  std::string_view name;
+  char ColorSlots::*slot;
+};
+// In the file's order.
+constexpr ColorRole kColorRoles[] = {
+    {"background", &ColorSlots::back_color},   {"frame", &ColorSlots::frame_color},
+    {"title", &ColorSlots::title_color},       {"headings", &ColorSlots::heading_color},
+    {"scale", &ColorSlots::scale_color},       {"bar", &ColorSlots::bar_color},
+    {"bar text", &ColorSlots::bar_text_color},
+};
+constexpr size_t kBackgroundRole = 0;
+constexpr size_t kFirstBarRole = 5;
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// The first bytes of a file, opened read-only; empty when it cannot be read.
+std::string ReadFileStart(std::string_view name) {
+  constexpr uint16_t kEnough = 4096;
+  std::string path(name);
+  DosHandle handle = kNoHandle;
+  if (Dos().open(path.c_str(), kOpenReadCompat, &handle) != 0) return std::string();
+  std::string bytes(kEnough, '\0');
+  uint16_t done = 0;
+  if (Dos().read(handle, bytes.data(), kEnough, &done) != 0) done = 0;
+  (void)Dos().close(handle);
+  bytes.resize(done);
+  return bytes;
+}
+
+// The colour code of the pages that carries the value in `role`, its control bytes named. The
+// background is in every code but the bars'; the frame's stands for them.
+std::string CodeOfRole(const ColorSlots& s, size_t role) {
+  if (role >= kFirstBarRole) return AsCallersSeeIt(ColorCode(s.bar_color, s.bar_text_color));
+  size_t shown = role == kBackgroundRole ? kBackgroundRole + 1 : role;
+  return AsCallersSeeIt(ColorCode(s.back_color, s.*kColorRoles[shown].slot));
+}
+
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string listed;
+  for (size_t i = 0; i < items.size(); ++i) {
+    listed += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
   }
-  return Succeeded();
+  return listed;
+}
+
+std::string DescribeColorValue(char value) {
+  uint8_t byte = static_cast<uint8_t>(value);
+  if (byte == kCtrlZ) return "Ctrl-Z <1A>, which the reader gives once the file's text has ended";
+  if (byte == kCarriageReturn) {
+    return "<CR>, which an empty line gives (and the line after it is skipped with it)";
+  }
+  return QuotedAsCallersSeeIt(std::string_view(&value, 1));
+}
+
+// Why the reader took values that are no digits, from the file's bytes: its lines end only at
+// CR, its text at Ctrl-Z.
+void AddColorFileCauses(Checker& c) {
+  std::string bytes = ReadFileStart(kColorFileName);
+  std::string text = bytes.substr(0, bytes.find(static_cast<char>(kCtrlZ)));
+  int lines = 0;
+  bool bare_line_feed = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') ++lines;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) bare_line_feed = true;
+  }
+  if (!text.empty() && text.back() != '\r' && text.back() != '\n') ++lines;
+  if (bare_line_feed) {
+    c.Add(
+        "  QuorVeln.CLR has line feeds without carriage returns: DOS ends a line only at CR "
+        "LF, so the reader took it for fewer lines (an editor's Linux line ends?)");
+  }
+  if (text.size() < bytes.size()) c.Add("  QuorVeln.CLR holds a Ctrl-Z, which ends its text");
+  if (lines < 7) {
+    c.Add("  QuorVeln.CLR holds " + Number(lines) +
+          " lines ended by CR where seven are read; past its text every value is Ctrl-Z");
+  }
+  c.Add(
+      "  mend: one hex digit, 0 to F, at the start of each of the seven lines, with CR LF "
+      "line ends; or remove QuorVeln.CLR for the default colours");
+}
+
+// Every value the reader gave that is no hex digit, with the codes the pages then carry; the
+// slots that hold the same value are told together.
+void AddColorWarnings(Checker& c, const ColorSlots& s) {
+  bool told[std::size(kColorRoles)] = {};
+  for (size_t first = 0; first < std::size(kColorRoles); ++first) {
+    char value = s.*kColorRoles[first].slot;
+    if (told[first] || IsHexDigit(value)) continue;
+    std::vector<std::string> roles;
+    std::vector<std::string> codes;
+    for (size_t role = first; role < std::size(kColorRoles); ++role) {
+      if (s.*kColorRoles[role].slot != value) continue;
+      told[role] = true;
+      roles.push_back(std::string(kColorRoles[role].name));
+      std::string code = CodeOfRole(s, role);
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    bool one = codes.size() == 1;
+    c.AddBulletinFault("warning: QuorVeln.CLR gives the " + Listed(roles) +
+                       (roles.size() == 1 ? " colour as " : " colours as ") +
+                       DescribeColorValue(value) + ", not a hex digit: the pages carry " +
+                       (one ? "the code " : "the codes ") + Listed(codes) +
+                       (one ? " as it stands, which names" : " as they stand, which name") +
+                       " none of the 16 colours, so callers do not see the colours meant" +
+                       (told[kBackgroundRole] && first == kBackgroundRole
+                            ? " (the background is in every code but the bars')"
+                            : ""));
+  }
+  if (std::find(std::begin(told), std::end(told), true) != std::end(told)) AddColorFileCauses(c);
 }
 
 RunFailure CheckColors(Checker& c, ColorSlots* slots) {
@@ -269,11 +536,14 @@ RunFailure CheckColors(Checker& c, ColorSlots* slots) {
   *slots = DefaultColorSlots();
   if (RunFailure read = ReadColorFile(*slots); read.failed()) return read;
   const ColorSlots& s = *slots;
-  c.Add(std::string("  colours") +
-        (file.finding == DosPathFinding::kFound ? "" : " (the defaults)") + ": background " +
-        s.back_color + ", frame " + s.frame_color + ", title " + s.title_color + ", headings " +
-        s.heading_color + ", scale " + s.scale_color + ", bar " + s.bar_color + ", bar text " +
-        s.bar_text_color);
+  std::string told = std::string("  colours") +
+                     (file.finding == DosPathFinding::kFound ? "" : " (the defaults)") + ":";
+  for (size_t role = 0; role < std::size(kColorRoles); ++role) {
+    told += std::string(role == 0 ? " " : ", ") + std::string(kColorRoles[role].name) + " " +
+            AsCallersSeeIt(std::string_view(&(s.*kColorRoles[role].slot), 1));
+  }
+  c.Add(told);
+  AddColorWarnings(c, s);
   return Succeeded();
 }
 
@@ -328,21 +598,92 @@ RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
   return Succeeded();
 }
 
+// A host record shorter than a run reads: the rest of the buffer stays zero.
+bool IsShortRecord(const DosPathReport& file, uint16_t record_size) {
+  return file.finding == DosPathFinding::kFound && !file.is_directory && file.size < record_size;
+}
+
+std::string ShortRecordText(std::string_view path, const DosPathReport& file,
+                            uint16_t record_size) {
+  return Quoted(path) + " is " + Number(static_cast<int64_t>(file.size)) +
+         " bytes, shorter than the " + Number(record_size) +
+         "-byte record a run reads; the rest reads as zeros";
+}
+
+void AddShortHostConfigFinding(Checker& c, std::string_view path, const DosPathReport& file,
+                               const HostConfigRecord& record) {
+  if (!IsShortRecord(file, kHostConfigRecordSize)) return;
+  std::string told = ShortRecordText(path, file, kHostConfigRecordSize);
+  uint64_t field_end = kNodeInfoDirOffset + 1u + record.bytes[kNodeInfoDirOffset];
+  if (file.size >= field_end) {
+    c.Add("note: " + told + ", but the NODEINFO.DAT directory lies within it");
+    return;
+  }
+  c.AddBulletinFault("warning: " + told + ", the NODEINFO.DAT directory at offset " +
+                     Number(kNodeInfoDirOffset) + " among them, which reads as " +
+                     Quoted(NodeInfoDir(record)) +
+                     ": the run takes NODEINFO.DAT from there; put the host's whole MAKEWILD.DAT "
+                     "back");
+}
+
+struct HostFigure {
+  uint16_t offset;
+  uint16_t width;
+  std::string_view name;
+};
+// In the order of HostStatistics as AddFigureValues lists it.
+constexpr HostFigure kHostFigures[] = {
+    {kTotalCallsOffset, 4, "calls in all"},
+    {kTotalUsersOffset, 4, "users in all"},
+    {kTotalFilesOffset, 4, "files in all"},
+    {kTotalMsgsOffset, 4, "messages in all"},
+    {kPeriodCallsOffset, 2, "calls in the period"},
+    {kPeriodMsgsOffset, 2, "messages in the period"},
+    {kPeriodDownloadsOffset, 2, "downloads in the period"},
+    {kPeriodUploadsOffset, 2, "uploads in the period"},
+};
+
+void AddShortHostStatsFinding(Checker& c, std::string_view path, const DosPathReport& file,
+                              const HostStatistics& stats) {
+  if (!IsShortRecord(file, kHostStatsRecordSize)) return;
+  const int64_t values[] = {stats.total_calls,      stats.total_users,   stats.total_files,
+                            stats.total_msgs,       stats.period_calls,  stats.period_msgs,
+                            stats.period_downloads, stats.period_uploads};
+  std::string past_end;
+  for (size_t i = 0; i < std::size(kHostFigures); ++i) {
+    if (kHostFigures[i].offset + kHostFigures[i].width <= file.size) continue;
+    past_end += (past_end.empty() ? "" : ", ") + std::string(kHostFigures[i].name) + " " +
+                Number(values[i]);
+  }
+  std::string told = ShortRecordText(path, file, kHostStatsRecordSize);
+  if (past_end.empty()) {
+    c.Add("note: " + told + ", but the eight figures lie within it");
+    return;
+  }
+  c.AddBulletinFault(
+      "warning: " + told +
+      ", so the pages would publish what lies wholly or in part past its end as read: " + past_end +
+      "; let the host write NODEINFO.DAT whole again, or put a whole copy back");
+}
+
 // The host's two records, read as a run reads them, and the figures a run would draw.
 RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatistics* stats) {
   HostConfigRecord host_config;
-  c.AddFile("host configuration", Concat({config.host_config_dir.view(), kHostConfigFileName}));
+  std::string config_path = Concat({config.host_config_dir.view(), kHostConfigFileName});
+  DosPathReport config_file = c.AddFile("host configuration", config_path);
   if (RunFailure read = ReadHostConfig(config.host_config_dir.view(), host_config); read.failed()) {
     return read;
   }
   std::string node_info_dir = NodeInfoDir(host_config);
   c.Add("  it keeps NODEINFO.DAT in " + Quoted(node_info_dir));
+  AddShortHostConfigFinding(c, config_path, config_file, host_config);
   if (!EndsAsDirectory(node_info_dir)) {
     c.Add("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as " +
           Quoted(Concat({node_info_dir, kHostStatsFileName})));
   }
   HostStatsRecord host_stats;
-  c.AddFile("host statistics", Concat({node_info_dir, kHostStatsFileName}));
+  std::string stats_path = Concat({node_info_dir, kHostStatsFileName});
+  DosPathReport stats_file = c.AddFile("host statistics", stats_path);
   if (RunFailure read = ReadHostStats(host_config, host_stats); read.failed()) return read;
   *stats = DecodeHostStats(host_stats);
   c.Add("  totals: calls " + Number(stats->total_calls) + ", users " + Number(stats->total_users) +
@@ -350,7 +691,41 @@ RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatist
   c.Add("  period: calls " + Number(stats->period_calls) + ", messages " +
         Number(stats->period_msgs) + ", downloads " + Number(stats->period_downloads) +
         ", uploads " + Number(stats->period_uploads));
+  AddShortHostStatsFinding(c, stats_path, stats_file, *stats);
   return Succeeded();
+}
+
+// A logged failure goes into QUORVELN.ERR; a log the run cannot open, create or write ends it
+// with the run-time error on QUORVELN.ERR instead of the entry.
+RunFailure CheckErrorLog(Checker& c, const RunFailure& failure) {
+  DosPathReport log = c.AddFile("error log", kErrorLogName);
+  bool found = log.finding == DosPathFinding::kFound;
+  uint16_t status = log.error;
+  if (status == 0 && (log.is_directory || !log.writable)) status = kDosAccessDenied;
+  if (status == 0) {
+    c.Add(found ? "  the entry is added at its end"
+                : "  it is made for the entry; the directory takes new files");
+    return failure;
+  }
+  std::string why = log.error != 0     ? "the name is not found as one file"
+                    : log.is_directory ? "it is a directory; remove it"
+                    : found            ? "it is read-only; make it writable"
+                                       : "the current directory takes no new files";
+  c.Add("warning: the run would log " + Quoted(failure.message()) +
+        ", but it cannot write QUORVELN.ERR (" + why + "), so it ends with run-time error " +
+        Number(status) + " instead and leaves no entry");
+  return RunTimeError(status, kErrorLogName);
+}
+
+void Checker::Finish(const RunFailure& failure) {
+  RunFailure end = failure.kind == FailureKind::kLogged ? CheckErrorLog(*this, failure) : failure;
+  if (!end.failed() && check.bulletins_wrong) {
+    Add("verdict: a run here would end as a success (exit code 0), but the bulletins it "
+        "publishes would be wrong, as the warnings above tell");
+  } else {
+    Add(Verdict(end));
+  }
+  check.run_succeeds = !end.failed();
 }
 
 // The steps of a run, in its order, as far as it would get.
@@ -401,5 +776,5 @@ int ShowHostCheck() {
   for (const std::string& line : check.lines) {
     if (!WriteOutputLine(line)) return 1;
   }
-  return check.run_succeeds ? 0 : 1;
+  return check.run_succeeds && !check.bulletins_wrong ? 0 : 1;
 }
