@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -57,16 +58,27 @@ void LayOutHost(const std::string& dir) {
   WriteConfig(dir, kConfig);
 }
 
-// The verdict a run's real outcome calls for, in the words --check uses.
-std::string VerdictOfTheRun(const ProgramResult& run, const std::string& dir) {
+// The verdict a run's real outcome calls for, in the words --check uses. A run that ends as a
+// success while the check exits 1 publishes wrong bulletins.
+std::string VerdictOfTheRun(const ProgramResult& run, const std::string& dir, int check_exit) {
   if (run.exit_code != 0) {
     std::string told = run.standard_error.substr(0, run.standard_error.find('\n'));
     const std::string prefix = "quorveln: ";
     if (told.rfind(prefix, 0) == 0) told = told.substr(prefix.size());
+    const std::string no_name = "()";
+    if (told.size() >= no_name.size() &&
+        told.compare(told.size() - no_name.size(), no_name.size(), no_name) == 0) {
+      told.replace(told.size() - no_name.size(), no_name.size(),
+                   "(a file with no name: the run's message shows \"()\")");
+    }
     return "verdict: a run here would stop with " + told + " (exit code " +
            std::to_string(run.exit_code) + ")";
   }
-  if (!FileExists(dir + "/QUORVELN.ERR")) return "verdict: a run here would succeed (exit code 0)";
+  if (!FileExists(dir + "/QUORVELN.ERR")) {
+    return check_exit == 0 ? "verdict: a run here would succeed (exit code 0)"
+                           : "verdict: a run here would end as a success (exit code 0), but the "
+                             "bulletins it publishes would be wrong, as the warnings above tell";
+  }
   std::vector<std::string> entry = Lines(ReadWholeFile(dir + "/QUORVELN.ERR"));
   std::string message = entry.size() > 1 ? entry[1] : "";
   if (!message.empty() && message.back() == '\r') message.pop_back();
@@ -103,7 +115,7 @@ class CheckHostTest : public ::testing::Test {
     std::vector<std::string> lines = Lines(check.standard_output);
     EXPECT_FALSE(lines.empty());
     if (!lines.empty()) {
-      EXPECT_EQ(lines.back(), VerdictOfTheRun(run, ran));
+      EXPECT_EQ(lines.back(), VerdictOfTheRun(run, ran, c.check_exit));
     }
     return lines;
   }
@@ -153,7 +165,10 @@ TEST_F(CheckHostTest, NamesTheFaultOfABrokenHostAndForeseesTheRun) {
        "node: WCNODEID is not set, so node 001 is assumed",
        1},
       {"short-tally", [](const std::string& dir) { WriteWholeFile(dir + "/QUORVELN.DAT", "\x06"); },
-       kNode3, "tally: \"QUORVELN.DAT\" is QUORVELN.DAT, 1 bytes", 1},
+       kNode3,
+       "warning: QUORVELN.DAT is 1 bytes, shorter than its 4-byte record: every run stops with "
+       "run-time error 100 before the bulletins, and goes on doing so; delete QUORVELN.DAT",
+       1},
       {"statistics-out-of-range",
        [](const std::string& dir) {
          HostStatistics stats = WorkedExampleStatistics();
@@ -174,6 +189,140 @@ TEST_F(CheckHostTest, NamesTheFaultOfABrokenHostAndForeseesTheRun) {
     for (const std::string& line : lines) naming += line.rfind(c.fault_line, 0) == 0 ? 1 : 0;
     EXPECT_EQ(naming, 1) << "no single line names the fault; the check said:\n"
                          << ::testing::PrintToString(lines);
+  }
+}
+
+struct BulletinCase {
+  CheckCase host;                    // fault_line: the start of the line that names the fault
+  std::vector<std::string> phrases;  // what else that line says
+  const char* ran_file;              // a file the real run then wrote, or nullptr
+  std::string ran_holds;             // bytes the check foretold in it
+};
+
+void WriteColors(const std::string& dir, const std::string& text) {
+  WriteWholeFile(dir + "/QuorVeln.CLR", text);
+}
+
+TEST_F(CheckHostTest, NamesWhatMakesASuccessfulRunPublishWrongBulletins) {
+  const BulletinCase cases[] = {
+      {{"colours-two-lines", [](const std::string& dir) { WriteColors(dir, "1\r\nG\r\n"); }, kNode3,
+        "warning: QuorVeln.CLR gives the frame colour as \"G\", not a hex digit", 1},
+       {"the code @1G@ as it stands"},
+       "TOTALS.BBS",
+       "@1G@"},
+      {{"colours-lf-line-ends",
+        [](const std::string& dir) { WriteColors(dir, "1\nC\n7\n9\n3\n4\nE\n"); }, kNode3,
+        "warning: QuorVeln.CLR gives the frame, title, headings, scale, bar and bar text colours "
+        "as Ctrl-Z <1A>",
+        1},
+       {"the codes @1<1A>@ and @<1A><1A>@"},
+       "TOTALS.BBS",
+       "@\x1A\x1A@"},
+      {{"colours-empty-line",
+        [](const std::string& dir) { WriteColors(dir, "0\r\n\r\nC\r\n7\r\n9\r\n3\r\n4\r\nE\r\n"); },
+        kNode3, "warning: QuorVeln.CLR gives the frame colour as <CR>", 1},
+       {"the code @0<CR>@"},
+       "TOTALS.BBS",
+       "@0\r@"},
+      {{"byte-order-mark",
+        [](const std::string& dir) {
+          WriteConfig(dir, {"\xEF\xBB\xBFTHE BOARD", "Daily", "host/", "logs/", "TOTALS.BBS",
+                            "PERIOD.BBS"});
+        },
+        kNode3, "warning: QUORVELN.CFG starts with a UTF-8 byte-order mark (EF BB BF)", 1},
+       {"callers see \"∩╗┐\" before it on both pages, \"∩╗┐THE BOARD\""},
+       "TOTALS.BBS",
+       "\xEF\xBB\xBFTHE BOARD"},
+      {{"utf8-board-name",
+        [](const std::string& dir) {
+          WriteConfig(dir, {"CAF\xC3\x89", "Daily", "host/", "logs/", "TOTALS.BBS", "PERIOD.BBS"});
+        },
+        kNode3, "warning: line 1 (board name) holds bytes above 127", 1},
+       {"callers see in code page 437 as \"CAF├ë\"", "UTF-8 for \"CAFÉ\""},
+       "TOTALS.BBS",
+       "CAF\xC3\x89"},
+      {{"short-node-info",
+        [](const std::string& dir) { fs::resize_file(dir + "/host/NODEINFO.DAT", 49); }, kNode3,
+        "warning: \"host/NODEINFO.DAT\" is 49 bytes, shorter than the 244-byte record", 1},
+       {"files in all 250, messages in all 0, calls in the period 0"},
+       nullptr,
+       ""},
+      {{"short-host-config",
+        [](const std::string& dir) {
+          fs::resize_file(dir + "/host/MAKEWILD.DAT", 100);
+          HostStatistics stats = WorkedExampleStatistics();
+          stats.total_calls = 777;
+          WriteWholeFile(dir + "/NODEINFO.DAT", MakeHostStatsRecord(stats));
+        },
+        kNode3, "warning: \"host/MAKEWILD.DAT\" is 100 bytes, shorter than the 5379-byte record",
+        1},
+       {"the NODEINFO.DAT directory at offset 231 among them, which reads as \"\""},
+       "TOTALS.BBS",
+       "777"},
+      {{"node-with-leading-space",
+        [](const std::string& dir) {
+          WriteWholeFile(dir + "/logs/ACTIVITY.0 3", MakeActivityLog({false}));
+        },
+        {{"WCNODEID", " 3"}, {"QUORVELN_DRIVE_C", ""}},
+        "warning: WCNODEID holds spaces",
+        1},
+       {"reads the log \"logs/ACTIVITY.0 3\"", "not ACTIVITY.003"},
+       "QUORVELN.SCN",
+       "logs/ACTIVITY.0 3"},
+      {{"node-with-trailing-space",
+        nullptr,
+        {{"WCNODEID", "3 "}, {"QUORVELN_DRIVE_C", ""}},
+        "warning: WCNODEID holds spaces",
+        1},
+       {"\"logs/ACTIVITY.03 \" (here logs/ACTIVITY.03)", "not ACTIVITY.003"},
+       "QUORVELN.ERR",
+       "Error reading logs/ACTIVITY.03 ."},
+      {{"error-log-a-directory",
+        [](const std::string& dir) {
+          fs::create_directory(dir + "/QUORVELN.ERR");
+          fs::remove(dir + "/logs/ACTIVITY.003");
+        },
+        kNode3, "warning: the run would log \"Error reading logs/ACTIVITY.003.\"", 1},
+       {"cannot write QUORVELN.ERR (it is a directory", "run-time error 5 instead"},
+       nullptr,
+       ""},
+      {{"display-file-without-name",
+        [](const std::string& dir) {
+          WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "TOTALS.BBS"});
+        },
+        kNode3, "verdict: a run here would stop with run-time error 2", 1},
+       {"(a file with no name"},
+       nullptr,
+       ""},
+      {{"temporary-a-directory",
+        [](const std::string& dir) { fs::create_directory(dir + "/QUORVELN.TMP"); }, kNode3,
+        "warning: QUORVELN.TMP is a directory, which the run cannot write its new record over", 1},
+       {},
+       nullptr,
+       ""},
+      {{"leftover-temporary",
+        [](const std::string& dir) { WriteWholeFile(dir + "/QUORVELN.TMP", "\x01"); }, kNode3,
+        "note: QUORVELN.TMP is left over beside QUORVELN.DAT", 0},
+       {"harmless"},
+       "QUORVELN.DAT",
+       MakeTallyRecord(7, CurrentMonth())},
+  };
+  for (const BulletinCase& c : cases) {
+    SCOPED_TRACE(c.host.name);
+    std::vector<std::string> lines = CheckAndRun(c.host);
+    int naming = 0;
+    for (const std::string& line : lines) {
+      if (line.rfind(c.host.fault_line, 0) != 0) continue;
+      bool all = std::all_of(c.phrases.begin(), c.phrases.end(), [&](const std::string& phrase) {
+        return line.find(phrase) != std::string::npos;
+      });
+      naming += all ? 1 : 0;
+    }
+    EXPECT_EQ(naming, 1) << ::testing::PrintToString(lines);
+    if (c.ran_file != nullptr) {
+      std::string ran = temp_.path + "/" + c.host.name + "-ran/" + c.ran_file;
+      EXPECT_NE(ReadWholeFile(ran).find(c.ran_holds), std::string::npos) << ran;
+    }
   }
 }
 
