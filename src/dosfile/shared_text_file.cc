@@ -14,25 +14,25 @@ constexpr int kMaxLine = 255;
 // further back is data. The file is cut at the mark, so that when the new text is shorter than
 // what followed the mark, nothing of the old tail is left after it.
 uint16_t EndTextAtFirstCtrlZOfLastBlock(SharedTextFile& file) {
-  uint32_t length = 0;
+  FilePosition length = 0;
   if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kEnd, 0, &length)) return error;
   if (length == 0) return 0;
-  uint32_t block_start = (length - 1) / kSharedBufferSize * kSharedBufferSize;
-  uint32_t position = 0;
+  FilePosition block_start = (length - 1) / kSharedBufferSize * kSharedBufferSize;
+  FilePosition position = 0;
   if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kStart,
-                                  static_cast<int32_t>(block_start), &position)) {
+                                  static_cast<FileOffset>(block_start), &position)) {
     return error;
   }
   uint16_t count = 0;
   if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &count) != 0) return kDosDiskRead;
   count = std::min(count, kSharedBufferSize);
   const void* mark = std::memchr(file.buffer, kCtrlZ, count);
-  uint32_t text_end =
-      block_start + (mark == nullptr
-                         ? count
-                         : static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - file.buffer));
-  if (uint16_t error =
-          Dos().seek(file.handle, SeekOrigin::kStart, static_cast<int32_t>(text_end), &position)) {
+  FilePosition text_end =
+      block_start + (mark == nullptr ? count
+                                     : static_cast<FilePosition>(static_cast<const uint8_t*>(mark) -
+                                                                 file.buffer));
+  if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kStart,
+                                  static_cast<FileOffset>(text_end), &position)) {
     return error;
   }
   if (text_end >= length) return 0;

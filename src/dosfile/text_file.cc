@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint32_t kAppendSearchSize = 128;
+constexpr FilePosition kAppendSearchSize = 128;
 
 DosStatus TakeOpen(TextFile& file, uint16_t error, TextMode mode) {
   file.buffer_pos = 0;
@@ -48,13 +48,13 @@ DosStatus ReadyForInput(const TextFile& file) {
 // Cuts the file at the first Ctrl-Z among its last 128 bytes, then leaves the position at the
 // end, so that appended text follows the text and not an old end-of-file mark.
 uint16_t EndTextAtFirstCtrlZOfLast128Bytes(DosHandle handle) {
-  uint32_t length = 0;
+  FilePosition length = 0;
   if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &length)) return error;
   if (length == 0) return 0;
-  uint32_t start = length > kAppendSearchSize ? length - kAppendSearchSize : 0;
-  uint32_t position = 0;
+  FilePosition start = length > kAppendSearchSize ? length - kAppendSearchSize : 0;
+  FilePosition position = 0;
   if (uint16_t error =
-          Dos().seek(handle, SeekOrigin::kStart, static_cast<int32_t>(start), &position)) {
+          Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(start), &position)) {
     return error;
   }
   uint8_t tail[kAppendSearchSize];
@@ -64,9 +64,9 @@ uint16_t EndTextAtFirstCtrlZOfLast128Bytes(DosHandle handle) {
   }
   const void* mark = std::memchr(tail, kCtrlZ, done);
   if (mark == nullptr) return Dos().seek(handle, SeekOrigin::kEnd, 0, &position);
-  uint32_t cut = start + static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - tail);
+  FilePosition cut = start + static_cast<FilePosition>(static_cast<const uint8_t*>(mark) - tail);
   if (uint16_t error =
-          Dos().seek(handle, SeekOrigin::kStart, static_cast<int32_t>(cut), &position)) {
+          Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(cut), &position)) {
     return error;
   }
   uint16_t written = 0;

@@ -66,26 +66,20 @@ uint8_t* AlignUp(uint8_t* at) {
 
 }  // namespace
 
-DosStatus SeekFromStart(DosHandle handle, uint32_t offset) {
-  constexpr uint32_t kLongestSeek = 0x7FFFFFFF;
-  uint32_t position = 0;
-  int32_t first = static_cast<int32_t>(std::min(offset, kLongestSeek));
-  if (uint16_t error = Dos().seek(handle, SeekOrigin::kStart, first, &position)) return {error};
-  if (offset <= kLongestSeek) return {};
-  int32_t rest = static_cast<int32_t>(offset - kLongestSeek);
-  return {Dos().seek(handle, SeekOrigin::kCurrent, rest, &position)};
+DosStatus SeekFromStart(DosHandle handle, FilePosition offset) {
+  FilePosition position = 0;
+  return {Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(offset), &position)};
 }
 
 DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* state) {
   if (state->ended) return {};
   block_size = std::max<uint16_t>(block_size, 1);
   // The length when the scan starts bounds it, so that a node appending faster than the reads
-  // go can neither keep it going nor hand it text written after this run began. DOS positions
-  // are 32 bits wide, as are the logs a DOS host can write.
-  uint32_t end = 0;
+  // go can neither keep it going nor hand it text written after this run began.
+  FilePosition end = 0;
   if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &end)) return {error};
   if (DosStatus sought = SeekFromStart(handle, state->scanned); sought.failed()) return sought;
-  uint32_t left = end > state->scanned ? end - state->scanned : 0;
+  FilePosition left = end > state->scanned ? end - state->scanned : 0;
 
   // window: the context, then the block, which starts at the first aligned byte that leaves
   // room for the context before it.
@@ -94,7 +88,7 @@ DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* s
   size_t context = std::min<size_t>(state->context_size, kContextSize);
   std::memcpy(block - context, state->context, context);
   while (left > 0) {
-    uint16_t wanted = static_cast<uint16_t>(std::min<uint32_t>(block_size, left));
+    uint16_t wanted = static_cast<uint16_t>(std::min<FilePosition>(block_size, left));
     uint16_t done = 0;
     if (Dos().read(handle, block, wanted, &done) != 0) return {kDosDiskRead};
     // A count above the one asked for is never believed: nothing beyond it was read.
@@ -108,7 +102,7 @@ DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* s
     MarkerKind kind = LastMarkerIn(block - context, context + text);
     if (kind != MarkerKind::kNone) state->new_user = kind == MarkerKind::kNewUser;
     if (ctrl_z != nullptr) {
-      state->scanned += static_cast<uint32_t>(text + 1);
+      state->scanned += text + 1;
       state->ended = true;
       return {};
     }

@@ -29,9 +29,9 @@ inline constexpr uint8_t kLogScanContextSize = 19;
 /// of its first 18 characters has been seen, and whether a CR just before it still waits for
 /// its LF.
 struct LogScanState {
-  uint32_t scanned = 0;   // bytes of the file looked at, a Ctrl-Z that ended the text included
-  bool ended = false;     // a Ctrl-Z ended the text: the byte at scanned - 1
-  bool new_user = false;  // the last marker line so far is the new-user marker
+  FilePosition scanned = 0;  // bytes of the file looked at, a Ctrl-Z that ended the text included
+  bool ended = false;        // a Ctrl-Z ended the text: the byte at scanned - 1
+  bool new_user = false;     // the last marker line so far is the new-user marker
   uint8_t context_size = 2;
   // The last bytes of the text before `scanned`. The text starts as though a CR LF came
   // before it, so that its first byte starts a line whatever it is.
@@ -51,6 +51,5 @@ DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* s
 /// Gives what ContinueLogScan gives.
 DosStatus ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_user);
 
-/// Moves the position of `handle` to `offset` from the start of the file, past 2 GiB too, which
-/// the signed offset of one seek cannot reach.
-DosStatus SeekFromStart(DosHandle handle, uint32_t offset);
+/// Moves the position of `handle` to `offset` from the start of the file.
+DosStatus SeekFromStart(DosHandle handle, FilePosition offset);

@@ -334,7 +334,7 @@ uint16_t ReadWhileTheHostAppends(DosHandle handle, void* buffer, uint16_t count,
   if (g_appends_left-- > 0) {
     const std::string call = NewUserCall();
     DosHandle writer = kNoHandle;
-    uint32_t end = 0;
+    FilePosition end = 0;
     uint16_t written = 0;
     EXPECT_EQ(NativeDosCalls().open("ACTIVITY.001", kAccessWrite, &writer), 0);
     EXPECT_EQ(NativeDosCalls().seek(writer, SeekOrigin::kEnd, 0, &end), 0);

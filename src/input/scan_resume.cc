@@ -65,15 +65,15 @@ uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size) {
   return hash;
 }
 
-bool FingerprintLog(DosHandle log, uint32_t end, uint32_t* fingerprint) {
-  uint32_t start = end - std::min<uint32_t>(end, kFingerprintSpan);
+bool FingerprintLog(DosHandle log, FilePosition end, uint32_t* fingerprint) {
+  FilePosition start = end - std::min<FilePosition>(end, kFingerprintSpan);
   if (SeekFromStart(log, start).failed()) return false;
   // Small reads on the stack: the span is read once a run, and the DOS heap is kept for the
   // scan's block.
   uint8_t chunk[512];
   uint32_t hash = kHashStart;
-  for (uint32_t left = end - start; left > 0;) {
-    uint16_t wanted = static_cast<uint16_t>(std::min<uint32_t>(sizeof chunk, left));
+  for (FilePosition left = end - start; left > 0;) {
+    uint16_t wanted = static_cast<uint16_t>(std::min<FilePosition>(sizeof chunk, left));
     uint16_t done = 0;
     if (Dos().read(log, chunk, wanted, &done) != 0 || done != wanted) return false;
     hash = HashBytes(hash, chunk, done);
@@ -91,8 +91,8 @@ void EncodeScanResume(const ScanResume& resume, uint8_t* record) {
   size_t path_size = std::min(resume.path.size(), kPathCapacity);
   record[kPathLengthOffset] = static_cast<uint8_t>(path_size);
   std::memcpy(record + kPathOffset, resume.path.data(), path_size);
-  // The count is 64 bits wide, for systems whose files pass 4 GiB; DOS's stop below.
-  EncodeUint32Le(resume.state.scanned, record + kScannedOffset);
+  EncodeUint32Le(static_cast<uint32_t>(resume.state.scanned), record + kScannedOffset);
+  EncodeUint32Le(static_cast<uint32_t>(resume.state.scanned >> 32), record + kScannedOffset + 4);
   uint8_t flags = resume.state.new_user ? kFlagNewUser : 0;
   if (resume.state.ended) flags |= kFlagEnded;
   record[kFlagsOffset] = flags;
@@ -112,15 +112,13 @@ bool DecodeScanResume(const uint8_t* record, ScanResume* resume) {
   }
   size_t path_size = record[kPathLengthOffset];
   size_t context = record[kContextSizeOffset];
-  // A stop past 4 GiB is one this build cannot seek to.
-  if (path_size > kPathCapacity || context > kLogScanContextSize ||
-      DecodeUint32Le(record + kScannedOffset + 4) != 0) {
-    return false;
-  }
+  if (path_size > kPathCapacity || context > kLogScanContextSize) return false;
   Assign(resume->node,
          std::string_view(reinterpret_cast<const char*>(record + kNodeOffset), kNodeSize));
   resume->path.assign(reinterpret_cast<const char*>(record + kPathOffset), path_size);
-  resume->state.scanned = DecodeUint32Le(record + kScannedOffset);
+  resume->state.scanned = DecodeUint32Le(record + kScannedOffset) |
+                          static_cast<FilePosition>(DecodeUint32Le(record + kScannedOffset + 4))
+                              << 32;
   resume->state.new_user = (record[kFlagsOffset] & kFlagNewUser) != 0;
   resume->state.ended = (record[kFlagsOffset] & kFlagEnded) != 0;
   resume->state.context_size = static_cast<uint8_t>(context);
@@ -147,7 +145,7 @@ LogScanState FindScanResume(std::string_view node, std::string_view path, DosHan
   }
   if (!found.known || found.path != path) return {};
   // The log must still hold every byte scanned, and the last of them as they were.
-  uint32_t length = 0;
+  FilePosition length = 0;
   if (Dos().seek(log, SeekOrigin::kEnd, 0, &length) != 0 || length < found.state.scanned) {
     return {};
   }
@@ -188,7 +186,7 @@ void SaveScanResume(const ScanResume& resume) {
   bool matched = slot < kMaxScanResumeRecords && other.known && SameNode(other, resume.node.view());
   if (!matched && damaged < kMaxScanResumeRecords) slot = damaged;
   if (slot >= kMaxScanResumeRecords) return;
-  uint32_t offset = static_cast<uint32_t>(slot) * kScanResumeRecordSize;
+  FilePosition offset = static_cast<FilePosition>(slot) * kScanResumeRecordSize;
   if (SeekFromStart(file.handle, offset).failed()) return;
   uint16_t done = 0;
   // A failed or short write leaves a record whose checksum fails, which no run believes.

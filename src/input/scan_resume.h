@@ -52,7 +52,7 @@ uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size);
 
 /// The fingerprint of the `kFingerprintSpan` bytes of the log open on `log` that end at `end`
 /// (all of them, when fewer); false when a seek or read fails or finds fewer bytes.
-bool FingerprintLog(DosHandle log, uint32_t end, uint32_t* fingerprint);
+bool FingerprintLog(DosHandle log, FilePosition end, uint32_t* fingerprint);
 
 /// The 128 bytes of `resume`'s record.
 void EncodeScanResume(const ScanResume& resume, uint8_t* record);

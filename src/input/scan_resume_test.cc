@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -308,6 +309,9 @@ TEST_F(ScanResumeHistoryTest, EveryRunCountsWhatAWholeScanCounts) {
       int a = action(random);
       bool log_there = FileExists(kLogName);
       if (pending.empty()) pending = MoreLog(random, run * 10);
+      // Whoever damages or removes the record may write to it: on Windows a read-only file can
+      // be neither.
+      if (a >= 20 && a <= 22) SetWritable(kResumeName, true);
       if (a < 16 || !log_there) {
         // A call ends somewhere in the text, at a marker's middle or between a CR and its LF.
         size_t cut = pending.size() * fraction(random) / 1000;
@@ -369,3 +373,41 @@ TEST_F(ScanResumeHistoryTest, EveryRunCountsWhatAWholeScanCounts) {
 }
 
 }  // namespace
+
+// A log past 4 GiB, as a busy node's may grow on Linux and Windows, whose last call lies beyond
+// 4 GiB: a run goes on from a stop past 4 GiB and counts that call. Sparse, so that it takes no
+// room, and resumed, so that nothing reads the 4 GiB of zeros in front of it.
+TEST_F(ScanResumeHistoryTest, GoesOnPast4GiB) {
+  ScopedTempDir dir;
+  constexpr FilePosition kStop = (FilePosition{1} << 32) + 50;
+  { std::ofstream log(kLogName, std::ios::binary); }
+  std::error_code error;
+  fs::resize_file(kLogName, kStop + 30, error);
+  if (error) GTEST_SKIP() << "no room for a sparse file of 4 GiB here: " << error.message();
+  {
+    std::ofstream log(kLogName, std::ios::binary | std::ios::app);
+    log << "\r\n" << Call(true, 1);
+  }
+  ScanResume stop;
+  stop.known = true;
+  stop.node = MakeShortString<3>("002");
+  stop.path = kLogName;
+  stop.state.scanned = kStop;
+  stop.state.context_size = kLogScanContextSize;
+  std::fill(stop.state.context, stop.state.context + kLogScanContextSize, 0);
+  const std::string zeros(kFingerprintSpan, '\0');
+  stop.fingerprint =
+      HashBytes(2166136261u, reinterpret_cast<const uint8_t*>(zeros.data()), zeros.size());
+  SaveScanResume(stop);
+
+  DosHandle handle = kNoHandle;
+  ASSERT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle), 0);
+  EXPECT_EQ(FindScanResume("002", kLogName, handle).scanned, kStop);
+  ASSERT_EQ(Dos().close(handle), 0);
+  uint16_t count = 0;
+  ScanResume resume;
+  ASSERT_FALSE(UpdateNewUserTally(count, "", &resume).failed());
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(resume.state.scanned, fs::file_size(kLogName));
+  fs::remove(kLogName);
+}

@@ -11,6 +11,11 @@
 #include "platform/dos_error.h"
 
 using DosHandle = uint16_t;
+
+// Positions and offsets in a file: 64 bits, since files on Linux and Windows pass 4 GiB (a busy
+// node's activity log may); DOS's own seek takes 32 and refuses the rest.
+using FilePosition = uint64_t;
+using FileOffset = int64_t;
 inline constexpr DosHandle kNoHandle = 0xFFFF;
 
 enum class SeekOrigin : uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
@@ -33,7 +38,7 @@ struct DosCalls {
   /// Function 0x3C: creates a file, cutting an existing one to length 0; opened read and write.
   uint16_t (*create)(const char* name, uint8_t attribute, DosHandle* handle);
   /// Function 0x42: moves the position; gives the new position from the start.
-  uint16_t (*seek)(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position);
+  uint16_t (*seek)(DosHandle handle, SeekOrigin origin, FileOffset offset, FilePosition* position);
   /// Function 0x3F: reads up to `count` bytes; `*done` is 0 at the end of the file.
   uint16_t (*read)(DosHandle handle, void* buffer, uint16_t count, uint16_t* done);
   /// Function 0x40: writes `count` bytes; a count of 0 sets the file's end at the position.

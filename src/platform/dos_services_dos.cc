@@ -48,7 +48,12 @@ uint16_t NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
   return 0;
 }
 
-uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                    FilePosition* position) {
+  // CX:DX is unsigned from the start and signed from elsewhere; nothing wider reaches DOS.
+  bool fits = origin == SeekOrigin::kStart ? offset >= 0 && offset <= 0xFFFFFFFF
+                                           : offset >= -0x80000000LL && offset <= 0x7FFFFFFF;
+  if (!fits) return kDosSeekError;
   DosRegisters regs;
   regs.ax = static_cast<uint16_t>(0x4200 | static_cast<uint8_t>(origin));
   regs.bx = handle;

@@ -113,13 +113,14 @@ uint16_t NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle
   return ToHandle(fd, handle) ? 0 : 4;
 }
 
-uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                    FilePosition* position) {
   int whence = origin == SeekOrigin::kStart     ? SEEK_SET
                : origin == SeekOrigin::kCurrent ? SEEK_CUR
                                                 : SEEK_END;
   off_t result = lseek(handle, offset, whence);
   if (result < 0) return errno == EINVAL ? 25 : DosErrorFromErrno(errno);
-  *position = static_cast<uint32_t>(result);
+  *position = static_cast<FilePosition>(result);
   return 0;
 }
 

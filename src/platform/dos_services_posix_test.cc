@@ -52,7 +52,7 @@ TEST(NativeDosCallsTest, ZeroByteWriteSetsTheEndAndFullDiskIsShort) {
   WriteWholeFile("FILE.TXT", "abcdef");
   DosHandle handle = kNoHandle;
   ASSERT_EQ(NativeDosCalls().open("FILE.TXT", 2, &handle), 0);
-  uint32_t position = 0;
+  FilePosition position = 0;
   ASSERT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kStart, 2, &position), 0);
   uint16_t done = 0;
   EXPECT_EQ(NativeDosCalls().write(handle, "", 0, &done), 0);

@@ -153,7 +153,8 @@ uint16_t NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
                   CREATE_ALWAYS, attributes, handle);
 }
 
-uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                    FilePosition* position) {
   HandleSlot* slot = FindSlot(handle);
   if (slot == nullptr) return kDosInvalidHandle;
   DWORD method = origin == SeekOrigin::kStart     ? FILE_BEGIN
@@ -165,7 +166,7 @@ uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_
   if (!SetFilePointerEx(slot->file, distance, &result, method)) {
     return DosErrorFromWin32(GetLastError());
   }
-  *position = static_cast<uint32_t>(result.QuadPart);
+  *position = static_cast<FilePosition>(result.QuadPart);
   return 0;
 }
 

@@ -131,7 +131,7 @@ TEST(DosServicesWin32Test, TransfersKeepTheDosMeaning) {
   uint16_t done = 0;
   EXPECT_EQ(NativeDosCalls().write(handle, "0123456789", 10, &done), 0);
   EXPECT_EQ(done, 10);
-  uint32_t position = 0;
+  FilePosition position = 0;
   EXPECT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kEnd, -4, &position), 0);
   EXPECT_EQ(position, 6u);
   // A write of no bytes cuts the file at the position.

@@ -23,7 +23,8 @@ uint16_t FaultyCreate(const char* name, uint8_t attribute, DosHandle* handle) {
   return g_inner->create(name, attribute, handle);
 }
 
-uint16_t FaultySeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+uint16_t FaultySeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                    FilePosition* position) {
   if (const DosFault* fault = Hit(DosCall::kSeek)) return fault->error;
   return g_inner->seek(handle, origin, offset, position);
 }

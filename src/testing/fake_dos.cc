@@ -114,7 +114,7 @@ uint16_t FakeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) 
   return Log(std::move(record));
 }
 
-uint16_t FakeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+uint16_t FakeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset, FilePosition* position) {
   DosCallRecord record = Record(DosCall::kSeek, handle);
   record.mode = static_cast<uint8_t>(origin);
   record.size = offset;
@@ -122,14 +122,16 @@ uint16_t FakeSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t*
   FakeOpenFile* open = FindOpen(handle);
   if (record.error == 0 && open == nullptr) record.error = kDosInvalidHandle;
   if (record.error == 0) {
-    int64_t base = origin == SeekOrigin::kStart     ? 0
-                   : origin == SeekOrigin::kCurrent ? open->position
-                                                    : g_fake->files[open->name].size();
+    int64_t base = origin == SeekOrigin::kStart ? 0
+                   : origin == SeekOrigin::kCurrent
+                       ? static_cast<int64_t>(open->position)
+                       : static_cast<int64_t>(g_fake->files[open->name].size());
     int64_t target = base + offset;
+    // A DOS file ends at 4 GiB.
     if (target < 0 || target > UINT32_MAX) {
       record.error = kDosSeekError;
     } else {
-      open->position = static_cast<uint32_t>(target);
+      open->position = static_cast<FilePosition>(target);
       *position = open->position;
       record.done = open->position;
     }
@@ -150,7 +152,7 @@ uint16_t FakeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done
     size_t left = open->position < bytes.size() ? bytes.size() - open->position : 0;
     size_t n = std::min<size_t>(count, left);
     if (n > 0) std::memcpy(buffer, bytes.data() + open->position, n);
-    open->position += static_cast<uint32_t>(n);
+    open->position += static_cast<FilePosition>(n);
     *done = static_cast<uint16_t>(n);
     record.done = *done;
   }

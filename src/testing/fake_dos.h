@@ -35,13 +35,13 @@ struct DosCallRecord {
   DosHandle handle = kNoHandle;  // the handle used, or the one an open or create gave
   uint8_t mode = 0;              // open: the access-and-sharing byte; seek: the SeekOrigin
   int64_t size = 0;              // read, write: the count asked for; seek: the offset
-  uint32_t done = 0;             // read, write: the bytes moved; seek: the new position
+  uint64_t done = 0;             // read, write: the bytes moved; seek: the new position
   uint16_t error = 0;            // what the call returned
 };
 
 struct FakeOpenFile {
   std::string name;
-  uint32_t position = 0;
+  FilePosition position = 0;
   uint8_t access = kAccessReadWrite;
 };
 

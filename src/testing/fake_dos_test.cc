@@ -42,7 +42,7 @@ TEST_F(FakeDosTest, WritesBehaveAsOnDos) {
   DosHandle handle = Create("F");
   EXPECT_EQ(handle, 5);
   uint16_t done = 0;
-  uint32_t position = 0;
+  FilePosition position = 0;
   EXPECT_EQ(Write(handle, "abcdef", &done), 0);
   EXPECT_EQ(Dos().seek(handle, SeekOrigin::kStart, 2, &position), 0);
   EXPECT_EQ(Write(handle, "", &done), 0);  // no bytes: the file ends here

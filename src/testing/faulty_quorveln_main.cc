@@ -117,7 +117,8 @@ uint16_t TracedCreate(const char* name, uint8_t attribute, DosHandle* handle) {
   return error;
 }
 
-uint16_t TracedSeek(DosHandle handle, SeekOrigin origin, int32_t offset, uint32_t* position) {
+uint16_t TracedSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                    FilePosition* position) {
   bool before = g_faults.injected;
   uint16_t error = g_faulty->seek(handle, origin, offset, position);
   Record("seek", NameOf(handle), before);
