@@ -56,6 +56,8 @@ TEST(CommandLineTest, FlagsPrintAndLeaveTheDirectoryAsItWas) {
       {{"--check"}, 0, "quorveln --check in ", ""},
       {{"--help", "more"}, 2, "", "quorveln: --help takes no arguments"},
       {{"--check", "more"}, 2, "", "quorveln: --check takes no arguments"},
+      {{"-?"}, 0, "usage: quorveln [--check | --help | --version]", ""},
+      {{"--chek"}, 2, "", "quorveln: unknown flag --chek\nusage: quorveln"},
   };
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " ..." : ""));
@@ -86,7 +88,7 @@ TEST(CommandLineTest, AnyOtherCommandLineIsTheRunAsAlways) {
   ASSERT_NE(expected.at("QUORVELN.DAT"), MakeTallyRecord(6, CurrentMonth()));
 
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"3", "--help"}, {"--HELP"}, {"-h"}}) {
+       {std::vector<std::string>{"3", "--help"}, {"check"}, {"/x"}}) {
     SCOPED_TRACE(arguments[0]);
     ScopedTempDir dir;
     LayOutHost(dir.path);

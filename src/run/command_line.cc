@@ -22,7 +22,10 @@ constexpr std::string_view kHelpLines[] = {
     "  --help     show this text",
     "  --version  show the version",
     "",
-    "Any other command line is ignored, and the run goes on as without one.",
+    "  -h, -?, /?  the same as --help",
+    "",
+    "A first word that starts with - and is none of these is refused (exit code 2). Any",
+    "other command line is ignored, and the run goes on as without one.",
 };
 
 struct FlagRequest {
@@ -31,9 +34,9 @@ struct FlagRequest {
 };
 
 constexpr FlagRequest kFlags[] = {
-    {"--help", ProgramRequest::kHelp},
-    {"--version", ProgramRequest::kVersion},
-    {"--check", ProgramRequest::kCheck},
+    {"--help", ProgramRequest::kHelp},   {"--version", ProgramRequest::kVersion},
+    {"--check", ProgramRequest::kCheck}, {"-h", ProgramRequest::kHelp},
+    {"-?", ProgramRequest::kHelp},       {"/?", ProgramRequest::kHelp},
 };
 
 }  // namespace
@@ -45,7 +48,7 @@ ProgramRequest ReadCommandLine(int argc, const char* const* argv) {
     if (first != entry.flag) continue;
     return argc == 2 ? entry.request : ProgramRequest::kUsageError;
   }
-  return ProgramRequest::kRun;
+  return first.starts_with('-') ? ProgramRequest::kUnknownFlag : ProgramRequest::kRun;
 }
 
 int ShowHelp() {
@@ -57,6 +60,12 @@ int ShowHelp() {
 
 int ShowVersion() {
   return WriteOutputLine(std::string("quorveln ") + std::string(kProgramVersion)) ? 0 : 1;
+}
+
+int ShowUnknownFlag(std::string_view flag) {
+  WriteErrorLine(std::string("quorveln: unknown flag ") + std::string(flag));
+  WriteErrorLine(kUsage);
+  return kExitUsageError;
 }
 
 int ShowUsageError(std::string_view flag) {

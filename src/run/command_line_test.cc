@@ -11,7 +11,7 @@ struct CommandLineCase {
   ProgramRequest request;
 };
 
-TEST(ReadCommandLineTest, OnlyTheExactFlagsAloneAreRead) {
+TEST(ReadCommandLineTest, FlagsAloneAreReadAndWhatLooksLikeOneIsRefused) {
   const CommandLineCase cases[] = {
       {{}, ProgramRequest::kRun},
       {{"--help"}, ProgramRequest::kHelp},
@@ -20,14 +20,21 @@ TEST(ReadCommandLineTest, OnlyTheExactFlagsAloneAreRead) {
       {{"--check", "3"}, ProgramRequest::kUsageError},
       {{"--help", "now"}, ProgramRequest::kUsageError},
       {{"--version", "--help"}, ProgramRequest::kUsageError},
-      // Words a host's batch file may pass, and near misses: the run as always.
+      {{"-h"}, ProgramRequest::kHelp},
+      {{"-?"}, ProgramRequest::kHelp},
+      {{"/?"}, ProgramRequest::kHelp},
+      {{"-h", "x"}, ProgramRequest::kUsageError},
+      // Near misses of a flag: refused, never a real run.
+      {{"--HELP"}, ProgramRequest::kUnknownFlag},
+      {{"--chek"}, ProgramRequest::kUnknownFlag},
+      {{"--help="}, ProgramRequest::kUnknownFlag},
+      {{"--versions", "x"}, ProgramRequest::kUnknownFlag},
+      {{"-"}, ProgramRequest::kUnknownFlag},
+      // Words a host's batch file may pass: the run as always.
       {{"3"}, ProgramRequest::kRun},
+      {{"check"}, ProgramRequest::kRun},
+      {{"/x"}, ProgramRequest::kRun},
       {{"NODE3", "--help"}, ProgramRequest::kRun},
-      {{"--HELP"}, ProgramRequest::kRun},
-      {{"-h"}, ProgramRequest::kRun},
-      {{"/?"}, ProgramRequest::kRun},
-      {{"--help="}, ProgramRequest::kRun},
-      {{"--versions"}, ProgramRequest::kRun},
       {{""}, ProgramRequest::kRun},
   };
   for (const CommandLineCase& c : cases) {

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
       EndProgram(ShowHostCheck());
     case ProgramRequest::kUsageError:
       EndProgram(ShowUsageError(argv[1]));
+    case ProgramRequest::kUnknownFlag:
+      EndProgram(ShowUnknownFlag(argv[1]));
     case ProgramRequest::kRun:
       break;
   }
