@@ -77,9 +77,11 @@ struct tm *localtime(const time_t *when) {
 }
 """
 
-# The tally's temporary is the new build's own; the lock files are compared, as a display path
-# may name one.
-LOCK_AND_TEMP = {"QUORVELN.TMP"}
+# The tally's temporary and the scan's resume record are the new build's own; the lock files are
+# compared, as a display path may name one.
+LOCK_AND_TEMP = {"QUORVELN.TMP", "QUORVELN.SCN"}
+# First words the new build reads as the help or refuses as a mistyped flag, touching nothing.
+HELP_WORDS = {"/?", "-?", "-h"}
 WINE_START_FAILURE = b"failed to map the shared user data"
 DATE_LINE = re.compile(rb"^(Sun|Mon|Tue|Wed|Thu|Fri|Sat)  \d{1,2}/\d{1,2}/\d\d - "
                        rb"\d\d:\d\d:\d\d\r$", re.M)
@@ -639,6 +641,18 @@ def compare_host(args, seed, shim, work):
             differences = remaining
         shutil.rmtree(ref_root, ignore_errors=True)
     unexpected = [d for d in differences if not d[0].startswith("stderr wording")]
+    first = host.arguments[0] if host.arguments else ""
+    if unexpected and (first in HELP_WORDS or first.startswith("-")):
+        # The help, or the usage for a mistyped flag, with every file as it was laid out.
+        ref_root = os.path.join(base, "ref")
+        lay_out(host, ref_root)
+        ref_tree, _ = snapshot(ref_root, shim is None)
+        shows_help = first in HELP_WORDS and new_result[0] == 0 and new_result[1].startswith(b"usage")
+        refused = first not in HELP_WORDS and new_result[0] == 2
+        if (shows_help or refused) and ref_tree == new_tree:
+            intended.append("help shown" if shows_help else "mistyped flag refused")
+            unexpected = []
+        shutil.rmtree(ref_root, ignore_errors=True)
     read_only = [p for p, m in host.modes.items() if host.files.get(p) is not DIRECTORY and
                  p != "." and m & 0o222 == 0]
     if unexpected and host.as_superuser and read_only:
