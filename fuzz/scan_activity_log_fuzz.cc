@@ -23,17 +23,6 @@ namespace {
 
 constexpr const char* kActivityDir = "LOGS\\";
 
-bool LastCallWasNew(const std::string& bytes) {
-  TextModel model{bytes};
-  bool new_user = false;
-  while (!ModelAtEnd(model)) {
-    std::string line = ModelReadLine(model, kMarkerLength);
-    if (line == kLineSettingsMarker) new_user = false;
-    if (line == kNewUserMarker) new_user = true;
-  }
-  return new_user;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -54,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScopedFakeDos installed(dos);
     FuzzCheck(!ScanActivityLog(count, kActivityDir).failed(), "the log is scanned");
   }
-  bool last_new = LastCallWasNew(bytes);
+  bool last_new = ModelLastCallWasNew(bytes);
   uint16_t expected = start;
   if (last_new && start < 0xFFFF) ++expected;
   FuzzCheck(count == expected, "the count");

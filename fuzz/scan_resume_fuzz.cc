@@ -24,17 +24,6 @@ namespace {
 const std::string kLogName = "ACTIVITY.001";
 const std::string kResumeName(kScanResumeFileName);
 
-bool LastCallWasNew(const std::string& bytes) {
-  TextModel model{bytes};
-  bool new_user = false;
-  while (!ModelAtEnd(model)) {
-    std::string line = ModelReadLine(model, kMarkerLength);
-    if (line == kLineSettingsMarker) new_user = false;
-    if (line == kNewUserMarker) new_user = true;
-  }
-  return new_user;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -72,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dos.files[kLogName] = log;
   count = 0;
   FuzzCheck(!ScanActivityLog(count, "", &resume).failed(), "the whole log is scanned");
-  FuzzCheck(count == (LastCallWasNew(log) ? 1 : 0), "the count of a whole scan");
+  FuzzCheck(count == (ModelLastCallWasNew(log) ? 1 : 0), "the count of a whole scan");
   FuzzCheck(dos.open_files.empty(), "every file is closed");
   return 0;
 }

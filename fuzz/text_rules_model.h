@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/new_user_tally.h"
+
 struct TextModel {
   std::string_view bytes;
   size_t position = 0;
@@ -57,4 +59,16 @@ inline std::string ModelReadLine(TextModel& text, size_t max) {
   std::string line = ModelReadText(text, max);
   ModelSkipLine(text);
   return line;
+}
+
+/// Whether the last marker line of the log's text, read line by line, is the new-user marker.
+inline bool ModelLastCallWasNew(std::string_view log) {
+  TextModel model{log};
+  bool new_user = false;
+  while (!ModelAtEnd(model)) {
+    std::string line = ModelReadLine(model, kMarkerLength);
+    if (line == kLineSettingsMarker) new_user = false;
+    if (line == kNewUserMarker) new_user = true;
+  }
+  return new_user;
 }
