@@ -1,4 +1,97 @@
+// DOS takes its own paths as they are written, so the check describes a path by asking DOS
+// about it: its attributes (function 43h) and, for a file, its size from a directory search
+// (function 4Eh), which opens nothing and so is refused by no other node's sharing mode.
+
+#include <string_view>
+
+#include "common/little_endian.h"
+#include "dos_runtime/dos_interrupt.h"
+#include "platform/dos_error.h"
 #include "platform/dos_path.h"
+
+namespace {
+
+constexpr uint16_t kAttributeReadOnly = 0x01;
+constexpr uint16_t kAttributeDirectory = 0x10;
+// A search finds read-only, hidden and system files as well as plain ones.
+constexpr uint16_t kSearchFileAttributes = 0x07;
+// The disk transfer area a search fills: the attribute at 15h, the size at 1Ah.
+constexpr size_t kSearchRecordSize = 43;
+constexpr size_t kFoundSizeOffset = 0x1A;
+constexpr size_t kCurrentDirectorySize = 64;
+
+// The size of the file `path` names, or 0 when a search does not find it. Called only for a
+// name that function 43h found, so no wildcard in it is taken as a pattern.
+uint64_t FileSize(const char* path) {
+  uint8_t record[kSearchRecordSize] = {};
+  DosRegisters regs;
+  regs.ax = 0x1A00;
+  regs.dx = NearOffset(record);
+  (void)CallDos(regs);
+  regs = DosRegisters{};
+  regs.ax = 0x4E00;
+  regs.cx = kSearchFileAttributes;
+  regs.dx = NearOffset(path);
+  if (!CallDos(regs)) return 0;
+  return static_cast<uint32_t>(DecodeInt32Le(record + kFoundSizeOffset));
+}
+
+// Function 43h: the attributes of `path` in `*attributes`, or DOS's error code.
+uint16_t GetAttributes(const char* path, uint16_t* attributes) {
+  DosRegisters regs;
+  regs.ax = 0x4300;
+  regs.dx = NearOffset(path);
+  if (!CallDos(regs)) return regs.ax;
+  *attributes = regs.cx;
+  return 0;
+}
+
+// Whether the directory a missing file would be made in exists. DOS answers 3 for a missing
+// directory on the way, but DOSBox answers 2 as for a missing file, so the directory part is
+// looked up itself. A root or a drive alone is taken as there.
+bool DirectoryExists(std::string_view path) {
+  size_t end = path.find_last_of("\\/:");
+  if (end == std::string_view::npos || path[end] == ':') return true;
+  if (end == 0 || path[end - 1] == ':') return true;
+  std::string directory(path.substr(0, end));
+  uint16_t attributes = 0;
+  return GetAttributes(directory.c_str(), &attributes) == 0 &&
+         (attributes & kAttributeDirectory) != 0;
+}
+
+}  // namespace
+
+std::string CurrentDirectory() {
+  DosRegisters regs;
+  regs.ax = 0x1900;
+  (void)CallDos(regs);
+  std::string directory = {static_cast<char>('A' + (regs.ax & 0xFF)), ':', '\\'};
+  char rest[kCurrentDirectorySize] = {};
+  regs = DosRegisters{};
+  regs.ax = 0x4700;
+  regs.si = NearOffset(rest);
+  if (!CallDos(regs)) return std::string();
+  return directory + rest;
+}
+
+DosPathReport DescribeDosPath(const char* dos_path) {
+  DosPathReport report;
+  report.native = dos_path;
+  if (*dos_path == '\0') return report;
+  uint16_t attributes = 0;
+  if (uint16_t error = GetAttributes(dos_path, &attributes)) {
+    // A create makes a missing file; DOS does not tell beforehand whether the disk takes it.
+    bool file_missing = error == kDosFileNotFound && DirectoryExists(dos_path);
+    report.finding = file_missing ? DosPathFinding::kNotFound : DosPathFinding::kNoDirectory;
+    report.writable = true;
+    return report;
+  }
+  report.finding = DosPathFinding::kFound;
+  report.is_directory = (attributes & kAttributeDirectory) != 0;
+  report.writable = (attributes & kAttributeReadOnly) == 0;
+  if (!report.is_directory) report.size = FileSize(dos_path);
+  return report;
+}
 
 // DOS takes its own paths as they are written.
 uint16_t TranslateDosPath(const char* dos_path, std::string* native) {

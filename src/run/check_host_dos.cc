@@ -1,22 +1,21 @@
-// The DOS program goes without --check: the check's text would take the code segment past its
-// 64 KiB beside the run itself. The Linux and Windows programs check a DOS host's files as well,
-// from a machine that sees its disk.
+// The DOS program's --check is QVCHECK.EXE, a program of its own beside QUORVELN.EXE: the
+// check and the run do not fit in one 64 KiB code segment. It is started from the directory
+// QUORVELN.EXE was started from, so that a node's batch file can call either from anywhere, and
+// its exit code is passed on.
 
-#include "platform/standard_output.h"
+#include "errors/run_time_error.h"
+#include "platform/child_program.h"
+#include "platform/program_end.h"
 #include "run/check_host.h"
-#include "run/command_line.h"
-
-namespace {
-
-constexpr const char* kNotHere =
-    "quorveln: --check is not in the DOS program; run the Linux or Windows program's --check "
-    "on the host's files";
-
-}  // namespace
-
-HostCheck CheckHost() { return HostCheck{{kNotHere}, false}; }
 
 int ShowHostCheck() {
-  (void)WriteOutputLine(kNotHere);
-  return kExitUsageError;
+  char path[kChildPathSize];
+  NameBesideProgram("QVCHECK.EXE", path);
+  ChildOutcome outcome = RunChildProgram(path);
+  if (outcome.error == 0) return outcome.exit_code;
+  // Without it there is no check. The run's own message names the file and the DOS error code
+  // becomes the exit code, as after any file operation that fails.
+  WriteErrorLine("quorveln: --check runs QVCHECK.EXE, which belongs beside QUORVELN.EXE");
+  ReportRunTimeError(outcome.error, path);
+  return outcome.error;
 }

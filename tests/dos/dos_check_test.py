@@ -1,0 +1,184 @@
+"""The DOS program's --check inside DOSBox: QVCHECK.EXE on sound and broken hosts, its verdict
+and exit code held against what a real run of QUORVELN.EXE then does on a copy of the same
+host, and QUORVELN.EXE --check, which starts QVCHECK.EXE from its own directory, giving the
+same output and exit code, or naming the file when QVCHECK.EXE is not beside it.
+
+The programs live in C:\\QV, away from the hosts, so a check that looked for QVCHECK.EXE in the
+current directory instead would fail. All cases run in one DOSBox.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import dos_hosts as hosts
+import dosbox_harness as harness
+from dos_whole_run_test import files_out_of_range, without, worked_example
+from dosbox_harness import Step
+
+NODE_3 = {"WCNODEID": "3"}
+PROGRAMS = "QV"  # under C:, QUORVELN.EXE and QVCHECK.EXE
+ALONE = "ALONE"  # under C:, QUORVELN.EXE without QVCHECK.EXE
+OUTPUT = "OUT"  # under C:, what the checks wrote to standard output
+
+# Directory prefix (at most 6 letters: a C and an R are added) -> how the host is laid out.
+CASES = {
+    "SOUND": worked_example(),
+    "NOCFG": without("QUORVELN.CFG"),
+    "NOLOG": without("logs", "ACTIVITY.003"),
+    "RANGE": files_out_of_range,
+    # A run-time error: the period page's directory does not exist.
+    "PERIOD": worked_example(path2="NOWHERE\\PERIOD.BBS"),
+}
+
+VERDICT = re.compile(r"verdict: a run here would (?:"
+                     r"(?P<success>succeed \(exit code 0\))|"
+                     r"stop with this error-log entry \(exit code 0\): (?P<entry>.*)|"
+                     r"stop with run-time error (?P<status>\d+): .*)$")
+
+
+def output_file(name):
+    return f"C:\\{OUTPUT}\\{name}.TXT"
+
+
+def host_files(directory):
+    return {os.path.relpath(os.path.join(root, name), directory):
+            hosts.read(os.path.join(root, name))
+            for root, _, names in os.walk(directory) for name in names}
+
+
+def screen_text(screen):
+    """The characters of a text screen, one line per row, blanks at the ends dropped."""
+    rows = []
+    for row in range(harness.SCREEN_ROWS):
+        cells = screen[row * harness.SCREEN_COLUMNS * 2:(row + 1) * harness.SCREEN_COLUMNS * 2]
+        rows.append(bytes(cells[0::2]).decode("cp437").rstrip())
+    return "\n".join(rows)
+
+
+class DosCheckTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        reason = harness.why_dos_program_cannot_run()
+        check = os.path.join(os.path.dirname(harness.dos_program()), "QVCHECK.EXE")
+        if reason is None and not os.path.exists(check):
+            reason = "QVCHECK.EXE is not built beside QUORVELN.EXE"
+        if reason:
+            raise unittest.SkipTest(reason)
+        cls.temp = tempfile.TemporaryDirectory(prefix="dos-check-")
+        cls.mount = os.path.join(cls.temp.name, "c")
+        for directory in (PROGRAMS, ALONE, OUTPUT):
+            os.makedirs(os.path.join(cls.mount, directory))
+        for program in (harness.dos_program(), check):
+            shutil.copy(program, os.path.join(cls.mount, PROGRAMS))
+        shutil.copy(harness.dos_program(), os.path.join(cls.mount, ALONE))
+
+        steps = []
+        keys = []  # (case, "qvcheck", "check" or "run") of each step
+        cls.prepared = {}
+        for name, prepare in CASES.items():
+            checked, run = cls.path(name + "C"), cls.path(name + "R")
+            prepare(checked)
+            shutil.copytree(checked, run)
+            cls.prepared[name] = host_files(checked)
+            steps += [
+                Step(name + "C", f"C:\\{PROGRAMS}\\QVCHECK.EXE > {output_file(name + 'Q')}",
+                     NODE_3),
+                Step(name + "C",
+                     f"C:\\{PROGRAMS}\\QUORVELN.EXE --check > {output_file(name + 'E')}", NODE_3),
+                Step(name + "R", f"C:\\{PROGRAMS}\\QUORVELN.EXE", NODE_3),
+            ]
+            keys += [(name, "qvcheck"), (name, "check"), (name, "run")]
+        # The missing check: its message goes to standard error, which DOS cannot redirect, so
+        # it is read off the screen.
+        worked_example()(cls.path("MISSING"))
+        cls.prepared["MISSING"] = host_files(cls.path("MISSING"))
+        steps.append(Step("MISSING", f"C:\\{ALONE}\\QUORVELN.EXE --check", NODE_3,
+                          screen=harness.COLOUR_SCREEN))
+        keys.append(("MISSING", "check"))
+        results = harness.run_in_dosbox(cls.mount, steps)
+        cls.exit_codes = {key: result.exit_code for key, result in zip(keys, results)}
+        cls.missing_screen = results[-1].screen
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    @classmethod
+    def path(cls, *parts):
+        return os.path.join(cls.mount, *parts)
+
+    def output(self, name):
+        return hosts.read(self.path(OUTPUT, name + ".TXT"))
+
+    def code(self, name, command):
+        return self.exit_codes[(name, command)]
+
+    def test_verdict_and_exit_code_foretell_the_real_run(self):
+        for name in CASES:
+            with self.subTest(name):
+                lines = self.output(name + "Q").split(b"\r\n")
+                self.assertEqual(lines[-1], b"", "the output ends with CR LF")
+                verdict = VERDICT.match(lines[-2].decode("cp437"))
+                self.assertIsNotNone(verdict, lines[-2])
+                run_code = self.code(name, "run")
+                log_path = self.path(name + "R", "QUORVELN.ERR")
+                log = hosts.read(log_path) if os.path.exists(log_path) else b""
+                if verdict["success"]:
+                    self.assertEqual((run_code, log), (0, b""))
+                elif verdict["entry"] is not None:
+                    self.assertEqual(run_code, 0)
+                    self.assertIn(b"\r\n     * " + verdict["entry"].encode("cp437") + b"\r\n",
+                                  log)
+                else:
+                    self.assertEqual(run_code, int(verdict["status"]))
+                    self.assertEqual(log, b"")
+                self.assertEqual(self.code(name, "qvcheck"), 0 if verdict["success"] else 1)
+
+    def test_the_hosts_give_each_kind_of_verdict(self):
+        verdicts = {name: self.output(name + "Q").split(b"\r\n")[-2] for name in CASES}
+        self.assertIn(b"would succeed", verdicts["SOUND"])
+        self.assertIn(b"Configuration file not found.", verdicts["NOCFG"])
+        self.assertIn(b"Error reading logs/ACTIVITY.003.", verdicts["NOLOG"])
+        self.assertIn(b"Statistics out of range", verdicts["RANGE"])
+        self.assertIn(b"run-time error 3: path not found (NOWHERE\\PERIOD.BBS)",
+                      verdicts["PERIOD"])
+
+    def test_quorveln_check_passes_on_what_qvcheck_says(self):
+        for name in CASES:
+            with self.subTest(name):
+                self.assertEqual(self.output(name + "E"), self.output(name + "Q"))
+                self.assertEqual(self.code(name, "check"), self.code(name, "qvcheck"))
+
+    def test_the_checks_touch_nothing(self):
+        for name in CASES:
+            with self.subTest(name):
+                self.assertEqual(host_files(self.path(name + "C")), self.prepared[name])
+
+    def test_a_missing_qvcheck_is_named_with_the_exit_code_of_file_not_found(self):
+        self.assertEqual(self.code("MISSING", "check"), 2)
+        self.assertIn(f"file not found (C:\\{ALONE}\\QVCHECK.EXE)",
+                      screen_text(self.missing_screen))
+        self.assertEqual(host_files(self.path("MISSING")), self.prepared["MISSING"])
+
+    def test_the_verdicts_are_those_of_the_linux_check(self):
+        linux = harness.linux_program()
+        if linux is None:
+            harness.skip_unless_ci(self, "there is no Linux build to compare with (set "
+                                   "QUORVELN_LINUX_BINARY or build the dev preset)")
+        env = dict({k: v for k, v in os.environ.items() if k != "WCNODEID"}, **NODE_3)
+        for name, prepare in CASES.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as directory:
+                prepare(directory)
+                linux_check = subprocess.run([linux, "--check"], cwd=directory, env=env,
+                                             stdin=subprocess.DEVNULL, capture_output=True)
+                verdict = linux_check.stdout.rstrip(b"\n").split(b"\n")[-1]
+                self.assertEqual(self.output(name + "Q").split(b"\r\n")[-2], verdict)
+                self.assertEqual(self.code(name, "qvcheck"), linux_check.returncode)
+
+
+if __name__ == "__main__":
+    harness.main()
