@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     ScopedFakeDos installed(dos);
     DosHandle handle = kNoHandle;
-    FuzzCheck(Dos().open("LOGS\\ACTIVITY.001", kAccessRead, &handle) == 0, "the log opens");
+    FuzzCheck(!Dos().open("LOGS\\ACTIVITY.001", kAccessRead, &handle).failed(), "the log opens");
     FuzzCheck(!ScanLogForNewUser(handle, block_size, &new_user).failed(), "the block scan");
-    Dos().close(handle);
+    FuzzCheck(!Dos().close(handle).failed(), "the log's close");
   }
   FuzzCheck(new_user == last_new, "the block scan's answer");
   FuzzCheck(dos.open_files.empty(), "the log is closed");

@@ -5,21 +5,22 @@
 DosStatus LockFile(std::string_view name, DosHandle* lock) {
   std::string dos_name(name);
   *lock = kNoHandle;
-  uint16_t error = Dos().open(dos_name.c_str(), kAccessRead, lock);
-  if (error == kDosFileNotFound) error = Dos().create(dos_name.c_str(), 0, lock);
-  if (error != 0) {
+  DosStatus opened = Dos().open(dos_name.c_str(), kAccessRead, lock);
+  if (opened.code == kDosFileNotFound) opened = Dos().create(dos_name.c_str(), 0, lock);
+  if (opened.failed()) {
     *lock = kNoHandle;
-    return {error};
+    return opened;
   }
-  error = Dos().lock(*lock);
-  if (error != 0) {
-    Dos().close(*lock);
+  DosStatus locked = Dos().lock(*lock);
+  if (locked.failed()) {
+    // The lock's failure is the answer; the handle holds nothing worth a close's error.
+    (void)Dos().close(*lock);
     *lock = kNoHandle;
   }
-  return {error};
+  return locked;
 }
 
 DosStatus UnlockFile(DosHandle lock) {
   if (lock == kNoHandle) return {};
-  return {Dos().close(lock)};
+  return Dos().close(lock);
 }

@@ -8,9 +8,9 @@ DosStatus ReadyForTransfer(const RecordFile& file) {
   return {file.handle == kNoHandle ? kDosNotOpen : uint16_t{0}};
 }
 
-DosStatus TakeOpenResult(RecordFile& file, uint16_t error) {
-  if (error != 0) file.handle = kNoHandle;
-  return {error};
+DosStatus TakeOpenResult(RecordFile& file, DosStatus opened) {
+  if (opened.failed()) file.handle = kNoHandle;
+  return opened;
 }
 
 // A file opened again is closed first; the failure of that close is not the new open's.
@@ -46,7 +46,7 @@ DosStatus ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count, uin
     uint32_t left = wanted - got;
     uint16_t chunk = static_cast<uint16_t>(left > kMaxTransfer ? kMaxTransfer : left);
     uint16_t done = 0;
-    if (Dos().read(file.handle, bytes + got, chunk, &done) != 0) return {kDosDiskRead};
+    if (Dos().read(file.handle, bytes + got, chunk, &done).failed()) return {kDosDiskRead};
     if (done == 0) break;
     got += done > chunk ? chunk : done;
   }
@@ -69,7 +69,7 @@ DosStatus WriteRecords(RecordFile& file, const void* buffer, uint32_t count) {
     uint32_t left = wanted - put;
     uint16_t chunk = static_cast<uint16_t>(left > kMaxTransfer ? kMaxTransfer : left);
     uint16_t done = 0;
-    if (Dos().write(file.handle, bytes + put, chunk, &done) != 0 || done != chunk) {
+    if (Dos().write(file.handle, bytes + put, chunk, &done).failed() || done != chunk) {
       return {kDosDiskWrite};
     }
     put += chunk;
@@ -79,12 +79,12 @@ DosStatus WriteRecords(RecordFile& file, const void* buffer, uint32_t count) {
 
 DosStatus CommitRecord(RecordFile& file) {
   if (DosStatus ready = ReadyForTransfer(file); ready.failed()) return ready;
-  return {Dos().commit(file.handle) != 0 ? kDosDiskWrite : uint16_t{0}};
+  return {Dos().commit(file.handle).failed() ? kDosDiskWrite : uint16_t{0}};
 }
 
 DosStatus CloseRecord(RecordFile& file) {
   if (DosStatus ready = ReadyForTransfer(file); ready.failed()) return ready;
-  uint16_t error = Dos().close(file.handle);
+  DosStatus closed = Dos().close(file.handle);
   file.handle = kNoHandle;
-  return {error};
+  return closed;
 }

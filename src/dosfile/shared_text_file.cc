@@ -13,33 +13,39 @@ constexpr int kMaxLine = 255;
 // with a Ctrl-Z inside their last 128-byte block, so that block alone is searched; a Ctrl-Z
 // further back is data. The file is cut at the mark, so that when the new text is shorter than
 // what followed the mark, nothing of the old tail is left after it.
-uint16_t EndTextAtFirstCtrlZOfLastBlock(SharedTextFile& file) {
+DosStatus EndTextAtFirstCtrlZOfLastBlock(SharedTextFile& file) {
   FilePosition length = 0;
-  if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kEnd, 0, &length)) return error;
-  if (length == 0) return 0;
+  if (DosStatus sought = Dos().seek(file.handle, SeekOrigin::kEnd, 0, &length); sought.failed()) {
+    return sought;
+  }
+  if (length == 0) return {};
   FilePosition block_start = (length - 1) / kSharedBufferSize * kSharedBufferSize;
   FilePosition position = 0;
-  if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kStart,
-                                  static_cast<FileOffset>(block_start), &position)) {
-    return error;
+  if (DosStatus sought = Dos().seek(file.handle, SeekOrigin::kStart,
+                                    static_cast<FileOffset>(block_start), &position);
+      sought.failed()) {
+    return sought;
   }
   uint16_t count = 0;
-  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &count) != 0) return kDosDiskRead;
+  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &count).failed()) {
+    return {kDosDiskRead};
+  }
   count = std::min(count, kSharedBufferSize);
   const void* mark = std::memchr(file.buffer, kCtrlZ, count);
   FilePosition text_end =
       block_start + (mark == nullptr ? count
                                      : static_cast<FilePosition>(static_cast<const uint8_t*>(mark) -
                                                                  file.buffer));
-  if (uint16_t error = Dos().seek(file.handle, SeekOrigin::kStart,
-                                  static_cast<FileOffset>(text_end), &position)) {
-    return error;
+  if (DosStatus sought =
+          Dos().seek(file.handle, SeekOrigin::kStart, static_cast<FileOffset>(text_end), &position);
+      sought.failed()) {
+    return sought;
   }
-  if (text_end >= length) return 0;
+  if (text_end >= length) return {};
   // A write of no bytes sets the file's end at the position.
   uint16_t done = 0;
-  if (Dos().write(file.handle, file.buffer, 0, &done) != 0) return kDosDiskWrite;
-  return 0;
+  if (Dos().write(file.handle, file.buffer, 0, &done).failed()) return {kDosDiskWrite};
+  return {};
 }
 
 // A DOS read that fails is never taken for a count: the data ends there, so that no reader can
@@ -48,7 +54,7 @@ DosStatus FillFromFile(SharedTextFile& file) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
   uint16_t done = 0;
-  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &done) != 0) {
+  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &done).failed()) {
     file.transfer_failed = true;
     return {kDosDiskRead};
   }
@@ -63,41 +69,41 @@ DosStatus WriteBuffer(SharedTextFile& file) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
   uint16_t done = 0;
-  uint16_t error = Dos().write(file.handle, file.buffer, count, &done);
-  if (error == 0 && done == count) return {};
+  if (!Dos().write(file.handle, file.buffer, count, &done).failed() && done == count) return {};
   file.transfer_failed = true;
   return {kDosDiskWrite};
 }
 
 // An open that gives no handle is a failure even if DOS gave no code for it.
-uint16_t OpenByName(const std::string& name, uint8_t mode, DosHandle* handle) {
+DosStatus OpenByName(const std::string& name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
-  uint16_t error = Dos().open(name.c_str(), mode, handle);
-  if (error == 0 && *handle == kNoHandle) error = kDosInvalidHandle;
-  return error;
+  DosStatus opened = Dos().open(name.c_str(), mode, handle);
+  if (!opened.failed() && *handle == kNoHandle) opened.code = kDosInvalidHandle;
+  return opened;
 }
 
-uint16_t CreateByName(const std::string& name, DosHandle* handle) {
+DosStatus CreateByName(const std::string& name, DosHandle* handle) {
   *handle = kNoHandle;
-  uint16_t error = Dos().create(name.c_str(), 0, handle);
-  if (error == 0 && *handle == kNoHandle) error = kDosInvalidHandle;
-  return error;
+  DosStatus created = Dos().create(name.c_str(), 0, handle);
+  if (!created.failed() && *handle == kNoHandle) created.code = kDosInvalidHandle;
+  return created;
 }
 
 // Opens for the append: the text ends at its Ctrl-Z mark; a file that is not there is created.
 // A file that is there but will not open (no handle free, access refused, another node holding
 // it) is left alone, since creating it would cut away the text the append was to follow. A file
 // that opens but cannot be positioned is closed again.
-uint16_t OpenAfterText(SharedTextFile& file) {
-  uint16_t error = OpenByName(file.name, kOpenReadWriteCompat, &file.handle);
-  if (error == kDosFileNotFound) return CreateByName(file.name, &file.handle);
-  if (error != 0) return error;
-  error = EndTextAtFirstCtrlZOfLastBlock(file);
-  if (error != 0) {
-    Dos().close(file.handle);
+DosStatus OpenAfterText(SharedTextFile& file) {
+  DosStatus opened = OpenByName(file.name, kOpenReadWriteCompat, &file.handle);
+  if (opened.code == kDosFileNotFound) return CreateByName(file.name, &file.handle);
+  if (opened.failed()) return opened;
+  DosStatus placed = EndTextAtFirstCtrlZOfLastBlock(file);
+  if (placed.failed()) {
+    // The positioning's failure is the answer, not the close's.
+    (void)Dos().close(file.handle);
     file.handle = kNoHandle;
   }
-  return error;
+  return placed;
 }
 
 bool IsOpen(const SharedTextFile& file) {
@@ -114,21 +120,21 @@ DosStatus OpenShared(SharedTextFile& file, OpenKind kind) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
   file.transfer_failed = false;
-  uint16_t error = 0;
+  DosStatus opened;
   switch (kind) {
     case OpenKind::kRead:
-      error = OpenByName(file.name, kOpenReadDenyNone, &file.handle);
+      opened = OpenByName(file.name, kOpenReadDenyNone, &file.handle);
       break;
     case OpenKind::kRewrite:
-      error = CreateByName(file.name, &file.handle);
+      opened = CreateByName(file.name, &file.handle);
       break;
     case OpenKind::kAppend:
-      error = OpenAfterText(file);
+      opened = OpenAfterText(file);
       break;
   }
   file.buffer_pos = 0;
   file.buffer_end = 0;
-  if (error != 0) return {error};
+  if (opened.failed()) return opened;
   file.mode = kind == OpenKind::kRead ? SharedMode::kInput : SharedMode::kOutput;
   return {};
 }
@@ -250,8 +256,8 @@ DosStatus CloseShared(SharedTextFile& file) {
   DosStatus status;
   // After a failed write nothing more is written, but the handle is not left open.
   if (file.mode == SharedMode::kOutput && !file.transfer_failed) status = WriteBuffer(file);
-  uint16_t error = Dos().close(file.handle);
-  if (!status.failed()) status.code = error;
+  DosStatus closed = Dos().close(file.handle);
+  if (!status.failed()) status = closed;
   file.buffer_pos = 0;
   file.buffer_end = 0;
   file.handle = kNoHandle;

@@ -8,13 +8,13 @@ namespace {
 
 constexpr FilePosition kAppendSearchSize = 128;
 
-DosStatus TakeOpen(TextFile& file, uint16_t error, TextMode mode) {
+DosStatus TakeOpen(TextFile& file, DosStatus opened, TextMode mode) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
-  if (error != 0) {
+  if (opened.failed()) {
     file.handle = kNoHandle;
     file.mode = TextMode::kClosed;
-    return {error};
+    return opened;
   }
   file.mode = mode;
   return {};
@@ -31,11 +31,11 @@ DosStatus FillBuffer(TextFile& file, bool* more) {
   *more = true;
   if (file.buffer_pos < file.buffer_end) return {};
   uint16_t done = 0;
-  uint16_t error = Dos().read(file.handle, file.buffer, kTextBufferSize, &done);
+  DosStatus read = Dos().read(file.handle, file.buffer, kTextBufferSize, &done);
   file.buffer_pos = 0;
   file.buffer_end = 0;
   *more = false;
-  if (error != 0) return {kDosDiskRead};
+  if (read.failed()) return {kDosDiskRead};
   file.buffer_end = done > kTextBufferSize ? kTextBufferSize : done;
   *more = file.buffer_end > 0;
   return {};
@@ -47,27 +47,31 @@ DosStatus ReadyForInput(const TextFile& file) {
 
 // Cuts the file at the first Ctrl-Z among its last 128 bytes, then leaves the position at the
 // end, so that appended text follows the text and not an old end-of-file mark.
-uint16_t EndTextAtFirstCtrlZOfLast128Bytes(DosHandle handle) {
+DosStatus EndTextAtFirstCtrlZOfLast128Bytes(DosHandle handle) {
   FilePosition length = 0;
-  if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &length)) return error;
-  if (length == 0) return 0;
+  if (DosStatus sought = Dos().seek(handle, SeekOrigin::kEnd, 0, &length); sought.failed()) {
+    return sought;
+  }
+  if (length == 0) return {};
   FilePosition start = length > kAppendSearchSize ? length - kAppendSearchSize : 0;
   FilePosition position = 0;
-  if (uint16_t error =
-          Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(start), &position)) {
-    return error;
+  if (DosStatus sought =
+          Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(start), &position);
+      sought.failed()) {
+    return sought;
   }
   uint8_t tail[kAppendSearchSize];
   uint16_t done = 0;
-  if (Dos().read(handle, tail, static_cast<uint16_t>(length - start), &done) != 0) {
-    return kDosDiskRead;
+  if (Dos().read(handle, tail, static_cast<uint16_t>(length - start), &done).failed()) {
+    return {kDosDiskRead};
   }
   const void* mark = std::memchr(tail, kCtrlZ, done);
   if (mark == nullptr) return Dos().seek(handle, SeekOrigin::kEnd, 0, &position);
   FilePosition cut = start + static_cast<FilePosition>(static_cast<const uint8_t*>(mark) - tail);
-  if (uint16_t error =
-          Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(cut), &position)) {
-    return error;
+  if (DosStatus sought =
+          Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(cut), &position);
+      sought.failed()) {
+    return sought;
   }
   uint16_t written = 0;
   return Dos().write(handle, tail, 0, &written);
@@ -82,24 +86,25 @@ void AssignText(TextFile& file, std::string_view name) {
 
 DosStatus OpenTextForReading(TextFile& file) {
   CloseIfOpen(file);
-  uint16_t error = Dos().open(file.name.c_str(), kOpenReadCompat, &file.handle);
-  return TakeOpen(file, error, TextMode::kInput);
+  DosStatus opened = Dos().open(file.name.c_str(), kOpenReadCompat, &file.handle);
+  return TakeOpen(file, opened, TextMode::kInput);
 }
 
 DosStatus CreateText(TextFile& file) {
   CloseIfOpen(file);
-  uint16_t error = Dos().create(file.name.c_str(), 0, &file.handle);
-  return TakeOpen(file, error, TextMode::kOutput);
+  DosStatus created = Dos().create(file.name.c_str(), 0, &file.handle);
+  return TakeOpen(file, created, TextMode::kOutput);
 }
 
 DosStatus OpenTextForAppending(TextFile& file) {
   CloseIfOpen(file);
   // Read and write: the append reads the tail before it writes.
-  uint16_t error = Dos().open(file.name.c_str(), kOpenReadWriteCompat, &file.handle);
-  if (DosStatus opened = TakeOpen(file, error, TextMode::kOutput); opened.failed()) return opened;
-  if (uint16_t position_error = EndTextAtFirstCtrlZOfLast128Bytes(file.handle)) {
-    Dos().close(file.handle);
-    return TakeOpen(file, position_error, TextMode::kClosed);
+  DosStatus opened = Dos().open(file.name.c_str(), kOpenReadWriteCompat, &file.handle);
+  if (opened = TakeOpen(file, opened, TextMode::kOutput); opened.failed()) return opened;
+  if (DosStatus placed = EndTextAtFirstCtrlZOfLast128Bytes(file.handle); placed.failed()) {
+    // The positioning's failure is the answer, not the close's.
+    (void)Dos().close(file.handle);
+    return TakeOpen(file, placed, TextMode::kClosed);
   }
   return {};
 }
@@ -149,8 +154,9 @@ DosStatus WriteText(TextFile& file, std::string_view text) {
   while (!text.empty()) {
     uint16_t chunk = static_cast<uint16_t>(text.size() > 0x8000 ? 0x8000 : text.size());
     uint16_t done = 0;
-    uint16_t error = Dos().write(file.handle, text.data(), chunk, &done);
-    if (error != 0 || done != chunk) return {kDosDiskWrite};
+    if (Dos().write(file.handle, text.data(), chunk, &done).failed() || done != chunk) {
+      return {kDosDiskWrite};
+    }
     text.remove_prefix(chunk);
   }
   return {};
@@ -160,8 +166,8 @@ DosStatus WriteLineEnd(TextFile& file) { return WriteText(file, "\r\n"); }
 
 DosStatus CloseText(TextFile& file) {
   if (file.mode == TextMode::kClosed) return {kDosNotOpen};
-  uint16_t error = Dos().close(file.handle);
+  DosStatus closed = Dos().close(file.handle);
   file.mode = TextMode::kClosed;
   file.handle = kNoHandle;
-  return {error};
+  return closed;
 }

@@ -68,7 +68,7 @@ uint8_t* AlignUp(uint8_t* at) {
 
 DosStatus SeekFromStart(DosHandle handle, FilePosition offset) {
   FilePosition position = 0;
-  return {Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(offset), &position)};
+  return Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(offset), &position);
 }
 
 DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* state) {
@@ -77,7 +77,9 @@ DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* s
   // The length when the scan starts bounds it, so that a node appending faster than the reads
   // go can neither keep it going nor hand it text written after this run began.
   FilePosition end = 0;
-  if (uint16_t error = Dos().seek(handle, SeekOrigin::kEnd, 0, &end)) return {error};
+  if (DosStatus sought = Dos().seek(handle, SeekOrigin::kEnd, 0, &end); sought.failed()) {
+    return sought;
+  }
   if (DosStatus sought = SeekFromStart(handle, state->scanned); sought.failed()) return sought;
   FilePosition left = end > state->scanned ? end - state->scanned : 0;
 
@@ -90,7 +92,7 @@ DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* s
   while (left > 0) {
     uint16_t wanted = static_cast<uint16_t>(std::min<FilePosition>(block_size, left));
     uint16_t done = 0;
-    if (Dos().read(handle, block, wanted, &done) != 0) return {kDosDiskRead};
+    if (Dos().read(handle, block, wanted, &done).failed()) return {kDosDiskRead};
     // A count above the one asked for is never believed: nothing beyond it was read.
     done = std::min(done, wanted);
     if (done == 0) break;  // the file got shorter

@@ -46,11 +46,11 @@ class ActivityLogScanTest : public ::testing::Test {
   ScanResult Scan(const std::string& log, uint16_t block_size) {
     dos.files[kLogName] = log;
     DosHandle handle = kNoHandle;
-    EXPECT_EQ(Dos().open(kLogName.c_str(), 0x40, &handle), 0);
+    EXPECT_EQ(Dos().open(kLogName.c_str(), 0x40, &handle).code, 0);
     ScanResult result;
     result.new_user = true;  // the scan must set it either way
     result.status = ScanLogForNewUser(handle, block_size, &result.new_user).code;
-    EXPECT_EQ(Dos().close(handle), 0);
+    EXPECT_EQ(Dos().close(handle).code, 0);
     return result;
   }
 
@@ -156,9 +156,9 @@ TEST_F(ActivityLogScanTest, GoingOnAfterTheLogGrewAgreesWithAWholeScan) {
       for (const std::string& file : {log.substr(0, cut), log}) {
         dos.files[kLogName] = file;
         DosHandle handle = kNoHandle;
-        ASSERT_EQ(Dos().open(kLogName.c_str(), 0x40, &handle), 0);
+        ASSERT_EQ(Dos().open(kLogName.c_str(), 0x40, &handle).code, 0);
         ASSERT_EQ(ContinueLogScan(handle, block_size, &state).code, 0);
-        ASSERT_EQ(Dos().close(handle), 0);
+        ASSERT_EQ(Dos().close(handle).code, 0);
         ASSERT_EQ(state.new_user, ReferenceNewUserFlag(file));
       }
       bool ended = text_end != std::string::npos;
@@ -262,16 +262,16 @@ std::string g_change;  // appended after every read; empty: the log is cut to 10
 
 int g_changes_left = 0;  // so that a scan that would follow the writer for ever still ends
 
-uint16_t ReadThenChange(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
-  uint16_t error = g_fake_calls.read(handle, buffer, count, done);
+DosStatus ReadThenChange(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  DosStatus read = g_fake_calls.read(handle, buffer, count, done);
   std::string& log = g_changed_dos->files[kLogName];
-  if (g_changes_left-- <= 0) return error;
+  if (g_changes_left-- <= 0) return read;
   if (g_change.empty()) {
     log.resize(std::min<size_t>(log.size(), 10));
   } else {
     log += g_change;
   }
-  return error;
+  return read;
 }
 
 TEST_F(ActivityLogScanTest, AnotherNodeWritingDuringTheScanIsHarmless) {
@@ -320,7 +320,7 @@ TEST_F(ActivityLogScanTest, AnotherNodeWritingDuringTheScanIsHarmless) {
 // The destination of every read, recorded by a DOS table over the fake.
 std::vector<uintptr_t> g_read_destinations;
 
-uint16_t RecordDestination(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+DosStatus RecordDestination(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
   g_read_destinations.push_back(reinterpret_cast<uintptr_t>(buffer));
   return g_fake_calls.read(handle, buffer, count, done);
 }

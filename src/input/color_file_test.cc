@@ -71,14 +71,15 @@ TEST(ReadColorFileTest, MissingFileKeepsTheSlotsSilently) {
   EXPECT_FALSE(FileExists("QUORVELN.ERR"));
 }
 
-uint16_t FailingRead(DosHandle, void*, uint16_t, uint16_t* done) {
+DosStatus FailingRead(DosHandle, void*, uint16_t, uint16_t* done) {
   *done = 0;
-  return kDosReadFault;
+  return {kDosReadFault};
 }
 
-uint16_t FailingClose(DosHandle handle) {
-  NativeDosCalls().close(handle);
-  return kDosInvalidHandle;
+DosStatus FailingClose(DosHandle handle) {
+  // The handle is closed for real, so that only the answer fails.
+  (void)NativeDosCalls().close(handle);
+  return {kDosInvalidHandle};
 }
 
 TEST(ReadColorFileTest, FailedReadIsReportedInTheLog) {

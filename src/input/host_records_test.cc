@@ -53,19 +53,20 @@ void ExpectSameStats(const HostStatistics& a, const HostStatistics& b) {
 // The open modes the host files were opened with, seen through the DOS table.
 std::vector<uint8_t> g_open_modes;
 
-uint16_t RecordingOpen(const char* name, uint8_t mode, DosHandle* handle) {
+DosStatus RecordingOpen(const char* name, uint8_t mode, DosHandle* handle) {
   g_open_modes.push_back(mode);
   return NativeDosCalls().open(name, mode, handle);
 }
 
-uint16_t FailingRead(DosHandle, void*, uint16_t, uint16_t* done) {
+DosStatus FailingRead(DosHandle, void*, uint16_t, uint16_t* done) {
   *done = 0;
-  return kDosReadFault;
+  return {kDosReadFault};
 }
 
-uint16_t FailingClose(DosHandle handle) {
-  NativeDosCalls().close(handle);
-  return kDosInvalidHandle;
+DosStatus FailingClose(DosHandle handle) {
+  // The handle is closed for real, so that only the answer fails.
+  (void)NativeDosCalls().close(handle);
+  return {kDosInvalidHandle};
 }
 
 class HostRecordsTest : public ::testing::Test {
@@ -151,7 +152,7 @@ struct FailureCase {
   std::string config_dir;     // given to ReadHostConfig
   std::string node_info_dir;  // in MAKEWILD.DAT, which lies in "host/"
   bool write_node_info;       // whether NODEINFO.DAT is there in the node-info directory
-  uint16_t (*read)(DosHandle, void*, uint16_t, uint16_t*);
+  DosStatus (*read)(DosHandle, void*, uint16_t, uint16_t*);
   std::string message;
 };
 

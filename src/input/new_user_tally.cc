@@ -19,7 +19,8 @@ constexpr uint16_t kMaxCount = 0xFFFF;
 // open temporary is closed first, whatever that close gives.
 RunFailure AbandonTempFile(RecordFile& file, DosStatus failure) {
   if (file.handle != kNoHandle) (void)CloseRecord(file);
-  Dos().remove(file.name.c_str());
+  // The failure is what the run reports; a temporary left behind is put right by the next run.
+  (void)Dos().remove(file.name.c_str());
   return RunTimeError(failure.code, file.name);
 }
 
@@ -59,7 +60,7 @@ RunFailure ReadTallyRecord(std::string_view name, bool counted, uint8_t* record,
 RunFailure PutTempFileInPlace() {
   std::string from(kTallyTempName);
   std::string to(kTallyFileName);
-  return RunTimeErrorUnless0(Dos().rename(from.c_str(), to.c_str()), kTallyFileName);
+  return RunTimeErrorUnless0(Dos().rename(from.c_str(), to.c_str()).code, kTallyFileName);
 }
 
 }  // namespace
@@ -182,11 +183,11 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month) {
   if (DosStatus closed = CloseRecord(file); closed.failed()) return AbandonTempFile(file, closed);
 
   std::string to(kTallyFileName);
-  uint16_t error = Dos().remove(to.c_str());
-  if (error != 0 && error != kDosFileNotFound) {
-    // QUORVELN.DAT is still there with the old count.
-    Dos().remove(file.name.c_str());
-    return RunTimeError(error, kTallyFileName);
+  DosStatus removed = Dos().remove(to.c_str());
+  if (removed.failed() && removed.code != kDosFileNotFound) {
+    // QUORVELN.DAT is still there with the old count; the temporary's removal is only tidying.
+    (void)Dos().remove(file.name.c_str());
+    return RunTimeError(removed.code, kTallyFileName);
   }
   // A failed rename leaves QUORVELN.TMP, now the only copy, for the next run to put in place.
   return PutTempFileInPlace();

@@ -167,7 +167,7 @@ TEST_F(NewUserTallyTest, AFailedRenameKeepsTheOnlyCopy) {
   WriteWholeFile("QUORVELN.TMP", TallyBytes(6, kJanuary));
   WriteWholeFile("ACTIVITY.001", NewUserCall());
   DosCalls calls = NativeDosCalls();
-  calls.rename = [](const char*, const char*) -> uint16_t { return kDosAccessDenied; };
+  calls.rename = [](const char*, const char*) -> DosStatus { return {kDosAccessDenied}; };
   InstallDosCalls(calls);
   uint16_t count = 0;
   ExpectRunTimeError(UpdateNewUserTally(count, ""), kDosAccessDenied, "QUORVELN.DAT");
@@ -329,21 +329,22 @@ TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
 // node still writing its log would.
 int g_appends_left = 0;
 
-uint16_t ReadWhileTheHostAppends(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
-  uint16_t error = NativeDosCalls().read(handle, buffer, count, done);
+DosStatus ReadWhileTheHostAppends(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  DosStatus read = NativeDosCalls().read(handle, buffer, count, done);
   if (g_appends_left-- > 0) {
     const std::string call = NewUserCall();
     DosHandle writer = kNoHandle;
     FilePosition end = 0;
     uint16_t written = 0;
-    EXPECT_EQ(NativeDosCalls().open("ACTIVITY.001", kAccessWrite, &writer), 0);
-    EXPECT_EQ(NativeDosCalls().seek(writer, SeekOrigin::kEnd, 0, &end), 0);
-    EXPECT_EQ(
-        NativeDosCalls().write(writer, call.data(), static_cast<uint16_t>(call.size()), &written),
-        0);
-    EXPECT_EQ(NativeDosCalls().close(writer), 0);
+    EXPECT_EQ(NativeDosCalls().open("ACTIVITY.001", kAccessWrite, &writer).code, 0);
+    EXPECT_EQ(NativeDosCalls().seek(writer, SeekOrigin::kEnd, 0, &end).code, 0);
+    EXPECT_EQ(NativeDosCalls()
+                  .write(writer, call.data(), static_cast<uint16_t>(call.size()), &written)
+                  .code,
+              0);
+    EXPECT_EQ(NativeDosCalls().close(writer).code, 0);
   }
-  return error;
+  return read;
 }
 
 TEST_F(NewUserTallyTest, CallsAppendedDuringTheScanAreLeftForTheNextRun) {

@@ -50,7 +50,7 @@ struct ResumeFile {
 // The next record into `record`; false at the end, at a short record and on failure.
 bool ReadNextRecord(const ResumeFile& file, uint8_t* record) {
   uint16_t done = 0;
-  if (Dos().read(file.handle, record, kScanResumeRecordSize, &done) != 0) return false;
+  if (Dos().read(file.handle, record, kScanResumeRecordSize, &done).failed()) return false;
   return done == kScanResumeRecordSize;
 }
 
@@ -75,7 +75,7 @@ bool FingerprintLog(DosHandle log, FilePosition end, uint32_t* fingerprint) {
   for (FilePosition left = end - start; left > 0;) {
     uint16_t wanted = static_cast<uint16_t>(std::min<FilePosition>(sizeof chunk, left));
     uint16_t done = 0;
-    if (Dos().read(log, chunk, wanted, &done) != 0 || done != wanted) return false;
+    if (Dos().read(log, chunk, wanted, &done).failed() || done != wanted) return false;
     hash = HashBytes(hash, chunk, done);
     left -= done;
   }
@@ -133,7 +133,7 @@ LogScanState FindScanResume(std::string_view node, std::string_view path, DosHan
   {
     ResumeFile file;
     std::string name(kScanResumeFileName);
-    if (Dos().open(name.c_str(), kOpenReadCompat, &file.handle) != 0) {
+    if (Dos().open(name.c_str(), kOpenReadCompat, &file.handle).failed()) {
       file.handle = kNoHandle;
       return {};
     }
@@ -146,7 +146,7 @@ LogScanState FindScanResume(std::string_view node, std::string_view path, DosHan
   if (!found.known || found.path != path) return {};
   // The log must still hold every byte scanned, and the last of them as they were.
   FilePosition length = 0;
-  if (Dos().seek(log, SeekOrigin::kEnd, 0, &length) != 0 || length < found.state.scanned) {
+  if (Dos().seek(log, SeekOrigin::kEnd, 0, &length).failed() || length < found.state.scanned) {
     return {};
   }
   uint32_t fingerprint = 0;
@@ -163,11 +163,11 @@ void SaveScanResume(const ScanResume& resume) {
 
   ResumeFile file;
   std::string name(kScanResumeFileName);
-  uint16_t opened = Dos().open(name.c_str(), kOpenReadWriteCompat, &file.handle);
+  DosStatus opened = Dos().open(name.c_str(), kOpenReadWriteCompat, &file.handle);
   // Created only when missing: once it is there it is rewritten in place and takes no room on
   // the disk that it did not have.
-  if (opened == kDosFileNotFound) opened = Dos().create(name.c_str(), 0, &file.handle);
-  if (opened != 0) {
+  if (opened.code == kDosFileNotFound) opened = Dos().create(name.c_str(), 0, &file.handle);
+  if (opened.failed()) {
     file.handle = kNoHandle;
     return;
   }

@@ -44,13 +44,13 @@ std::string RecordAfterScanning(FakeDos& dos, const std::string& log,
                                 const std::string& node = "002") {
   dos.files[kLogName] = log;
   DosHandle handle = kNoHandle;
-  EXPECT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle), 0);
+  EXPECT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle).code, 0);
   ScanResume resume;
   resume.node = MakeShortString<3>(node);
   resume.path = kLogName;
   EXPECT_EQ(ContinueLogScan(handle, 512, &resume.state).code, 0);
   resume.known = FingerprintLog(handle, resume.state.scanned, &resume.fingerprint);
-  EXPECT_EQ(Dos().close(handle), 0);
+  EXPECT_EQ(Dos().close(handle).code, 0);
   std::string record(kScanResumeRecordSize, '\0');
   EncodeScanResume(resume, reinterpret_cast<uint8_t*>(record.data()));
   return record;
@@ -59,9 +59,9 @@ std::string RecordAfterScanning(FakeDos& dos, const std::string& log,
 // Where a run of `node` on the log as `dos` holds it would go on from.
 LogScanState Lookup(const std::string& node, const std::string& path) {
   DosHandle handle = kNoHandle;
-  EXPECT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle), 0);
+  EXPECT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle).code, 0);
   LogScanState state = FindScanResume(node, path, handle);
-  EXPECT_EQ(Dos().close(handle), 0);
+  EXPECT_EQ(Dos().close(handle).code, 0);
   return state;
 }
 
@@ -350,9 +350,9 @@ TEST_F(ScanResumeHistoryTest, EveryRunCountsWhatAWholeScanCounts) {
       if (FileExists(kLogName) && FileExists(kResumeName)) {
         ++runs;
         DosHandle handle = kNoHandle;
-        ASSERT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle), 0);
+        ASSERT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle).code, 0);
         if (FindScanResume("002", kLogName, handle).scanned > 0) ++resumed;
-        ASSERT_EQ(Dos().close(handle), 0);
+        ASSERT_EQ(Dos().close(handle).code, 0);
       }
       uint16_t count = 0;
       ScanResume resume;
@@ -401,9 +401,9 @@ TEST_F(ScanResumeHistoryTest, GoesOnPast4GiB) {
   SaveScanResume(stop);
 
   DosHandle handle = kNoHandle;
-  ASSERT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle), 0);
+  ASSERT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle).code, 0);
   EXPECT_EQ(FindScanResume("002", kLogName, handle).scanned, kStop);
-  ASSERT_EQ(Dos().close(handle), 0);
+  ASSERT_EQ(Dos().close(handle).code, 0);
   uint16_t count = 0;
   ScanResume resume;
   ASSERT_FALSE(UpdateNewUserTally(count, "", &resume).failed());

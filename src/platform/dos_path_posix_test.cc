@@ -77,13 +77,13 @@ TEST_F(DosPathTest, AbsoluteLinuxPathStartsAtTheRoot) {
 
 TEST_F(DosPathTest, OpenKeepsTheDosMeaningOfErrors) {
   DosHandle handle = kNoHandle;
-  EXPECT_EQ(NativeDosCalls().open("C:\\HOST\\NODEINFO.DAT", 0, &handle), 2);
-  EXPECT_EQ(NativeDosCalls().open("C:\\MISSING\\NODEINFO.DAT", 0, &handle), 3);
-  EXPECT_EQ(NativeDosCalls().open("D:\\NODEINFO.DAT", 0, &handle), 3);
-  EXPECT_EQ(NativeDosCalls().create("C:\\MISSING\\STATS.BBS", 0, &handle), 3);
-  EXPECT_EQ(NativeDosCalls().open("C:\\HOST\\", 0, &handle), 5);
-  ASSERT_EQ(NativeDosCalls().create("c:\\host\\disp\\stats.bbs", 0, &handle), 0);
-  NativeDosCalls().close(handle);
+  EXPECT_EQ(NativeDosCalls().open("C:\\HOST\\NODEINFO.DAT", 0, &handle).code, 2);
+  EXPECT_EQ(NativeDosCalls().open("C:\\MISSING\\NODEINFO.DAT", 0, &handle).code, 3);
+  EXPECT_EQ(NativeDosCalls().open("D:\\NODEINFO.DAT", 0, &handle).code, 3);
+  EXPECT_EQ(NativeDosCalls().create("C:\\MISSING\\STATS.BBS", 0, &handle).code, 3);
+  EXPECT_EQ(NativeDosCalls().open("C:\\HOST\\", 0, &handle).code, 5);
+  ASSERT_EQ(NativeDosCalls().create("c:\\host\\disp\\stats.bbs", 0, &handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
   EXPECT_TRUE(FileExists("drive_c/host/disp/stats.bbs"));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The DOS handle services, the one door to files. Everything that opens, reads, writes, seeks or
 // closes a file goes through the table that Dos() returns, so a test can install a table that
-// fails a chosen call. Every call returns a DOS error code, 0 for success.
+// fails a chosen call. Every call returns its DosStatus: 0 for success, else the DOS error code.
 //
 // Names are DOS paths as the configuration and the host's records hold them; the native table
 // translates them for the operating system.
@@ -34,30 +34,30 @@ inline constexpr uint8_t kOpenReadDenyNone = 0x40;     // read only; others may 
 
 struct DosCalls {
   /// Function 0x3D: opens an existing file with an access-and-sharing byte.
-  uint16_t (*open)(const char* name, uint8_t mode, DosHandle* handle);
+  DosStatus (*open)(const char* name, uint8_t mode, DosHandle* handle);
   /// Function 0x3C: creates a file, cutting an existing one to length 0; opened read and write.
-  uint16_t (*create)(const char* name, uint8_t attribute, DosHandle* handle);
+  DosStatus (*create)(const char* name, uint8_t attribute, DosHandle* handle);
   /// Function 0x42: moves the position; gives the new position from the start.
-  uint16_t (*seek)(DosHandle handle, SeekOrigin origin, FileOffset offset, FilePosition* position);
+  DosStatus (*seek)(DosHandle handle, SeekOrigin origin, FileOffset offset, FilePosition* position);
   /// Function 0x3F: reads up to `count` bytes; `*done` is 0 at the end of the file.
-  uint16_t (*read)(DosHandle handle, void* buffer, uint16_t count, uint16_t* done);
+  DosStatus (*read)(DosHandle handle, void* buffer, uint16_t count, uint16_t* done);
   /// Function 0x40: writes `count` bytes; a count of 0 sets the file's end at the position.
   /// A full disk shows as `*done` < `count` with no error.
-  uint16_t (*write)(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done);
+  DosStatus (*write)(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done);
   /// Function 0x3E: closes the handle.
-  uint16_t (*close)(DosHandle handle);
+  DosStatus (*close)(DosHandle handle);
   /// Takes an exclusive lock on the whole open file, waiting for it; the lock goes with the
   /// handle's close or the end of the process.
-  uint16_t (*lock)(DosHandle handle);
+  DosStatus (*lock)(DosHandle handle);
   /// Function 0x56: renames `from` to `to`. As on DOS, an existing `to` is never replaced: the
   /// call fails with 5 (access denied) and both files stay as they were. Once it has returned 0
   /// the new name is on the disk, directory entry and all, so a power cut after it keeps it.
-  uint16_t (*rename)(const char* from, const char* to);
+  DosStatus (*rename)(const char* from, const char* to);
   /// Function 0x41: deletes the file.
-  uint16_t (*remove)(const char* name);
+  DosStatus (*remove)(const char* name);
   /// Function 0x68: writes everything written through the handle out to the disk, data and
   /// size, before returning; a failure (the disk gave an error) is a write fault.
-  uint16_t (*commit)(DosHandle handle);
+  DosStatus (*commit)(DosHandle handle);
 };
 
 /// The table in force.

@@ -27,41 +27,41 @@ void MarkLocked(DosHandle handle, bool locked) {
 // Runs the call in `regs`; gives 0 or DOS's error code.
 uint16_t Call(DosRegisters& regs) { return CallDos(regs) ? 0 : regs.ax; }
 
-uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
+DosStatus NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   DosRegisters regs;
   regs.ax = static_cast<uint16_t>(0x3D00 | mode);
   regs.dx = NearOffset(name);
-  if (uint16_t error = Call(regs)) return error;
+  if (uint16_t error = Call(regs)) return {error};
   *handle = regs.ax;
-  return 0;
+  return {};
 }
 
-uint16_t NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
+DosStatus NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
   *handle = kNoHandle;
   DosRegisters regs;
   regs.ax = 0x3C00;
   regs.cx = attribute;
   regs.dx = NearOffset(name);
-  if (uint16_t error = Call(regs)) return error;
+  if (uint16_t error = Call(regs)) return {error};
   *handle = regs.ax;
-  return 0;
+  return {};
 }
 
-uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
-                    FilePosition* position) {
+DosStatus NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                     FilePosition* position) {
   // CX:DX is unsigned from the start and signed from elsewhere; nothing wider reaches DOS.
   bool fits = origin == SeekOrigin::kStart ? offset >= 0 && offset <= 0xFFFFFFFF
                                            : offset >= -0x80000000LL && offset <= 0x7FFFFFFF;
-  if (!fits) return kDosSeekError;
+  if (!fits) return {kDosSeekError};
   DosRegisters regs;
   regs.ax = static_cast<uint16_t>(0x4200 | static_cast<uint8_t>(origin));
   regs.bx = handle;
   regs.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
   regs.dx = static_cast<uint16_t>(offset);
-  if (uint16_t error = Call(regs)) return error;
+  if (uint16_t error = Call(regs)) return {error};
   *position = (static_cast<uint32_t>(regs.dx) << 16) | regs.ax;
-  return 0;
+  return {};
 }
 
 // Functions 3Fh and 40h take the same registers and give the bytes moved in AX.
@@ -78,12 +78,12 @@ uint16_t TransferCall(uint16_t ax, DosHandle handle, const void* buffer, uint16_
   return 0;
 }
 
-uint16_t NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
-  return TransferCall(0x3F00, handle, buffer, count, done);
+DosStatus NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  return {TransferCall(0x3F00, handle, buffer, count, done)};
 }
 
-uint16_t NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
-  return TransferCall(0x4000, handle, buffer, count, done);
+DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  return {TransferCall(0x4000, handle, buffer, count, done)};
 }
 
 // Function 5Ch on the whole file: from offset 0, the longest length there is.
@@ -110,56 +110,56 @@ uint16_t CloseHandle(DosHandle handle) {
   return Call(regs);
 }
 
-uint16_t NativeClose(DosHandle handle) {
+DosStatus NativeClose(DosHandle handle) {
   if (IsLocked(handle)) {
     (void)LockCall(handle, 1);
     MarkLocked(handle, false);
   }
-  return CloseHandle(handle);
+  return {CloseHandle(handle)};
 }
 
-uint16_t NativeLock(DosHandle handle) {
+DosStatus NativeLock(DosHandle handle) {
   for (;;) {
     uint16_t error = LockCall(handle, 0);
     if (error == 0) {
       MarkLocked(handle, true);
-      return 0;
+      return {};
     }
     // Without SHARE, DOS shares no file between nodes and has nothing to lock against.
-    if (error == kDosInvalidFunction) return 0;
-    if (error != kDosSharingViolation && error != kDosLockViolation) return error;
+    if (error == kDosInvalidFunction) return {};
+    if (error != kDosSharingViolation && error != kDosLockViolation) return {error};
     YieldTimeSlice();
   }
 }
 
-uint16_t NativeRename(const char* from, const char* to) {
+DosStatus NativeRename(const char* from, const char* to) {
   DosRegisters regs;
   regs.ax = 0x5600;
   regs.dx = NearOffset(from);
   regs.di = NearOffset(to);
-  return Call(regs);
+  return {Call(regs)};
 }
 
-uint16_t NativeRemove(const char* name) {
+DosStatus NativeRemove(const char* name) {
   DosRegisters regs;
   regs.ax = 0x4100;
   regs.dx = NearOffset(name);
-  return Call(regs);
+  return {Call(regs)};
 }
 
-uint16_t NativeCommit(DosHandle handle) {
+DosStatus NativeCommit(DosHandle handle) {
   DosRegisters regs;
   regs.ax = 0x6800;
   regs.bx = handle;
   uint16_t error = Call(regs);
-  if (error != kDosInvalidFunction) return error;
+  if (error != kDosInvalidFunction) return {error};
   // A DOS without function 68h writes a file's buffers and its directory entry out when a
   // handle of it is closed, so a duplicate of the handle is made and closed.
   regs = DosRegisters{};
   regs.ax = 0x4500;
   regs.bx = handle;
-  if (uint16_t dup_error = Call(regs)) return dup_error;
-  return CloseHandle(regs.ax);
+  if (uint16_t dup_error = Call(regs)) return {dup_error};
+  return {CloseHandle(regs.ax)};
 }
 
 const DosCalls kNativeCalls = {

@@ -74,10 +74,10 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
-uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
+DosStatus NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   std::string path;
-  if (uint16_t error = TranslateDosPath(name, &path)) return error;
+  if (uint16_t error = TranslateDosPath(name, &path)) return {error};
   int flags = O_CLOEXEC;
   switch (mode & kAccessMask) {
     case kAccessRead:
@@ -90,63 +90,63 @@ uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
       flags |= O_RDWR;
       break;
     default:
-      return kDosInvalidAccess;
+      return {kDosInvalidAccess};
   }
-  if ((mode & kAccessMask) != kAccessRead && IsReadOnlyFile(path)) return kDosAccessDenied;
+  if ((mode & kAccessMask) != kAccessRead && IsReadOnlyFile(path)) return {kDosAccessDenied};
   int fd = open(path.c_str(), flags);
-  if (fd < 0) return OpenError(path, errno);
+  if (fd < 0) return {OpenError(path, errno)};
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    return kDosAccessDenied;
+    return {kDosAccessDenied};
   }
-  return ToHandle(fd, handle) ? 0 : kDosTooManyOpenFiles;
+  return {ToHandle(fd, handle) ? uint16_t{0} : kDosTooManyOpenFiles};
 }
 
-uint16_t NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
+DosStatus NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
   *handle = kNoHandle;
   std::string path;
-  if (uint16_t error = TranslateDosPath(name, &path)) return error;
-  if (IsReadOnlyFile(path)) return kDosAccessDenied;
+  if (uint16_t error = TranslateDosPath(name, &path)) return {error};
+  if (IsReadOnlyFile(path)) return {kDosAccessDenied};
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenError(path, errno);
-  return ToHandle(fd, handle) ? 0 : 4;
+  if (fd < 0) return {OpenError(path, errno)};
+  return {ToHandle(fd, handle) ? uint16_t{0} : kDosTooManyOpenFiles};
 }
 
-uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
-                    FilePosition* position) {
+DosStatus NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                     FilePosition* position) {
   int whence = origin == SeekOrigin::kStart     ? SEEK_SET
                : origin == SeekOrigin::kCurrent ? SEEK_CUR
                                                 : SEEK_END;
   off_t result = lseek(handle, offset, whence);
-  if (result < 0) return errno == EINVAL ? 25 : DosErrorFromErrno(errno);
+  if (result < 0) return {errno == EINVAL ? kDosSeekError : DosErrorFromErrno(errno)};
   *position = static_cast<FilePosition>(result);
-  return 0;
+  return {};
 }
 
-uint16_t NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+DosStatus NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   for (;;) {
     ssize_t n = read(handle, buffer, count);
     if (n >= 0) {
       *done = static_cast<uint16_t>(n);
-      return 0;
+      return {};
     }
-    if (errno != EINTR) return errno == EBADF ? 6 : kDosReadFault;
+    if (errno != EINTR) return {errno == EBADF ? kDosInvalidHandle : kDosReadFault};
   }
 }
 
-uint16_t NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   if (count == 0) {
     // DOS cuts the file at the position on a write of zero bytes.
     off_t here = lseek(handle, 0, SEEK_CUR);
-    if (here < 0) return DosErrorFromErrno(errno);
+    if (here < 0) return {DosErrorFromErrno(errno)};
     struct stat st;
     if (fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(handle, here) != 0) {
-      return DosErrorFromErrno(errno);
+      return {DosErrorFromErrno(errno)};
     }
-    return 0;
+    return {};
   }
   const char* bytes = static_cast<const char*>(buffer);
   size_t written = 0;
@@ -156,26 +156,27 @@ uint16_t NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint1
       if (errno == EINTR) continue;
       *done = static_cast<uint16_t>(written);
       // A full disk is a short write to DOS, not an error.
-      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return 0;
-      return errno == EBADF ? 6 : kDosWriteFault;
+      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return {};
+      return {errno == EBADF ? kDosInvalidHandle : kDosWriteFault};
     }
     if (n == 0) break;
     written += static_cast<size_t>(n);
   }
   *done = static_cast<uint16_t>(written);
-  return 0;
+  return {};
 }
 
-uint16_t NativeClose(DosHandle handle) {
-  if (close(handle) != 0 && errno != EINTR) return errno == EBADF ? 6 : kDosWriteFault;
-  return 0;
+DosStatus NativeClose(DosHandle handle) {
+  if (close(handle) != 0 && errno != EINTR)
+    return {errno == EBADF ? kDosInvalidHandle : kDosWriteFault};
+  return {};
 }
 
-uint16_t NativeLock(DosHandle handle) {
+DosStatus NativeLock(DosHandle handle) {
   while (flock(handle, LOCK_EX) != 0) {
-    if (errno != EINTR) return kDosLockViolation;
+    if (errno != EINTR) return {kDosLockViolation};
   }
-  return 0;
+  return {};
 }
 
 // Writes the directory that holds `path` out to the disk, so that a rename or a new name in it
@@ -198,40 +199,40 @@ uint16_t SyncDirectoryOf(const std::string& path) {
 // DOS's rename never replaces an existing file, and the tally's replace is built on that rule,
 // so this one keeps it too: RENAME_NOREPLACE where the file system has it, and where it has not
 // (EINVAL), a look for the target first, which is enough since the callers hold the tally lock.
-uint16_t NativeRename(const char* from, const char* to) {
+DosStatus NativeRename(const char* from, const char* to) {
   std::string from_path;
   std::string to_path;
-  if (uint16_t error = TranslateDosPath(from, &from_path)) return error;
-  if (uint16_t error = TranslateDosPath(to, &to_path)) return error;
+  if (uint16_t error = TranslateDosPath(from, &from_path)) return {error};
+  if (uint16_t error = TranslateDosPath(to, &to_path)) return {error};
   int renamed = renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE);
   if (renamed != 0 && errno == EINVAL) {
     struct stat st;
-    if (lstat(to_path.c_str(), &st) == 0) return kDosAccessDenied;
+    if (lstat(to_path.c_str(), &st) == 0) return {kDosAccessDenied};
     renamed = rename(from_path.c_str(), to_path.c_str());
   }
   if (renamed != 0) {
     int error = errno;
     // A missing `from` is "file not found", as DOS says it.
     struct stat st;
-    if (error == ENOENT && lstat(from_path.c_str(), &st) != 0) return OpenError(from_path, error);
-    return OpenError(to_path, error);
+    if (error == ENOENT && lstat(from_path.c_str(), &st) != 0) return {OpenError(from_path, error)};
+    return {OpenError(to_path, error)};
   }
-  return SyncDirectoryOf(to_path);
+  return {SyncDirectoryOf(to_path)};
 }
 
-uint16_t NativeRemove(const char* name) {
+DosStatus NativeRemove(const char* name) {
   std::string path;
-  if (uint16_t error = TranslateDosPath(name, &path)) return error;
-  if (IsReadOnlyFile(path)) return kDosAccessDenied;
-  if (unlink(path.c_str()) != 0) return OpenError(path, errno);
-  return 0;
+  if (uint16_t error = TranslateDosPath(name, &path)) return {error};
+  if (IsReadOnlyFile(path)) return {kDosAccessDenied};
+  if (unlink(path.c_str()) != 0) return {OpenError(path, errno)};
+  return {};
 }
 
-uint16_t NativeCommit(DosHandle handle) {
-  if (fsync(handle) == 0) return 0;
+DosStatus NativeCommit(DosHandle handle) {
+  if (fsync(handle) == 0) return {};
   // A device or a pipe has nothing to write out.
-  if (errno == EINVAL || errno == EROFS) return 0;
-  return errno == EBADF ? 6 : kDosWriteFault;
+  if (errno == EINVAL || errno == EROFS) return {};
+  return {errno == EBADF ? kDosInvalidHandle : kDosWriteFault};
 }
 
 const DosCalls kNativeCalls = {

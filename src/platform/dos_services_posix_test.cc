@@ -30,7 +30,7 @@ TEST(NativeDosCallsTest, OperatingSystemErrorsBecomeDosCodes) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     DosHandle handle = 1;
-    EXPECT_EQ(NativeDosCalls().open(c.name, c.mode, &handle), c.error);
+    EXPECT_EQ(NativeDosCalls().open(c.name, c.mode, &handle).code, c.error);
     EXPECT_EQ(handle, kNoHandle);
   }
 }
@@ -39,11 +39,11 @@ TEST(NativeDosCallsTest, ReadOnlyOpenNeverGetsWriteAccess) {
   ScopedTempDir dir;
   WriteWholeFile("FILE.TXT", "abc");
   DosHandle handle = kNoHandle;
-  ASSERT_EQ(NativeDosCalls().open("FILE.TXT", 0x40, &handle), 0);
+  ASSERT_EQ(NativeDosCalls().open("FILE.TXT", 0x40, &handle).code, 0);
   uint16_t done = 9;
-  EXPECT_NE(NativeDosCalls().write(handle, "z", 1, &done), 0);
+  EXPECT_NE(NativeDosCalls().write(handle, "z", 1, &done).code, 0);
   EXPECT_EQ(done, 0);
-  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
   EXPECT_EQ(ReadWholeFile("FILE.TXT"), "abc");
 }
 
@@ -51,18 +51,18 @@ TEST(NativeDosCallsTest, ZeroByteWriteSetsTheEndAndFullDiskIsShort) {
   ScopedTempDir dir;
   WriteWholeFile("FILE.TXT", "abcdef");
   DosHandle handle = kNoHandle;
-  ASSERT_EQ(NativeDosCalls().open("FILE.TXT", 2, &handle), 0);
+  ASSERT_EQ(NativeDosCalls().open("FILE.TXT", 2, &handle).code, 0);
   FilePosition position = 0;
-  ASSERT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kStart, 2, &position), 0);
+  ASSERT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kStart, 2, &position).code, 0);
   uint16_t done = 0;
-  EXPECT_EQ(NativeDosCalls().write(handle, "", 0, &done), 0);
-  NativeDosCalls().close(handle);
+  EXPECT_EQ(NativeDosCalls().write(handle, "", 0, &done).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
   EXPECT_EQ(ReadWholeFile("FILE.TXT"), "ab");
 
-  ASSERT_EQ(NativeDosCalls().create("/dev/full", 0, &handle), 0);
-  EXPECT_EQ(NativeDosCalls().write(handle, "abc", 3, &done), 0);
+  ASSERT_EQ(NativeDosCalls().create("/dev/full", 0, &handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().write(handle, "abc", 3, &done).code, 0);
   EXPECT_EQ(done, 0);
-  NativeDosCalls().close(handle);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
 }
 
 // The tally's replace counts on DOS's rule: a rename never replaces a file, also one whose name
@@ -71,17 +71,17 @@ TEST(NativeDosCallsTest, RenameRefusesAnExistingTarget) {
   ScopedTempDir dir;
   WriteWholeFile("QUORVELN.TMP", "new");
   WriteWholeFile("quorveln.dat", "old");
-  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 5);
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT").code, 5);
   EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), "new");
   EXPECT_EQ(ReadWholeFile("quorveln.dat"), "old");
   EXPECT_FALSE(FileExists("QUORVELN.DAT"));
 
-  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 0);
-  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 0);
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT").code, 0);
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT").code, 0);
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), "new");
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
-  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 2);
-  EXPECT_EQ(NativeDosCalls().rename("NODIR/QUORVELN.DAT", "QUORVELN.NEW"), 3);
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT").code, 2);
+  EXPECT_EQ(NativeDosCalls().rename("NODIR/QUORVELN.DAT", "QUORVELN.NEW").code, 3);
 }
 
 // A file nobody may write to is read-only as DOS has it: reading it is all that is allowed, also
@@ -91,32 +91,32 @@ TEST(NativeDosCallsTest, ReadOnlyFileIsReadButNeverWrittenCreatedOverOrRemoved) 
   WriteWholeFile("QUORVELN.DAT", "old!");
   ASSERT_EQ(chmod("QUORVELN.DAT", 0444), 0);
   DosHandle handle = kNoHandle;
-  ASSERT_EQ(NativeDosCalls().open("QUORVELN.DAT", kAccessRead, &handle), 0);
-  EXPECT_EQ(NativeDosCalls().close(handle), 0);
-  EXPECT_EQ(NativeDosCalls().open("QUORVELN.DAT", kAccessWrite, &handle), 5);
-  EXPECT_EQ(NativeDosCalls().open("QUORVELN.DAT", kAccessReadWrite, &handle), 5);
+  ASSERT_EQ(NativeDosCalls().open("QUORVELN.DAT", kAccessRead, &handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().open("QUORVELN.DAT", kAccessWrite, &handle).code, 5);
+  EXPECT_EQ(NativeDosCalls().open("QUORVELN.DAT", kAccessReadWrite, &handle).code, 5);
   EXPECT_EQ(handle, kNoHandle);
-  EXPECT_EQ(NativeDosCalls().create("QUORVELN.DAT", 0, &handle), 5);
-  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 5);
+  EXPECT_EQ(NativeDosCalls().create("QUORVELN.DAT", 0, &handle).code, 5);
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT").code, 5);
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), "old!");
   // Any write bit makes it an ordinary file again.
   ASSERT_EQ(chmod("QUORVELN.DAT", 0644), 0);
-  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 0);
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT").code, 0);
 }
 
 TEST(NativeDosCallsTest, CommitWritesOutFilesAndPassesOverDevices) {
   ScopedTempDir dir;
   DosHandle handle = kNoHandle;
   uint16_t done = 0;
-  ASSERT_EQ(NativeDosCalls().create("QUORVELN.TMP", 0, &handle), 0);
-  EXPECT_EQ(NativeDosCalls().write(handle, "abcd", 4, &done), 0);
-  EXPECT_EQ(NativeDosCalls().commit(handle), 0);
-  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  ASSERT_EQ(NativeDosCalls().create("QUORVELN.TMP", 0, &handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().write(handle, "abcd", 4, &done).code, 0);
+  EXPECT_EQ(NativeDosCalls().commit(handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
   EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), "abcd");
-  ASSERT_EQ(NativeDosCalls().create("/dev/null", 0, &handle), 0);
-  EXPECT_EQ(NativeDosCalls().commit(handle), 0);
-  EXPECT_EQ(NativeDosCalls().close(handle), 0);
-  EXPECT_EQ(NativeDosCalls().commit(handle), 6);
+  ASSERT_EQ(NativeDosCalls().create("/dev/null", 0, &handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().commit(handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().commit(handle).code, 6);
 }
 
 [[noreturn]] void ExitWithOpenErrorUnderAHandleLimit() {
@@ -124,7 +124,7 @@ TEST(NativeDosCallsTest, CommitWritesOutFilesAndPassesOverDevices) {
   setrlimit(RLIMIT_NOFILE, &limit);
   DosHandle handle = kNoHandle;
   // _exit: the sanitizers' own checks at a normal exit need files of their own.
-  _exit(NativeDosCalls().open("/dev/null", 0, &handle));
+  _exit(NativeDosCalls().open("/dev/null", 0, &handle).code);
 }
 
 // The one death test: the handle limit is the whole process's, so the open that runs out of

@@ -131,32 +131,32 @@ uint16_t OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD dis
   return 0;
 }
 
-uint16_t NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
+DosStatus NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   DWORD access = 0;
   DWORD share = 0;
-  if (!DesiredAccess(mode, &access) || !ShareFlags(mode, &share)) return kDosInvalidAccess;
+  if (!DesiredAccess(mode, &access) || !ShareFlags(mode, &share)) return {kDosInvalidAccess};
   std::wstring path;
-  if (uint16_t error = WidePath(name, &path)) return error;
+  if (uint16_t error = WidePath(name, &path)) return {error};
   // Without backup semantics a directory cannot be opened, which gives DOS's "access denied".
-  return OpenFile(path, access, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle);
+  return {OpenFile(path, access, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle)};
 }
 
-uint16_t NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
+DosStatus NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
   *handle = kNoHandle;
   std::wstring path;
-  if (uint16_t error = WidePath(name, &path)) return error;
+  if (uint16_t error = WidePath(name, &path)) return {error};
   DWORD attributes = attribute & kCreateAttributes;
   if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
   // DOS's create opens read and write in compatibility mode.
-  return OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  CREATE_ALWAYS, attributes, handle);
+  return {OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   CREATE_ALWAYS, attributes, handle)};
 }
 
-uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
-                    FilePosition* position) {
+DosStatus NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                     FilePosition* position) {
   HandleSlot* slot = FindSlot(handle);
-  if (slot == nullptr) return kDosInvalidHandle;
+  if (slot == nullptr) return {kDosInvalidHandle};
   DWORD method = origin == SeekOrigin::kStart     ? FILE_BEGIN
                  : origin == SeekOrigin::kCurrent ? FILE_CURRENT
                                                   : FILE_END;
@@ -164,24 +164,24 @@ uint16_t NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
   distance.QuadPart = offset;
   LARGE_INTEGER result;
   if (!SetFilePointerEx(slot->file, distance, &result, method)) {
-    return DosErrorFromWin32(GetLastError());
+    return {DosErrorFromWin32(GetLastError())};
   }
   *position = static_cast<FilePosition>(result.QuadPart);
-  return 0;
+  return {};
 }
 
-uint16_t NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+DosStatus NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   HandleSlot* slot = FindSlot(handle);
-  if (slot == nullptr) return kDosInvalidHandle;
+  if (slot == nullptr) return {kDosInvalidHandle};
   DWORD read = 0;
   if (!ReadFile(slot->file, buffer, count, &read, nullptr)) {
     DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-    return error == ERROR_INVALID_HANDLE ? kDosInvalidHandle : kDosReadFault;
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return {};
+    return {error == ERROR_INVALID_HANDLE ? kDosInvalidHandle : kDosReadFault};
   }
   *done = static_cast<uint16_t>(read);
-  return 0;
+  return {};
 }
 
 // DOS cuts the file at the position on a write of zero bytes.
@@ -191,11 +191,11 @@ uint16_t SetEndAtPosition(HANDLE file) {
   return 0;
 }
 
-uint16_t NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   HandleSlot* slot = FindSlot(handle);
-  if (slot == nullptr) return kDosInvalidHandle;
-  if (count == 0) return SetEndAtPosition(slot->file);
+  if (slot == nullptr) return {kDosInvalidHandle};
+  if (count == 0) return {SetEndAtPosition(slot->file)};
   const char* bytes = static_cast<const char*>(buffer);
   DWORD written = 0;
   while (written < count) {
@@ -204,19 +204,19 @@ uint16_t NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint1
       DWORD error = GetLastError();
       *done = static_cast<uint16_t>(written);
       // A full disk is a short write to DOS, not an error.
-      if (IsDiskFull(error)) return 0;
-      return error == ERROR_INVALID_HANDLE ? kDosInvalidHandle : kDosWriteFault;
+      if (IsDiskFull(error)) return {};
+      return {error == ERROR_INVALID_HANDLE ? kDosInvalidHandle : kDosWriteFault};
     }
     if (moved == 0) break;
     written += moved;
   }
   *done = static_cast<uint16_t>(written);
-  return 0;
+  return {};
 }
 
-uint16_t NativeClose(DosHandle handle) {
+DosStatus NativeClose(DosHandle handle) {
   HandleSlot* slot = FindSlot(handle);
-  if (slot == nullptr) return kDosInvalidHandle;
+  if (slot == nullptr) return {kDosInvalidHandle};
   // Windows frees a lock left at the close only when it gets round to it, so a waiting run
   // could wait on after we are done; the lock is given back first.
   if (slot->locked) {
@@ -225,50 +225,50 @@ uint16_t NativeClose(DosHandle handle) {
   }
   BOOL closed = CloseHandle(slot->file);
   *slot = HandleSlot{};
-  return closed ? 0 : kDosWriteFault;
+  return {closed ? uint16_t{0} : kDosWriteFault};
 }
 
-uint16_t NativeLock(DosHandle handle) {
+DosStatus NativeLock(DosHandle handle) {
   HandleSlot* slot = FindSlot(handle);
-  if (slot == nullptr) return kDosInvalidHandle;
+  if (slot == nullptr) return {kDosInvalidHandle};
   // On a handle opened for synchronous use the call waits until the lock is granted.
   OVERLAPPED whole = {};
   if (!LockFileEx(slot->file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-    return kDosLockViolation;
+    return {kDosLockViolation};
   }
   slot->locked = true;
-  return 0;
+  return {};
 }
 
-uint16_t NativeRename(const char* from, const char* to) {
+DosStatus NativeRename(const char* from, const char* to) {
   std::wstring from_path;
   std::wstring to_path;
-  if (uint16_t error = WidePath(from, &from_path)) return error;
-  if (uint16_t error = WidePath(to, &to_path)) return error;
+  if (uint16_t error = WidePath(from, &from_path)) return {error};
+  if (uint16_t error = WidePath(to, &to_path)) return {error};
   // Without MOVEFILE_REPLACE_EXISTING an existing target refuses the move, as DOS's rename
   // does, which calls it access denied; write-through returns only once the new name is on the
   // disk.
   if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_WRITE_THROUGH)) {
     DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return kDosAccessDenied;
-    return DosErrorFromWin32(error);
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return {kDosAccessDenied};
+    return {DosErrorFromWin32(error)};
   }
-  return 0;
+  return {};
 }
 
-uint16_t NativeRemove(const char* name) {
+DosStatus NativeRemove(const char* name) {
   std::wstring path;
-  if (uint16_t error = WidePath(name, &path)) return error;
-  if (!DeleteFileW(path.c_str())) return DosErrorFromWin32(GetLastError());
-  return 0;
+  if (uint16_t error = WidePath(name, &path)) return {error};
+  if (!DeleteFileW(path.c_str())) return {DosErrorFromWin32(GetLastError())};
+  return {};
 }
 
-uint16_t NativeCommit(DosHandle handle) {
+DosStatus NativeCommit(DosHandle handle) {
   HandleSlot* slot = FindSlot(handle);
-  if (slot == nullptr) return kDosInvalidHandle;
+  if (slot == nullptr) return {kDosInvalidHandle};
   // A console or a pipe has nothing to write out.
-  if (GetFileType(slot->file) != FILE_TYPE_DISK) return 0;
-  return FlushFileBuffers(slot->file) ? 0 : kDosWriteFault;
+  if (GetFileType(slot->file) != FILE_TYPE_DISK) return {};
+  return {FlushFileBuffers(slot->file) ? uint16_t{0} : kDosWriteFault};
 }
 
 const DosCalls kNativeCalls = {

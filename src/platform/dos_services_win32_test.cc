@@ -16,7 +16,7 @@ namespace {
 constexpr uint16_t kSharingViolation = 32;
 constexpr uint8_t kCreate = 0xFF;  // stands for the create service in the table below
 
-uint16_t OpenOrCreate(const char* name, uint8_t mode, DosHandle* handle) {
+DosStatus OpenOrCreate(const char* name, uint8_t mode, DosHandle* handle) {
   if (mode == kCreate) return NativeDosCalls().create(name, 0, handle);
   return NativeDosCalls().open(name, mode, handle);
 }
@@ -53,15 +53,15 @@ TEST(DosServicesWin32Test, SharingBitsDecideWhatASecondOpenMay) {
   for (const SharingCase& c : cases) {
     SCOPED_TRACE(c.what);
     DosHandle first = kNoHandle;
-    ASSERT_EQ(OpenOrCreate("SHARED.DAT", c.first, &first), 0);
+    ASSERT_EQ(OpenOrCreate("SHARED.DAT", c.first, &first).code, 0);
     DosHandle second = kNoHandle;
-    EXPECT_EQ(OpenOrCreate("SHARED.DAT", c.second, &second), c.error);
+    EXPECT_EQ(OpenOrCreate("SHARED.DAT", c.second, &second).code, c.error);
     if (c.error == 0) {
-      EXPECT_EQ(NativeDosCalls().close(second), 0);
+      EXPECT_EQ(NativeDosCalls().close(second).code, 0);
     } else {
       EXPECT_EQ(second, kNoHandle);
     }
-    EXPECT_EQ(NativeDosCalls().close(first), 0);
+    EXPECT_EQ(NativeDosCalls().close(first).code, 0);
   }
 }
 
@@ -87,16 +87,16 @@ TEST(DosServicesWin32Test, WindowsErrorsAreDosCodes) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     DosHandle handle = kNoHandle;
-    EXPECT_EQ(NativeDosCalls().open(c.name, c.mode, &handle), c.error);
-    if (c.error == 0) NativeDosCalls().close(handle);
+    EXPECT_EQ(NativeDosCalls().open(c.name, c.mode, &handle).code, c.error);
+    if (c.error == 0) EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
   }
   DosHandle handle = kNoHandle;
-  EXPECT_EQ(NativeDosCalls().create("NOWHERE\\STATS.BBS", 0, &handle), 3);
+  EXPECT_EQ(NativeDosCalls().create("NOWHERE\\STATS.BBS", 0, &handle).code, 3);
   EXPECT_EQ(handle, kNoHandle);
   uint16_t done = 0;
   char byte = 0;
-  EXPECT_EQ(NativeDosCalls().read(5, &byte, 1, &done), 6);  // nothing open yet
-  EXPECT_EQ(NativeDosCalls().close(5), 6);
+  EXPECT_EQ(NativeDosCalls().read(5, &byte, 1, &done).code, 6);  // nothing open yet
+  EXPECT_EQ(NativeDosCalls().close(5).code, 6);
 }
 
 TEST(DosServicesWin32Test, HandlesAreSmallNumbersGivenLowestFirst) {
@@ -105,9 +105,9 @@ TEST(DosServicesWin32Test, HandlesAreSmallNumbersGivenLowestFirst) {
   std::vector<DosHandle> handles;
   for (;;) {
     DosHandle handle = kNoHandle;
-    uint16_t error = NativeDosCalls().open("A.DAT", 0x40, &handle);
-    if (error != 0) {
-      EXPECT_EQ(error, 4);  // too many open files
+    DosStatus opened = NativeDosCalls().open("A.DAT", 0x40, &handle);
+    if (opened.failed()) {
+      EXPECT_EQ(opened.code, 4);  // too many open files
       EXPECT_EQ(handle, kNoHandle);
       break;
     }
@@ -117,33 +117,33 @@ TEST(DosServicesWin32Test, HandlesAreSmallNumbersGivenLowestFirst) {
   ASSERT_EQ(handles.size(), 250u);  // 5 to 254, as DOS gives a process at most
   EXPECT_EQ(handles.front(), 5);
   EXPECT_EQ(handles.back(), 254);
-  EXPECT_EQ(NativeDosCalls().close(7), 0);
+  EXPECT_EQ(NativeDosCalls().close(7).code, 0);
   DosHandle again = kNoHandle;
-  EXPECT_EQ(NativeDosCalls().open("A.DAT", 0x40, &again), 0);
+  EXPECT_EQ(NativeDosCalls().open("A.DAT", 0x40, &again).code, 0);
   EXPECT_EQ(again, 7);
-  for (DosHandle handle : handles) EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  for (DosHandle handle : handles) EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
 }
 
 TEST(DosServicesWin32Test, TransfersKeepTheDosMeaning) {
   ScopedTempDir dir;
   DosHandle handle = kNoHandle;
-  ASSERT_EQ(NativeDosCalls().create("T.BBS", 0, &handle), 0);
+  ASSERT_EQ(NativeDosCalls().create("T.BBS", 0, &handle).code, 0);
   uint16_t done = 0;
-  EXPECT_EQ(NativeDosCalls().write(handle, "0123456789", 10, &done), 0);
+  EXPECT_EQ(NativeDosCalls().write(handle, "0123456789", 10, &done).code, 0);
   EXPECT_EQ(done, 10);
   FilePosition position = 0;
-  EXPECT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kEnd, -4, &position), 0);
+  EXPECT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kEnd, -4, &position).code, 0);
   EXPECT_EQ(position, 6u);
   // A write of no bytes cuts the file at the position.
-  EXPECT_EQ(NativeDosCalls().write(handle, "", 0, &done), 0);
-  EXPECT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kStart, 0, &position), 0);
+  EXPECT_EQ(NativeDosCalls().write(handle, "", 0, &done).code, 0);
+  EXPECT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kStart, 0, &position).code, 0);
   char buffer[16] = {};
-  EXPECT_EQ(NativeDosCalls().read(handle, buffer, sizeof buffer, &done), 0);
+  EXPECT_EQ(NativeDosCalls().read(handle, buffer, sizeof buffer, &done).code, 0);
   EXPECT_EQ(std::string(buffer, done), "012345");
-  EXPECT_EQ(NativeDosCalls().read(handle, buffer, sizeof buffer, &done), 0);
+  EXPECT_EQ(NativeDosCalls().read(handle, buffer, sizeof buffer, &done).code, 0);
   EXPECT_EQ(done, 0);  // the end of the file
-  EXPECT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kCurrent, -100, &position), 25);
-  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  EXPECT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kCurrent, -100, &position).code, 25);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
   EXPECT_EQ(ReadWholeFile("T.BBS"), "012345");
 }
 
@@ -152,29 +152,29 @@ TEST(DosServicesWin32Test, RenameRefusesAnExistingTargetAndRemoveDeletes) {
   ScopedTempDir dir;
   WriteWholeFile("QUORVELN.TMP", "new");
   WriteWholeFile("quorveln.dat", "old");
-  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 5);
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT").code, 5);
   EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), "new");
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), "old");
-  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 0);
-  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 0);
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT").code, 0);
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT").code, 0);
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), "new");
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
-  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT"), 2);
-  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 0);
+  EXPECT_EQ(NativeDosCalls().rename("QUORVELN.TMP", "QUORVELN.DAT").code, 2);
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT").code, 0);
   EXPECT_FALSE(FileExists("QUORVELN.DAT"));
-  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT"), 2);
+  EXPECT_EQ(NativeDosCalls().remove("QUORVELN.DAT").code, 2);
 }
 
 TEST(DosServicesWin32Test, CommitWritesOutFiles) {
   ScopedTempDir dir;
   DosHandle handle = kNoHandle;
   uint16_t done = 0;
-  ASSERT_EQ(NativeDosCalls().create("QUORVELN.TMP", 0, &handle), 0);
-  EXPECT_EQ(NativeDosCalls().write(handle, "abcd", 4, &done), 0);
-  EXPECT_EQ(NativeDosCalls().commit(handle), 0);
-  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  ASSERT_EQ(NativeDosCalls().create("QUORVELN.TMP", 0, &handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().write(handle, "abcd", 4, &done).code, 0);
+  EXPECT_EQ(NativeDosCalls().commit(handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
   EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), "abcd");
-  EXPECT_EQ(NativeDosCalls().commit(handle), 6);
+  EXPECT_EQ(NativeDosCalls().commit(handle).code, 6);
 }
 
 TEST(DosServicesWin32Test, LockIsGivenBackAtTheClose) {
@@ -182,21 +182,21 @@ TEST(DosServicesWin32Test, LockIsGivenBackAtTheClose) {
   WriteWholeFile("QUORVELN.LCK", "");
   DosHandle first = kNoHandle;
   DosHandle second = kNoHandle;
-  ASSERT_EQ(NativeDosCalls().open("QUORVELN.LCK", 0x00, &first), 0);
-  ASSERT_EQ(NativeDosCalls().open("QUORVELN.LCK", 0x00, &second), 0);
-  EXPECT_EQ(NativeDosCalls().lock(first), 0);
-  EXPECT_EQ(NativeDosCalls().close(first), 0);
+  ASSERT_EQ(NativeDosCalls().open("QUORVELN.LCK", 0x00, &first).code, 0);
+  ASSERT_EQ(NativeDosCalls().open("QUORVELN.LCK", 0x00, &second).code, 0);
+  EXPECT_EQ(NativeDosCalls().lock(first).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(first).code, 0);
   // Would wait for ever if the close had kept the lock.
-  EXPECT_EQ(NativeDosCalls().lock(second), 0);
-  EXPECT_EQ(NativeDosCalls().close(second), 0);
+  EXPECT_EQ(NativeDosCalls().lock(second).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(second).code, 0);
 }
 
 TEST(DosServicesWin32Test, NamesAreCodePage437) {
   ScopedTempDir dir;
   DosHandle handle = kNoHandle;
   // 0x82 is é and 0x9A is Ü in code page 437.
-  ASSERT_EQ(NativeDosCalls().create("\x82T\x9A.BBS", 0, &handle), 0);
-  EXPECT_EQ(NativeDosCalls().close(handle), 0);
+  ASSERT_EQ(NativeDosCalls().create("\x82T\x9A.BBS", 0, &handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(L"\u00e9T\u00dc.BBS")));
 }
 

@@ -439,10 +439,10 @@ std::string ReadFileStart(std::string_view name) {
   constexpr uint16_t kEnough = 4096;
   std::string path(name);
   DosHandle handle = kNoHandle;
-  if (Dos().open(path.c_str(), kOpenReadCompat, &handle) != 0) return std::string();
+  if (Dos().open(path.c_str(), kOpenReadCompat, &handle).failed()) return std::string();
   std::string bytes(kEnough, '\0');
   uint16_t done = 0;
-  if (Dos().read(handle, bytes.data(), kEnough, &done) != 0) done = 0;
+  if (Dos().read(handle, bytes.data(), kEnough, &done).failed()) done = 0;
   (void)Dos().close(handle);
   bytes.resize(done);
   return bytes;

@@ -7,72 +7,73 @@ const DosCalls* g_inner = nullptr;
 
 const DosFault* Hit(DosCall call) { return CountCall(*g_faults, call); }
 
-uint16_t FaultyOpen(const char* name, uint8_t mode, DosHandle* handle) {
+DosStatus FaultyOpen(const char* name, uint8_t mode, DosHandle* handle) {
   if (const DosFault* fault = Hit(DosCall::kOpen)) {
     *handle = kNoHandle;
-    return fault->error;
+    return {fault->error};
   }
   return g_inner->open(name, mode, handle);
 }
 
-uint16_t FaultyCreate(const char* name, uint8_t attribute, DosHandle* handle) {
+DosStatus FaultyCreate(const char* name, uint8_t attribute, DosHandle* handle) {
   if (const DosFault* fault = Hit(DosCall::kCreate)) {
     *handle = kNoHandle;
-    return fault->error;
+    return {fault->error};
   }
   return g_inner->create(name, attribute, handle);
 }
 
-uint16_t FaultySeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
-                    FilePosition* position) {
-  if (const DosFault* fault = Hit(DosCall::kSeek)) return fault->error;
+DosStatus FaultySeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                     FilePosition* position) {
+  if (const DosFault* fault = Hit(DosCall::kSeek)) return {fault->error};
   return g_inner->seek(handle, origin, offset, position);
 }
 
-uint16_t FaultyRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+DosStatus FaultyRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
   if (const DosFault* fault = Hit(DosCall::kRead)) {
     *done = 0;
-    return fault->error;
+    return {fault->error};
   }
   return g_inner->read(handle, buffer, count, done);
 }
 
-uint16_t FaultyWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+DosStatus FaultyWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   if (const DosFault* fault = Hit(DosCall::kWrite)) {
     *done = 0;
-    if (!fault->short_write) return fault->error;
+    if (!fault->short_write) return {fault->error};
     uint16_t half = static_cast<uint16_t>(count / 2);
-    if (half == 0) return 0;
+    if (half == 0) return {};
     return g_inner->write(handle, buffer, half, done);
   }
   return g_inner->write(handle, buffer, count, done);
 }
 
-uint16_t FaultyClose(DosHandle handle) {
+DosStatus FaultyClose(DosHandle handle) {
   if (const DosFault* fault = Hit(DosCall::kClose)) {
-    g_inner->close(handle);
-    return fault->error;
+    // The planned error is the answer, whatever the real close gave.
+    (void)g_inner->close(handle);
+    return {fault->error};
   }
   return g_inner->close(handle);
 }
 
-uint16_t FaultyLock(DosHandle handle) {
-  if (const DosFault* fault = Hit(DosCall::kLock)) return fault->error;
+DosStatus FaultyLock(DosHandle handle) {
+  if (const DosFault* fault = Hit(DosCall::kLock)) return {fault->error};
   return g_inner->lock(handle);
 }
 
-uint16_t FaultyRename(const char* from, const char* to) {
-  if (const DosFault* fault = Hit(DosCall::kRename)) return fault->error;
+DosStatus FaultyRename(const char* from, const char* to) {
+  if (const DosFault* fault = Hit(DosCall::kRename)) return {fault->error};
   return g_inner->rename(from, to);
 }
 
-uint16_t FaultyRemove(const char* name) {
-  if (const DosFault* fault = Hit(DosCall::kRemove)) return fault->error;
+DosStatus FaultyRemove(const char* name) {
+  if (const DosFault* fault = Hit(DosCall::kRemove)) return {fault->error};
   return g_inner->remove(name);
 }
 
-uint16_t FaultyCommit(DosHandle handle) {
-  if (const DosFault* fault = Hit(DosCall::kCommit)) return fault->error;
+DosStatus FaultyCommit(DosHandle handle) {
+  if (const DosFault* fault = Hit(DosCall::kCommit)) return {fault->error};
   return g_inner->commit(handle);
 }
 

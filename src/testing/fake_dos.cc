@@ -73,7 +73,7 @@ uint16_t OpenHandle(const std::string& name, uint8_t access, DosHandle* handle) 
   return 0;
 }
 
-uint16_t FakeOpen(const char* name, uint8_t mode, DosHandle* handle) {
+DosStatus FakeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   DosCallRecord record = Record(DosCall::kOpen);
   record.name = name;
@@ -91,10 +91,10 @@ uint16_t FakeOpen(const char* name, uint8_t mode, DosHandle* handle) {
     }
   }
   record.handle = *handle;
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
-uint16_t FakeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
+DosStatus FakeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
   *handle = kNoHandle;
   DosCallRecord record = Record(DosCall::kCreate);
   record.name = name;
@@ -111,10 +111,10 @@ uint16_t FakeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) 
     }
   }
   record.handle = *handle;
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
-uint16_t FakeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset, FilePosition* position) {
+DosStatus FakeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset, FilePosition* position) {
   DosCallRecord record = Record(DosCall::kSeek, handle);
   record.mode = static_cast<uint8_t>(origin);
   record.size = offset;
@@ -136,10 +136,10 @@ uint16_t FakeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset, FilePo
       record.done = open->position;
     }
   }
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
-uint16_t FakeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+DosStatus FakeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   DosCallRecord record = Record(DosCall::kRead, handle);
   record.size = count;
@@ -156,7 +156,7 @@ uint16_t FakeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done
     *done = static_cast<uint16_t>(n);
     record.done = *done;
   }
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
 // Writes at the open file's position as far as the free space allows; gives the bytes moved.
@@ -178,7 +178,7 @@ uint16_t WriteBytes(FakeOpenFile& open, const void* buffer, uint16_t count) {
   return n;
 }
 
-uint16_t FakeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+DosStatus FakeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   DosCallRecord record = Record(DosCall::kWrite, handle);
   record.size = count;
@@ -195,24 +195,24 @@ uint16_t FakeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_
     g_fake->uncommitted.insert(open->name);
     record.done = *done;
   }
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
-uint16_t FakeClose(DosHandle handle) {
+DosStatus FakeClose(DosHandle handle) {
   DosCallRecord record = Record(DosCall::kClose, handle);
   record.error = CountAndFault(DosCall::kClose);
   if (record.error == 0 && g_fake->open_files.erase(handle) == 0) record.error = kDosInvalidHandle;
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
-uint16_t FakeLock(DosHandle handle) {
+DosStatus FakeLock(DosHandle handle) {
   DosCallRecord record = Record(DosCall::kLock, handle);
   record.error = CountAndFault(DosCall::kLock);
   if (record.error == 0 && FindOpen(handle) == nullptr) record.error = kDosInvalidHandle;
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
-uint16_t FakeRename(const char* from, const char* to) {
+DosStatus FakeRename(const char* from, const char* to) {
   DosCallRecord record = Record(DosCall::kRename);
   record.name = from;
   record.error = CountAndFault(DosCall::kRename);
@@ -232,10 +232,10 @@ uint16_t FakeRename(const char* from, const char* to) {
       if (g_fake->uncommitted.erase(record.name) != 0) g_fake->uncommitted.insert(target);
     }
   }
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
-uint16_t FakeRemove(const char* name) {
+DosStatus FakeRemove(const char* name) {
   DosCallRecord record = Record(DosCall::kRemove);
   record.name = name;
   record.error = CountAndFault(DosCall::kRemove);
@@ -244,16 +244,16 @@ uint16_t FakeRemove(const char* name) {
         DirectoryExists(*g_fake, DirectoryOf(record.name)) ? kDosFileNotFound : kDosPathNotFound;
   }
   if (record.error == 0) g_fake->uncommitted.erase(record.name);
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
-uint16_t FakeCommit(DosHandle handle) {
+DosStatus FakeCommit(DosHandle handle) {
   DosCallRecord record = Record(DosCall::kCommit, handle);
   record.error = CountAndFault(DosCall::kCommit);
   FakeOpenFile* open = FindOpen(handle);
   if (record.error == 0 && open == nullptr) record.error = kDosInvalidHandle;
   if (record.error == 0) g_fake->uncommitted.erase(open->name);
-  return Log(std::move(record));
+  return {Log(std::move(record))};
 }
 
 const DosCalls kFakeCalls = {

@@ -101,79 +101,79 @@ std::string NameOf(DosHandle handle) {
   return found == g_handle_names.end() ? std::string("?") : found->second;
 }
 
-uint16_t TracedOpen(const char* name, uint8_t mode, DosHandle* handle) {
+DosStatus TracedOpen(const char* name, uint8_t mode, DosHandle* handle) {
   bool before = g_faults.injected;
-  uint16_t error = g_faulty->open(name, mode, handle);
-  if (error == 0) g_handle_names[*handle] = name;
+  DosStatus status = g_faulty->open(name, mode, handle);
+  if (!status.failed()) g_handle_names[*handle] = name;
   Record("open", name, before);
-  return error;
+  return status;
 }
 
-uint16_t TracedCreate(const char* name, uint8_t attribute, DosHandle* handle) {
+DosStatus TracedCreate(const char* name, uint8_t attribute, DosHandle* handle) {
   bool before = g_faults.injected;
-  uint16_t error = g_faulty->create(name, attribute, handle);
-  if (error == 0) g_handle_names[*handle] = name;
+  DosStatus status = g_faulty->create(name, attribute, handle);
+  if (!status.failed()) g_handle_names[*handle] = name;
   Record("create", name, before);
-  return error;
+  return status;
 }
 
-uint16_t TracedSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
-                    FilePosition* position) {
+DosStatus TracedSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
+                     FilePosition* position) {
   bool before = g_faults.injected;
-  uint16_t error = g_faulty->seek(handle, origin, offset, position);
+  DosStatus status = g_faulty->seek(handle, origin, offset, position);
   Record("seek", NameOf(handle), before);
-  return error;
+  return status;
 }
 
-uint16_t TracedRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+DosStatus TracedRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
   bool before = g_faults.injected;
-  uint16_t error = g_faulty->read(handle, buffer, count, done);
+  DosStatus status = g_faulty->read(handle, buffer, count, done);
   Record("read", NameOf(handle), before);
-  return error;
+  return status;
 }
 
-uint16_t TracedWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+DosStatus TracedWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   bool before = g_faults.injected;
-  uint16_t error = g_faulty->write(handle, buffer, count, done);
+  DosStatus status = g_faulty->write(handle, buffer, count, done);
   Record("write", NameOf(handle), before);
-  return error;
+  return status;
 }
 
-uint16_t TracedClose(DosHandle handle) {
+DosStatus TracedClose(DosHandle handle) {
   bool before = g_faults.injected;
   std::string name = NameOf(handle);
-  uint16_t error = g_faulty->close(handle);
+  DosStatus status = g_faulty->close(handle);
   g_handle_names.erase(handle);
   Record("close", name, before);
-  return error;
+  return status;
 }
 
-uint16_t TracedLock(DosHandle handle) {
+DosStatus TracedLock(DosHandle handle) {
   bool before = g_faults.injected;
-  uint16_t error = g_faulty->lock(handle);
+  DosStatus status = g_faulty->lock(handle);
   Record("lock", NameOf(handle), before);
-  return error;
+  return status;
 }
 
-uint16_t TracedRename(const char* from, const char* to) {
+DosStatus TracedRename(const char* from, const char* to) {
   bool before = g_faults.injected;
-  uint16_t error = g_faulty->rename(from, to);
+  DosStatus status = g_faulty->rename(from, to);
   Record("rename", from, before);
-  return error;
+  return status;
 }
 
-uint16_t TracedRemove(const char* name) {
+DosStatus TracedRemove(const char* name) {
   bool before = g_faults.injected;
-  uint16_t error = g_faulty->remove(name);
+  DosStatus status = g_faulty->remove(name);
   Record("remove", name, before);
-  return error;
+  return status;
 }
 
-uint16_t TracedCommit(DosHandle handle) {
+DosStatus TracedCommit(DosHandle handle) {
   bool before = g_faults.injected;
-  uint16_t error = g_faulty->commit(handle);
+  DosStatus status = g_faulty->commit(handle);
   Record("commit", NameOf(handle), before);
-  return error;
+  return status;
 }
 
 const DosCalls kTracedCalls = {

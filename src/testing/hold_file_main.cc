@@ -17,7 +17,8 @@
 
 namespace {
 
-uint16_t OpenAsAsked(const std::string& mode, const char* name, DosHandle* handle, bool* readable) {
+DosStatus OpenAsAsked(const std::string& mode, const char* name, DosHandle* handle,
+                      bool* readable) {
   if (mode == "create") {
     *readable = true;
     return NativeDosCalls().create(name, 0, handle);
@@ -31,7 +32,7 @@ unsigned long ReadAll(DosHandle handle) {
   unsigned long total = 0;
   char buffer[4096];
   uint16_t done = 0;
-  while (NativeDosCalls().read(handle, buffer, sizeof buffer, &done) == 0 && done > 0) {
+  while (!NativeDosCalls().read(handle, buffer, sizeof buffer, &done).failed() && done > 0) {
     total += done;
   }
   return total;
@@ -46,12 +47,13 @@ int main(int argc, char** argv) {
   }
   DosHandle handle = kNoHandle;
   bool readable = false;
-  uint16_t error = OpenAsAsked(argv[1], argv[2], &handle, &readable);
-  unsigned long read = error == 0 && readable ? ReadAll(handle) : 0;
-  std::printf("open=%u read=%lu\n", static_cast<unsigned>(error), read);
+  DosStatus opened = OpenAsAsked(argv[1], argv[2], &handle, &readable);
+  unsigned long read = !opened.failed() && readable ? ReadAll(handle) : 0;
+  std::printf("open=%u read=%lu\n", static_cast<unsigned>(opened.code), read);
   std::fflush(stdout);
   while (std::getchar() != EOF) {
   }
-  if (error == 0) NativeDosCalls().close(handle);
+  // The process ends next, which lets go of the file whatever the close says.
+  if (!opened.failed()) (void)NativeDosCalls().close(handle);
   return 0;
 }
