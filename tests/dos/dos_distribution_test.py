@@ -1,0 +1,135 @@
+"""The DOS distribution, build/dos/QVLNnnn.ZIP, unpacked and held to what a sysop's file area
+and DOS expect: 8.3 names in capitals, text in code page 437 with CR LF line ends and at most
+79 columns, a FILE_ID.DIZ of at most 10 lines of 45 characters, the programs as built, and a
+sample QUORVELN.CFG that the program reads as the six lines meant.
+"""
+
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+import dosbox_harness as harness
+from dosbox_harness import TOP
+
+DOS_NAME = re.compile(rb"^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$")
+PROGRAMS = ("QUORVELN.EXE", "QVCHECK.EXE")
+TEXTS = ("QUORVELN.DOC", "FILE_ID.DIZ", "QUORVELN.CFG")
+# The configuration's lines: capacity, and whether the value is a directory.
+CONFIG_LINES = [(50, False), (15, False), (67, True), (67, True), (80, False), (80, False)]
+
+
+def program_version():
+    with open(os.path.join(TOP, "src", "common", "product.h")) as f:
+        return re.search(r'kProgramVersion = "([0-9.]+)"', f.read()).group(1)
+
+
+def dos_lines(data):
+    """The lines of a DOS text, each without its CR LF; None when a line does not end with
+    CR LF or a CR or LF stands alone."""
+    if not data.endswith(b"\r\n"):
+        return None
+    lines = data[:-2].split(b"\r\n")
+    if any(b"\r" in line or b"\n" in line for line in lines):
+        return None
+    return lines
+
+
+def read_as_the_program_does(data):
+    """QUORVELN.CFG's lines as the run's text reader takes them: the text ends at the first
+    Ctrl-Z, a CR ends a line and an LF straight after it belongs to that end."""
+    text = data.split(b"\x1a", 1)[0]
+    lines = re.split(rb"\r\n?", text)
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return lines
+
+
+class DosDistributionTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        program = harness.dos_program()
+        if program is None:
+            raise unittest.SkipTest("build/dos/QUORVELN.EXE is not built (set QUORVELN_DOS_EXE "
+                                    "or build the dos preset)")
+        cls.build = os.path.dirname(program)
+        cls.zip_name = "QVLN" + program_version().replace(".", "") + ".ZIP"
+        path = os.path.join(cls.build, cls.zip_name)
+        if not os.path.exists(path):
+            raise unittest.SkipTest(f"{path} is not built")
+        with zipfile.ZipFile(path) as archive:
+            cls.bad_entry = archive.testzip()
+            cls.names = [info.filename for info in archive.infolist()]
+            cls.files = {name: archive.read(name) for name in cls.names}
+
+    def test_the_archive_holds_the_five_files_whole(self):
+        self.assertIsNone(self.bad_entry)
+        self.assertEqual(sorted(self.names), sorted(PROGRAMS + TEXTS))
+
+    def test_every_name_is_8_3_in_capitals(self):
+        for name in [self.zip_name] + self.names:
+            with self.subTest(name):
+                self.assertRegex(name.encode(), DOS_NAME)
+
+    def test_the_programs_are_the_built_ones(self):
+        for name in PROGRAMS:
+            with self.subTest(name):
+                with open(os.path.join(self.build, name), "rb") as f:
+                    self.assertEqual(self.files[name], f.read())
+                self.assertEqual(self.files[name][:2], b"MZ")
+
+    def test_texts_are_code_page_437_with_cr_lf_in_79_columns(self):
+        for name in TEXTS:
+            with self.subTest(name):
+                data = self.files[name]
+                lines = dos_lines(data)
+                self.assertIsNotNone(lines, "every line ends with CR LF, and only there")
+                for number, line in enumerate(lines, start=1):
+                    self.assertLessEqual(len(line), 79, f"line {number}: {line!r}")
+                    self.assertFalse(any(b < 0x20 or b == 0x7F for b in line),
+                                     f"line {number} holds a control character: {line!r}")
+                # UTF-8 left as it was would show on DOS as pairs of strange glyphs.
+                if any(b > 127 for b in data):
+                    with self.assertRaises(UnicodeDecodeError):
+                        data.decode("utf-8")
+
+    def test_file_id_diz_fits_the_file_area(self):
+        lines = dos_lines(self.files["FILE_ID.DIZ"])
+        self.assertLessEqual(len(lines), 10)
+        for line in lines:
+            self.assertLessEqual(len(line), 45, line)
+        self.assertIn(program_version().encode(), lines[0])
+
+    def test_the_sample_configuration_is_read_as_six_lines_meant(self):
+        lines = read_as_the_program_does(self.files["QUORVELN.CFG"])
+        self.assertEqual(len(lines), len(CONFIG_LINES), lines)
+        for line, (capacity, is_directory) in zip(lines, CONFIG_LINES):
+            with self.subTest(line):
+                self.assertTrue(line, "no line is empty")
+                self.assertLessEqual(len(line), capacity)
+                self.assertEqual(line, line.rstrip(b" "), "no spaces at the end")
+                if is_directory:
+                    self.assertTrue(line.endswith(b"\\"), "a directory ends in \\")
+
+    def test_the_linux_check_reads_the_sample_without_a_warning_about_its_lines(self):
+        linux = harness.linux_program()
+        if linux is None:
+            harness.skip_unless_ci(self, "there is no Linux build to compare with (set "
+                                   "QUORVELN_LINUX_BINARY or build the dev preset)")
+        expected = read_as_the_program_does(self.files["QUORVELN.CFG"])
+        with tempfile.TemporaryDirectory() as directory:
+            with open(os.path.join(directory, "QUORVELN.CFG"), "wb") as out:
+                out.write(self.files["QUORVELN.CFG"])
+            check = subprocess.run([linux, "--check"], cwd=directory, capture_output=True,
+                                   stdin=subprocess.DEVNULL)
+        told = check.stdout.decode("utf-8").splitlines()
+        values = [re.match(r'line \d, [^:]+: "(.*)"$', line).group(1).encode("cp437")
+                  for line in told if re.match(r"line \d, ", line)]
+        self.assertEqual(values, expected)
+        self.assertEqual([line for line in told if line.startswith("warning: line")], [])
+
+
+if __name__ == "__main__":
+    harness.main()
