@@ -77,7 +77,11 @@ std::string CurrentDirectory() {
 DosPathReport DescribeDosPath(const char* dos_path) {
   DosPathReport report;
   report.native = dos_path;
-  if (*dos_path == '\0') return report;
+  // An empty name is no file; its create fails with "file not found".
+  if (*dos_path == '\0') {
+    report.error = kDosFileNotFound;
+    return report;
+  }
   uint16_t attributes = 0;
   if (uint16_t error = GetAttributes(dos_path, &attributes)) {
     // A create makes a missing file; DOS does not tell beforehand whether the disk takes it.

@@ -32,6 +32,8 @@ CASES = {
     "RANGE": files_out_of_range,
     # A run-time error: the period page's directory does not exist.
     "PERIOD": worked_example(path2="NOWHERE\\PERIOD.BBS"),
+    # A display file with no name: the run-time error of a create of "".
+    "NONAME": worked_example(path2=""),
 }
 
 VERDICT = re.compile(r"verdict: a run here would (?:"
@@ -146,6 +148,7 @@ class DosCheckTest(unittest.TestCase):
         self.assertIn(b"Statistics out of range", verdicts["RANGE"])
         self.assertIn(b"run-time error 3: path not found (NOWHERE\\PERIOD.BBS)",
                       verdicts["PERIOD"])
+        self.assertIn(b"run-time error 2: file not found (a file with no name", verdicts["NONAME"])
 
     def test_quorveln_check_passes_on_what_qvcheck_says(self):
         for name in CASES:
