@@ -2,25 +2,21 @@
 
 #include <string>
 
-DosStatus LockFile(std::string_view name, DosHandle* lock) {
+DosStatus LockFile(std::string_view name, HeldLock& lock) {
   std::string dos_name(name);
-  *lock = kNoHandle;
-  DosStatus opened = Dos().open(dos_name.c_str(), kAccessRead, lock);
-  if (opened.code == kDosFileNotFound) opened = Dos().create(dos_name.c_str(), 0, lock);
+  // A lock file that opens but cannot be locked is closed again as this goes out of scope.
+  FileHandle taking;
+  DosStatus opened = Dos().open(dos_name.c_str(), kAccessRead, &taking.value);
+  if (opened.code == kDosFileNotFound) opened = Dos().create(dos_name.c_str(), 0, &taking.value);
   if (opened.failed()) {
-    *lock = kNoHandle;
+    taking.value = kNoHandle;
     return opened;
   }
-  DosStatus locked = Dos().lock(*lock);
-  if (locked.failed()) {
-    // The lock's failure is the answer; the handle holds nothing worth a close's error.
-    (void)Dos().close(*lock);
-    *lock = kNoHandle;
-  }
-  return locked;
+  if (DosStatus locked = Dos().lock(taking.value); locked.failed()) return locked;
+  lock.handle.value = ReleaseFileHandle(taking);
+  return {};
 }
 
-DosStatus UnlockFile(DosHandle lock) {
-  if (lock == kNoHandle) return {};
-  return Dos().close(lock);
-}
+DosStatus UnlockFile(HeldLock& lock) { return CloseFileHandle(lock.handle); }
+
+DosHandle KeepLockToEndOfRun(HeldLock& lock) { return ReleaseFileHandle(lock.handle); }

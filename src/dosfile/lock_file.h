@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "dosfile/file_handle.h"
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
@@ -13,9 +14,18 @@
 /// hold it, one after the other.
 inline constexpr std::string_view kHostLockName = "QUORVELN.LCK";
 
-/// Waits for the lock on `name` and gives in `*lock` the handle that holds it; kNoHandle and the
-/// DOS error of the open, create or lock that failed.
-DosStatus LockFile(std::string_view name, DosHandle* lock);
+/// A held lock; it lets go when it goes out of scope, unless kept to the end of the run.
+struct HeldLock {
+  FileHandle handle;
+};
 
-/// Lets go of the lock (nothing for kNoHandle); the status of the close.
-DosStatus UnlockFile(DosHandle lock);
+/// Waits for the lock on `name` and holds it in `lock`; the DOS error of the open, create or
+/// lock that failed, and then nothing is held.
+DosStatus LockFile(std::string_view name, HeldLock& lock);
+
+/// Lets go of the lock (nothing when none is held); the status of the close.
+DosStatus UnlockFile(HeldLock& lock);
+
+/// Keeps the lock to the end of the process, which lets go of it; the handle that holds it, or
+/// kNoHandle when none was held.
+DosHandle KeepLockToEndOfRun(HeldLock& lock);

@@ -74,8 +74,11 @@ RunFailure WriteErrorLogEntry(std::string_view message, DosHandle* lock) {
   // one, and write their entries over each other's. The entry is written under a lock of its own
   // (not the host's lock, which the failing run may be holding). A lock that cannot be had does
   // not cost the entry: it is written unlocked.
-  (void)LockFile(kErrorLogLockName, lock);
+  HeldLock held;
+  (void)LockFile(kErrorLogLockName, held);
   TextFile log;
   AssignText(log, kErrorLogName);
-  return RunTimeErrorUnless0(WriteEntry(log, stamp, message).code, kErrorLogName);
+  RunFailure written = RunTimeErrorUnless0(WriteEntry(log, stamp, message).code, kErrorLogName);
+  *lock = KeepLockToEndOfRun(held);
+  return written;
 }

@@ -51,7 +51,9 @@ class WriteErrorLogEntryTest : public ::testing::Test {
   RunFailure Write(std::string_view message) {
     DosHandle lock = kNoHandle;
     RunFailure failure = WriteErrorLogEntry(message, &lock);
-    EXPECT_FALSE(UnlockFile(lock).failed());
+    HeldLock held;
+    held.handle.value = lock;
+    EXPECT_FALSE(UnlockFile(held).failed());
     return failure;
   }
 

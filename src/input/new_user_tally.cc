@@ -69,8 +69,8 @@ RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activit
                               ScanResume* resume) {
   uint16_t current_month = GetDate().month;
   uint16_t temp_error = 0;
-  DosHandle lock = kNoHandle;
-  if (DosStatus locked = LockFile(kHostLockName, &lock); locked.failed()) {
+  HeldLock lock;
+  if (DosStatus locked = LockFile(kHostLockName, lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
   }
   new_user_count = 0;
@@ -82,10 +82,8 @@ RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activit
   // failures (a missing log) are still the ones logged.
   if (!failure.failed() && temp_error != 0) failure = RunTimeError(temp_error, kTallyTempName);
   if (!failure.failed()) failure = WriteTally(new_user_count, current_month);
-  if (failure.failed()) {
-    (void)UnlockFile(lock);
-    return failure;
-  }
+  // On a failure the lock lets go as it goes out of scope.
+  if (failure.failed()) return failure;
   return RunTimeErrorUnless0(UnlockFile(lock).code, kHostLockName);
 }
 

@@ -1,5 +1,5 @@
 #include "pages/display_lock.h"
 
-DosStatus LockDisplayFiles(DosHandle* lock) { return LockFile(kHostLockName, lock); }
+DosStatus LockDisplayFiles(HeldLock& lock) { return LockFile(kHostLockName, lock); }
 
-DosStatus UnlockDisplayFiles(DosHandle lock) { return UnlockFile(lock); }
+DosStatus UnlockDisplayFiles(HeldLock& lock) { return UnlockFile(lock); }

@@ -14,9 +14,9 @@
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
-/// Waits for the display-file lock and gives in `*lock` the handle that holds it; the failure
-/// of the lock file's open, create or lock.
-DosStatus LockDisplayFiles(DosHandle* lock);
+/// Waits for the display-file lock and holds it in `lock`; the failure of the lock file's open,
+/// create or lock.
+DosStatus LockDisplayFiles(HeldLock& lock);
 
 /// Lets go of the lock; the status of the close.
-DosStatus UnlockDisplayFiles(DosHandle lock);
+DosStatus UnlockDisplayFiles(HeldLock& lock);
