@@ -21,7 +21,7 @@ void CloseIfOpen(RecordFile& file) {
 }  // namespace
 
 void AssignRecord(RecordFile& file, std::string_view name, uint16_t record_size) {
-  file = RecordFile{};
+  file.handle = kNoHandle;
   file.name = std::string(name);
   file.record_size = record_size == 0 ? 1 : record_size;
 }

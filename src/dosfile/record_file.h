@@ -9,10 +9,18 @@
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
+/// Closes itself when it goes out of scope still open, the close's status unseen.
 struct RecordFile {
   std::string name;
   DosHandle handle = kNoHandle;
   uint16_t record_size = 1;
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  // A file still open here is on a failure path, whose own failure is the one told.
+  ~RecordFile() {
+    if (handle != kNoHandle) (void)Dos().close(handle);
+  }
 };
 
 void AssignRecord(RecordFile& file, std::string_view name, uint16_t record_size);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/cp437.h"
+#include "dosfile/file_handle.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ DosStatus OpenAfterText(SharedTextFile& file) {
   if (opened.failed()) return opened;
   DosStatus placed = EndTextAtFirstCtrlZOfLastBlock(file);
   if (placed.failed()) {
-    // The positioning's failure is the answer, not the close's.
-    (void)Dos().close(file.handle);
+    // The handle closes as this goes out of scope; the positioning's failure is the answer.
+    FileHandle abandoned(file.handle);
     file.handle = kNoHandle;
   }
   return placed;
@@ -215,8 +216,11 @@ DosStatus PutBytes(SharedTextFile& file, std::string_view bytes) {
 }  // namespace
 
 void AssignShared(SharedTextFile& file, std::string_view name) {
-  file = SharedTextFile{};
+  file.handle = kNoHandle;
   file.mode = SharedMode::kClosed;
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
+  file.transfer_failed = false;
   file.name.assign(name);
 }
 

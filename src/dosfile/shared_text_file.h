@@ -27,6 +27,7 @@ inline constexpr uint16_t kSharedBufferSize = 128;
 /// kUnassigned is the state of an object that AssignShared never prepared.
 enum class SharedMode : uint8_t { kUnassigned, kClosed, kInput, kOutput };
 
+/// Closes itself when it goes out of scope still open, without writing out what is buffered.
 struct SharedTextFile {
   DosHandle handle = kNoHandle;
   SharedMode mode = SharedMode::kUnassigned;
@@ -35,6 +36,13 @@ struct SharedTextFile {
   bool transfer_failed = false;  // a DOS read or write failed: no more data either way
   uint8_t buffer[kSharedBufferSize] = {};
   std::string name;  // the DOS path, whole
+  SharedTextFile() = default;
+  SharedTextFile(const SharedTextFile&) = delete;
+  SharedTextFile& operator=(const SharedTextFile&) = delete;
+  // A file still open here is on a failure path, whose own failure is the one told.
+  ~SharedTextFile() {
+    if (handle != kNoHandle) (void)Dos().close(handle);
+  }
 };
 
 /// Prepares the object for `name`, closed. The name is kept whole, whatever its length. No DOS

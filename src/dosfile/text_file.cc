@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/cp437.h"
+#include "dosfile/file_handle.h"
 
 namespace {
 
@@ -80,7 +81,10 @@ DosStatus EndTextAtFirstCtrlZOfLast128Bytes(DosHandle handle) {
 }  // namespace
 
 void AssignText(TextFile& file, std::string_view name) {
-  file = TextFile{};
+  file.handle = kNoHandle;
+  file.mode = TextMode::kClosed;
+  file.buffer_pos = 0;
+  file.buffer_end = 0;
   file.name = std::string(name);
 }
 
@@ -102,8 +106,8 @@ DosStatus OpenTextForAppending(TextFile& file) {
   DosStatus opened = Dos().open(file.name.c_str(), kOpenReadWriteCompat, &file.handle);
   if (opened = TakeOpen(file, opened, TextMode::kOutput); opened.failed()) return opened;
   if (DosStatus placed = EndTextAtFirstCtrlZOfLast128Bytes(file.handle); placed.failed()) {
-    // The positioning's failure is the answer, not the close's.
-    (void)Dos().close(file.handle);
+    // The handle closes as this goes out of scope; the positioning's failure is the answer.
+    FileHandle abandoned(file.handle);
     return TakeOpen(file, placed, TextMode::kClosed);
   }
   return {};

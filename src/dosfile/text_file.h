@@ -18,6 +18,7 @@ enum class TextMode : uint8_t { kClosed, kInput, kOutput };
 
 inline constexpr int kTextBufferSize = 128;
 
+/// Closes itself when it goes out of scope still open, the close's status unseen.
 struct TextFile {
   std::string name;
   DosHandle handle = kNoHandle;
@@ -25,6 +26,13 @@ struct TextFile {
   uint16_t buffer_pos = 0;
   uint16_t buffer_end = 0;
   uint8_t buffer[kTextBufferSize] = {};
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  // A file still open here is on a failure path, whose own failure is the one told.
+  ~TextFile() {
+    if (handle != kNoHandle) (void)Dos().close(handle);
+  }
 };
 
 /// Prepares `file` for `name`, closed. No DOS call.

@@ -38,10 +38,7 @@ DosStatus WriteLines(TextFile& log, std::string_view stamp, std::string_view mes
 
 DosStatus WriteEntry(TextFile& log, std::string_view stamp, std::string_view message) {
   if (DosStatus opened = OpenLog(log); opened.failed()) return opened;
-  if (DosStatus written = WriteLines(log, stamp, message); written.failed()) {
-    (void)CloseText(log);
-    return written;
-  }
+  if (DosStatus written = WriteLines(log, stamp, message); written.failed()) return written;
   return CloseText(log);
 }
 

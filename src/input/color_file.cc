@@ -26,7 +26,6 @@ RunFailure ReadColorFile(ColorSlots& slots) {
   AssignText(file, kColorFileName);
   if (OpenTextForReading(file).failed()) return Succeeded();
   if (ReadSlots(file, slots).failed()) {
-    (void)CloseText(file);
     return LoggedFailure("Invalid parameters specified in QUORVELN.CLR.");
   }
   return RunTimeErrorUnless0(CloseText(file).code, kColorFileName);

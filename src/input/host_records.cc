@@ -21,7 +21,6 @@ RunFailure ReadFirstRecord(std::string_view dir, std::string_view file_name, uin
   }
   uint32_t whole = 0;
   if (ReadRecordsCounted(file, buffer, 1, &whole).failed()) {
-    (void)CloseRecord(file);
     return LoggedFailure(Concat({"Error reading ", dir, file_name, "."}));
   }
   return RunTimeErrorUnless0(CloseRecord(file).code, path);

@@ -48,10 +48,7 @@ RunFailure ReadTallyRecord(std::string_view name, bool counted, uint8_t* record,
     read = ReadRecords(file, record, 1);
     *whole = 1;
   }
-  if (read.failed()) {
-    (void)CloseRecord(file);
-    return RunTimeError(read.code, name);
-  }
+  if (read.failed()) return RunTimeError(read.code, name);
   if (DosStatus closed = CloseRecord(file); closed.failed()) return RunTimeError(closed.code, name);
   return Succeeded();
 }
@@ -146,7 +143,6 @@ RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir, ScanR
   LogScanState state = FindScanResume(node_text.view(), path, log.handle);
   if (DosStatus scanned = ContinueLogScan(log.handle, kLogScanBlockSize, &state);
       scanned.failed()) {
-    (void)CloseShared(log);
     return RunTimeError(scanned.code, path);
   }
   if (resume != nullptr) {

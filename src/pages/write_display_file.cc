@@ -4,8 +4,8 @@
 
 namespace {
 
-// Lines 1 to `count`; the first line that cannot be written is the logged `failure`, and the
-// file is closed without writing more.
+// Lines 1 to `count`; the first line that cannot be written is the logged `failure`, and
+// nothing more is written: the file closes itself.
 RunFailure WriteLines(SharedTextFile& file, const DisplayLines& lines, int count,
                       std::string_view failure) {
   for (int i = 1; i <= count; ++i) {
@@ -23,10 +23,7 @@ RunFailure WriteDisplayFile1(const ShortString<80>& display_path1, const Display
     return LoggedFailure("Can't create display file specified in configuration file.");
   }
   RunFailure written = WriteLines(file, lines, kTotalsPageLines, "Could not create display file.");
-  if (written.failed()) {
-    (void)CloseShared(file);
-    return written;
-  }
+  if (written.failed()) return written;
   return RunTimeErrorUnless0(CloseShared(file).code, display_path1.view());
 }
 
@@ -44,9 +41,6 @@ RunFailure WriteDisplayFile2(const ShortString<80>& display_path1,
     return RunTimeError(opened.code, display_path2.view());
   }
   RunFailure written = WriteLines(file, lines, kPeriodPageLines, "Error writing Temp Stats.");
-  if (written.failed()) {
-    (void)CloseShared(file);
-    return written;
-  }
+  if (written.failed()) return written;
   return RunTimeErrorUnless0(CloseShared(file).code, display_path2.view());
 }

@@ -88,7 +88,9 @@ TEST(DosServicesWin32Test, WindowsErrorsAreDosCodes) {
     SCOPED_TRACE(c.what);
     DosHandle handle = kNoHandle;
     EXPECT_EQ(NativeDosCalls().open(c.name, c.mode, &handle).code, c.error);
-    if (c.error == 0) EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
+    if (c.error == 0) {
+      EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
+    }
   }
   DosHandle handle = kNoHandle;
   EXPECT_EQ(NativeDosCalls().create("NOWHERE\\STATS.BBS", 0, &handle).code, 3);

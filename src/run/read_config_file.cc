@@ -30,7 +30,6 @@ RunFailure ReadConfigFile(Configuration* config, ConfigFileLines* lines) {
   for (int i = 0; i < 6; ++i) {
     std::string* line = lines == nullptr ? nullptr : &lines->text[i];
     if (ReadValue(file, capacities[i], &values[i], line).failed()) {
-      (void)CloseText(file);
       return LoggedFailure("Invalid parameters specified in configuration file.");
     }
   }
