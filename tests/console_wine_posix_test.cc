@@ -156,14 +156,14 @@ TEST_F(ConsoleWineTest, ARunThatStopsAfterTheSummaryLeavesBothScreensCellForCell
   }
 
   // Every cell as the console's own screen holds it after the same steps.
-  SetConsoleTerminalOutput(false);
-  ConsoleStart();
-  ConsoleClear();
-  ShowBanner(1, 8, 14, "Quorvelian v1.20", "2026");
-  ShowSummary(MakeShortString<15>("Daily"), WorkedExampleStatistics());
+  Console console;
+  ConsoleStart(console, kSystemTerminal, ConsoleOutput::kOff);
+  ConsoleClear(console);
+  ShowBanner(console, 1, 8, 14, "Quorvelian v1.20", "2026");
+  ShowSummary(console, MakeShortString<15>("Daily"), WorkedExampleStatistics());
   for (int row = 1; row <= kConsoleRows; ++row) {
     for (int column = 1; column <= kConsoleColumns; ++column) {
-      const ConsoleCell& want = CurrentScreen().cells[row - 1][column - 1];
+      const ConsoleCell& want = console.screen.cells[row - 1][column - 1];
       const TerminalCell& cell = got.cells[row - 1][column - 1];
       ASSERT_TRUE(cell.ch == want.ch && cell.attribute == Attribute(want))
           << "column " << column << " row " << row << ": buffer " << int{cell.ch} << " " << std::hex

@@ -1,12 +1,12 @@
 #pragma once
-// The local text console, 80 columns by 25 rows, counted from 1. Every operation writes an
-// in-memory screen of cells that tests can read; when standard output is a terminal or a console
-// the cells that change are shown there too (platform/terminal.h), and when it is not, nothing is
-// written to standard output.
+// The local text console, 80 columns by 25 rows, counted from 1. A Console is a value: the run
+// owns it and hands it to whatever draws. Every operation writes its in-memory screen of cells,
+// which tests can read; when the console draws on its terminal the cells that change are shown
+// there too (platform/terminal.h), and when it does not, nothing is written to standard output.
 //
-// The screen may buffer what it is given; the console has it written out at ConsoleClear,
-// ConsoleRestore, ConsoleFlush and when the program ends. A screen that refuses cells is given
-// nothing more for the rest of the run; the in-memory screen goes on.
+// The terminal may buffer what it is given; the console has it written out at ConsoleClear,
+// ConsoleRestore and ConsoleFlush. A terminal that refuses cells is given nothing more for the
+// rest of the run; the in-memory screen goes on.
 
 #include <cstdint>
 #include <string_view>
@@ -30,36 +30,39 @@ struct ConsoleScreen {
   uint8_t background = 0;
 };
 
-/// Makes the console ready and remembers the attribute in force (light grey on black). The
-/// in-memory screen starts blank in that attribute with the cursor at (1, 1). Whether the
-/// terminal is drawn on is decided here, from standard output, unless SetConsoleTerminalOutput
-/// has decided it.
-void ConsoleStart();
+/// Whether the console draws on its terminal.
+enum class ConsoleOutput {
+  kIfPresent,  // when the terminal's open call finds a screen: the program's choice
+  kOn,
+  kOff,  // the in-memory screen only
+};
+
+struct Console {
+  ConsoleScreen screen;
+  const TerminalCalls* terminal = &kSystemTerminal;
+  bool drawing = false;  // goes false for good when the terminal refuses cells
+};
+
+/// Makes `console` ready and remembers the attribute in force (light grey on black): the screen
+/// starts blank in that attribute with the cursor at (1, 1), shown on `terminal` as `output`
+/// says. The terminal is opened here unless `output` is kOff; the table must outlive the console.
+void ConsoleStart(Console& console, const TerminalCalls& terminal, ConsoleOutput output);
 /// Fills the screen with spaces in the current colours and moves the cursor to (1, 1).
-void ConsoleClear();
+void ConsoleClear(Console& console);
 /// Moves the cursor; a position off the screen is ignored and the cursor stays.
-void ConsoleGotoXY(int column, int row);
-void ConsoleSetForeground(uint8_t color);  // 0 to 15; higher bits are dropped
-void ConsoleSetBackground(uint8_t color);  // 0 to 7; higher bits are dropped
+void ConsoleGotoXY(Console& console, int column, int row);
+void ConsoleSetForeground(Console& console, uint8_t color);  // 0 to 15; higher bits are dropped
+void ConsoleSetBackground(Console& console, uint8_t color);  // 0 to 7; higher bits are dropped
 /// Writes CP437 text at the cursor in the current colours, one cell per byte; every byte is a
 /// glyph, control bytes included. Past column 80 the cursor wraps to the next row, scrolling
 /// at the bottom.
-void ConsoleWrite(std::string_view cp437);
+void ConsoleWrite(Console& console, std::string_view cp437);
 /// Writes the decimal number right-justified in `width` columns, never cut.
-void ConsoleWriteNumber(int64_t value, int width);
+void ConsoleWriteNumber(Console& console, int64_t value, int width);
 /// Moves to column 1 of the next row. At the bottom the screen scrolls up one row and the new
 /// bottom row is blank in the current colours.
-void ConsoleLineEnd();
+void ConsoleLineEnd(Console& console);
 /// Restores the attribute remembered by ConsoleStart.
-void ConsoleRestore();
-/// Has the screen write out what it buffers.
-void ConsoleFlush();
-
-/// The in-memory screen as the operations left it.
-const ConsoleScreen& CurrentScreen();
-/// Turns terminal output on or off (tests keep it off); ConsoleStart turns it on for a terminal
-/// unless this was called. Turning it off first writes out what is buffered.
-void SetConsoleTerminalOutput(bool on);
-/// Makes the console draw through `calls` (tests); nullptr returns to the system's own screen.
-/// The table must outlive its use; ConsoleStart opens it.
-void SetConsoleTerminal(const TerminalCalls* calls);
+void ConsoleRestore(Console& console);
+/// Has the terminal write out what it buffers.
+void ConsoleFlush(Console& console);

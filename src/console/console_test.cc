@@ -45,43 +45,36 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_sent.clear();
-    SetConsoleTerminal(&kCapturedTerminal);
-    SetConsoleTerminalOutput(false);
-    ConsoleStart();
-  }
-  void TearDown() override {
-    SetConsoleTerminalOutput(false);
-    SetConsoleTerminal(nullptr);
+    ConsoleStart(console, kCapturedTerminal, ConsoleOutput::kOff);
   }
   // Starts afresh with the terminal drawn on, as on a real terminal.
   void StartOnTerminal() {
-    SetConsoleTerminalOutput(true);
-    ConsoleStart();
+    ConsoleStart(console, kCapturedTerminal, ConsoleOutput::kOn);
     sent.clear();
   }
+  std::string RowText(int row) const {
+    std::string text;
+    for (const ConsoleCell& cell : console.screen.cells[row - 1]) {
+      text += static_cast<char>(cell.ch);
+    }
+    return text;
+  }
+  const ConsoleCell& CellAt(int column, int row) const {
+    return console.screen.cells[row - 1][column - 1];
+  }
+  void ExpectCursor(int column, int row) const {
+    EXPECT_EQ(console.screen.cursor_column, column);
+    EXPECT_EQ(console.screen.cursor_row, row);
+  }
+  Console console;
   std::string& sent = g_sent;
 };
 
-std::string RowText(int row) {
-  std::string text;
-  for (const ConsoleCell& cell : CurrentScreen().cells[row - 1]) text += static_cast<char>(cell.ch);
-  return text;
-}
-
-const ConsoleCell& CellAt(int column, int row) {
-  return CurrentScreen().cells[row - 1][column - 1];
-}
-
-void ExpectCursor(int column, int row) {
-  EXPECT_EQ(CurrentScreen().cursor_column, column);
-  EXPECT_EQ(CurrentScreen().cursor_row, row);
-}
-
 TEST_F(ConsoleTest, WritesInTheCurrentColoursAndWrapsPastColumn80) {
-  ConsoleSetForeground(14);
-  ConsoleSetBackground(1);
-  ConsoleGotoXY(78, 3);
-  ConsoleWrite("ABCD");
+  ConsoleSetForeground(console, 14);
+  ConsoleSetBackground(console, 1);
+  ConsoleGotoXY(console, 78, 3);
+  ConsoleWrite(console, "ABCD");
   EXPECT_EQ(RowText(3).substr(77), "ABC");
   EXPECT_EQ(RowText(4).substr(0, 2), "D ");
   ExpectCursor(2, 4);
@@ -94,13 +87,13 @@ TEST_F(ConsoleTest, WritesInTheCurrentColoursAndWrapsPastColumn80) {
 }
 
 TEST_F(ConsoleTest, LineEndAtTheBottomScrollsInABlankRowOfTheCurrentColours) {
-  ConsoleWrite("top");
-  ConsoleGotoXY(1, 2);
-  ConsoleWrite("second");
-  ConsoleGotoXY(1, 25);
-  ConsoleWrite("bottom");
-  ConsoleSetBackground(4);
-  ConsoleLineEnd();
+  ConsoleWrite(console, "top");
+  ConsoleGotoXY(console, 1, 2);
+  ConsoleWrite(console, "second");
+  ConsoleGotoXY(console, 1, 25);
+  ConsoleWrite(console, "bottom");
+  ConsoleSetBackground(console, 4);
+  ConsoleLineEnd(console);
   EXPECT_EQ(RowText(1).substr(0, 6), "second");
   EXPECT_EQ(RowText(24).substr(0, 6), "bottom");
   EXPECT_EQ(RowText(25), std::string(80, ' '));
@@ -111,19 +104,19 @@ TEST_F(ConsoleTest, LineEndAtTheBottomScrollsInABlankRowOfTheCurrentColours) {
 }
 
 TEST_F(ConsoleTest, WritingTheLastCellScrollsTheScreen) {
-  ConsoleGotoXY(80, 25);
-  ConsoleWrite("XY");
+  ConsoleGotoXY(console, 80, 25);
+  ConsoleWrite(console, "XY");
   EXPECT_EQ(CellAt(80, 24).ch, 'X');
   EXPECT_EQ(RowText(25).substr(0, 2), "Y ");
   ExpectCursor(2, 25);
 }
 
 TEST_F(ConsoleTest, ClearFillsWithTheCurrentColoursAndHomes) {
-  ConsoleGotoXY(40, 12);
-  ConsoleWrite("text");
-  ConsoleSetForeground(14);
-  ConsoleSetBackground(1);
-  ConsoleClear();
+  ConsoleGotoXY(console, 40, 12);
+  ConsoleWrite(console, "text");
+  ConsoleSetForeground(console, 14);
+  ConsoleSetBackground(console, 1);
+  ConsoleClear(console);
   ExpectCursor(1, 1);
   for (int row = 1; row <= kConsoleRows; ++row) {
     for (int column = 1; column <= kConsoleColumns; ++column) {
@@ -153,9 +146,9 @@ TEST_F(ConsoleTest, NumbersAreRightJustifiedAndNeverCut) {
       {7, 0, "7"},
   };
   for (const Case& c : cases) {
-    ConsoleClear();
-    ConsoleGotoXY(10, 5);
-    ConsoleWriteNumber(c.value, c.width);
+    ConsoleClear(console);
+    ConsoleGotoXY(console, 10, 5);
+    ConsoleWriteNumber(console, c.value, c.width);
     std::string text = c.text;
     EXPECT_EQ(RowText(5).substr(9, text.size() + 1), text + " ") << c.value;
     EXPECT_EQ(CellAt(9, 5).ch, ' ') << c.value;
@@ -163,45 +156,45 @@ TEST_F(ConsoleTest, NumbersAreRightJustifiedAndNeverCut) {
 }
 
 TEST_F(ConsoleTest, MovesOffTheScreenAreIgnored) {
-  ConsoleGotoXY(5, 6);
+  ConsoleGotoXY(console, 5, 6);
   for (auto [column, row] : {std::pair{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-3, -3}}) {
-    ConsoleGotoXY(column, row);
+    ConsoleGotoXY(console, column, row);
     ExpectCursor(5, 6);
   }
-  ConsoleGotoXY(80, 25);
+  ConsoleGotoXY(console, 80, 25);
   ExpectCursor(80, 25);
 }
 
 TEST_F(ConsoleTest, RestoreBringsBackLightGreyOnBlack) {
-  ConsoleSetForeground(14);
-  ConsoleSetBackground(5);
-  ConsoleRestore();
-  ConsoleWrite("x");
+  ConsoleSetForeground(console, 14);
+  ConsoleSetBackground(console, 5);
+  ConsoleRestore(console);
+  ConsoleWrite(console, "x");
   EXPECT_EQ(CellAt(1, 1).foreground, 7);
   EXPECT_EQ(CellAt(1, 1).background, 0);
 }
 
 TEST_F(ConsoleTest, NothingGoesToTheTerminalWhenItIsOff) {
-  ConsoleClear();
-  ConsoleSetForeground(4);
-  ConsoleGotoXY(70, 25);
-  ConsoleWrite("scrolls past the bottom");
-  ConsoleLineEnd();
-  ConsoleRestore();
-  ConsoleFlush();
+  ConsoleClear(console);
+  ConsoleSetForeground(console, 4);
+  ConsoleGotoXY(console, 70, 25);
+  ConsoleWrite(console, "scrolls past the bottom");
+  ConsoleLineEnd(console);
+  ConsoleRestore(console);
+  ConsoleFlush(console);
   EXPECT_EQ(sent, "");
 }
 
 TEST_F(ConsoleTest, TerminalGetsBoxGlyphsAsUtf8OnceTheOperationEnds) {
   StartOnTerminal();
-  ConsoleSetForeground(8);
-  ConsoleSetBackground(1);
-  ConsoleGotoXY(19, 2);
-  ConsoleWrite("\xD5\xCD\xCD\xB8");
-  ConsoleGotoXY(19, 3);
-  ConsoleWrite("\xB3");
+  ConsoleSetForeground(console, 8);
+  ConsoleSetBackground(console, 1);
+  ConsoleGotoXY(console, 19, 2);
+  ConsoleWrite(console, "\xD5\xCD\xCD\xB8");
+  ConsoleGotoXY(console, 19, 3);
+  ConsoleWrite(console, "\xB3");
   EXPECT_EQ(sent, "") << "written before the operation ended";
-  ConsoleRestore();
+  ConsoleRestore(console);
   EXPECT_EQ(sent, "\x1b[2;19H\x1b[90;44m╒══╕\x1b[3;19H│\x1b[0m");
 }
 
@@ -212,30 +205,30 @@ TEST_F(ConsoleTest, PcColoursMapToTheirAnsiCodes) {
   const char* const background_codes[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
   for (int color = 0; color < 16; ++color) {
     StartOnTerminal();
-    ConsoleSetForeground(static_cast<uint8_t>(color));
-    ConsoleSetBackground(1);
-    ConsoleWrite("A");
-    ConsoleFlush();
+    ConsoleSetForeground(console, static_cast<uint8_t>(color));
+    ConsoleSetBackground(console, 1);
+    ConsoleWrite(console, "A");
+    ConsoleFlush(console);
     EXPECT_EQ(sent, std::string("\x1b[1;1H\x1b[") + foreground_codes[color] + ";44mA") << color;
   }
   for (int color = 0; color < 8; ++color) {
     StartOnTerminal();
-    ConsoleSetForeground(15);
-    ConsoleSetBackground(static_cast<uint8_t>(color));
-    ConsoleWrite("A");
-    ConsoleFlush();
+    ConsoleSetForeground(console, 15);
+    ConsoleSetBackground(console, static_cast<uint8_t>(color));
+    ConsoleWrite(console, "A");
+    ConsoleFlush(console);
     EXPECT_EQ(sent, std::string("\x1b[1;1H\x1b[97;") + background_codes[color] + "mA") << color;
   }
 }
 
 TEST_F(ConsoleTest, TheStartingAttributeIsTheTerminalsOwn) {
   StartOnTerminal();
-  ConsoleClear();
-  ConsoleWrite("a");
-  ConsoleSetBackground(1);
-  ConsoleClear();
-  ConsoleRestore();
-  ConsoleClear();
+  ConsoleClear(console);
+  ConsoleWrite(console, "a");
+  ConsoleSetBackground(console, 1);
+  ConsoleClear(console);
+  ConsoleRestore(console);
+  ConsoleClear(console);
   EXPECT_EQ(sent,
             "\x1b[0m\x1b[2J\x1b[H"
             "a"
@@ -329,31 +322,31 @@ struct TerminalReplay {
 
 TEST_F(ConsoleTest, TheTerminalShowsWhatTheScreenHolds) {
   StartOnTerminal();
-  ConsoleSetBackground(1);
-  ConsoleClear();
-  ConsoleSetForeground(8);
-  ConsoleGotoXY(19, 1);
-  ConsoleWrite("\xD5\xCD\xCD\xCD\xB8");
-  ConsoleLineEnd();
-  ConsoleSetForeground(14);
-  ConsoleWrite("Hello");
-  ConsoleGotoXY(75, 10);
-  ConsoleWrite("wraps over the edge");
-  ConsoleGotoXY(1, 25);
-  ConsoleWrite("bottom row");
-  ConsoleSetForeground(4);
-  ConsoleSetBackground(7);
-  ConsoleLineEnd();
-  ConsoleWrite("scrolled in");
+  ConsoleSetBackground(console, 1);
+  ConsoleClear(console);
+  ConsoleSetForeground(console, 8);
+  ConsoleGotoXY(console, 19, 1);
+  ConsoleWrite(console, "\xD5\xCD\xCD\xCD\xB8");
+  ConsoleLineEnd(console);
+  ConsoleSetForeground(console, 14);
+  ConsoleWrite(console, "Hello");
+  ConsoleGotoXY(console, 75, 10);
+  ConsoleWrite(console, "wraps over the edge");
+  ConsoleGotoXY(console, 1, 25);
+  ConsoleWrite(console, "bottom row");
+  ConsoleSetForeground(console, 4);
+  ConsoleSetBackground(console, 7);
+  ConsoleLineEnd(console);
+  ConsoleWrite(console, "scrolled in");
   std::string every_glyph;
   for (int byte = 1; byte <= 0xFF; ++byte) every_glyph += static_cast<char>(byte);
-  ConsoleGotoXY(1, 18);
-  ConsoleWrite(every_glyph);
-  ConsoleRestore();
-  ConsoleGotoXY(30, 5);
-  ConsoleWrite("after restore");
-  ConsoleWriteNumber(-42, 6);
-  ConsoleFlush();
+  ConsoleGotoXY(console, 1, 18);
+  ConsoleWrite(console, every_glyph);
+  ConsoleRestore(console);
+  ConsoleGotoXY(console, 30, 5);
+  ConsoleWrite(console, "after restore");
+  ConsoleWriteNumber(console, -42, 6);
+  ConsoleFlush(console);
 
   TerminalReplay replay;
   replay.Play(sent);
@@ -397,23 +390,20 @@ const TerminalCalls kRefusingTerminal = {
 };
 
 TEST(ConsoleScreenTest, AScreenThatRefusesCellsIsGivenNothingMoreButTheConsoleGoesOn) {
-  SetConsoleTerminal(&kRefusingTerminal);
-  SetConsoleTerminalOutput(true);
-  ConsoleStart();
+  Console console;
+  ConsoleStart(console, kRefusingTerminal, ConsoleOutput::kOn);
   g_screen_calls = 0;
-  ConsoleWrite("ab");
+  ConsoleWrite(console, "ab");
   EXPECT_EQ(g_screen_calls, 1);
-  ConsoleGotoXY(1, 25);
-  ConsoleWrite("cd");
-  ConsoleLineEnd();
-  ConsoleClear();
-  ConsoleWrite("ef");
-  ConsoleRestore();
-  ConsoleFlush();
+  ConsoleGotoXY(console, 1, 25);
+  ConsoleWrite(console, "cd");
+  ConsoleLineEnd(console);
+  ConsoleClear(console);
+  ConsoleWrite(console, "ef");
+  ConsoleRestore(console);
+  ConsoleFlush(console);
   EXPECT_EQ(g_screen_calls, 1);
-  EXPECT_EQ(CurrentScreen().cells[0][0].ch, 'e');
-  SetConsoleTerminalOutput(false);
-  SetConsoleTerminal(nullptr);
+  EXPECT_EQ(console.screen.cells[0][0].ch, 'e');
 }
 
 }  // namespace

@@ -24,10 +24,10 @@ std::string BoxRow(char left, char fill, char right, int width) {
 // blank column inside the frame, and the shorter one centred by the same rule.
 int TextColumn(int length) { return (kConsoleColumns - (length + 2)) / 2 + 2; }
 
-void DrawRow(int column, int row, const std::string& text) {
-  ConsoleGotoXY(column, row);
-  ConsoleWrite(text);
-  ConsoleLineEnd();
+void DrawRow(Console& console, int column, int row, const std::string& text) {
+  ConsoleGotoXY(console, column, row);
+  ConsoleWrite(console, text);
+  ConsoleLineEnd(console);
 }
 
 }  // namespace
@@ -36,28 +36,29 @@ std::string BannerCreditLine(std::string_view year) {
   return Concat({"Copyright (c) ", year, ", ", kMakerName});
 }
 
-void ShowBanner(uint8_t background, uint8_t frame_color, uint8_t text_color, std::string_view title,
-                std::string_view year) {
-  ConsoleSetForeground(frame_color);
-  ConsoleSetBackground(background);
+void ShowBanner(Console& console, uint8_t background, uint8_t frame_color, uint8_t text_color,
+                std::string_view title, std::string_view year) {
+  ConsoleSetForeground(console, frame_color);
+  ConsoleSetBackground(console, background);
   std::string credit = BannerCreditLine(year);
   int title_length = static_cast<int>(title.size());
   int credit_length = static_cast<int>(credit.size());
   int inner_width = std::max(title_length, credit_length) + 2;
   int left = (kConsoleColumns - inner_width) / 2;
 
-  DrawRow(left, 1, BoxRow(kBoxTopLeft, kBoxDoubleLine, kBoxTopRight, inner_width));
+  DrawRow(console, left, 1, BoxRow(kBoxTopLeft, kBoxDoubleLine, kBoxTopRight, inner_width));
   for (int row = 2; row < kBannerRows; ++row) {
-    DrawRow(left, row, BoxRow(kBoxSide, ' ', kBoxSide, inner_width));
+    DrawRow(console, left, row, BoxRow(kBoxSide, ' ', kBoxSide, inner_width));
   }
-  DrawRow(left, kBannerRows, BoxRow(kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight, inner_width));
+  DrawRow(console, left, kBannerRows,
+          BoxRow(kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight, inner_width));
 
-  ConsoleSetForeground(text_color);
-  ConsoleGotoXY(TextColumn(title_length), 2);
-  ConsoleWrite(title);
-  ConsoleGotoXY(TextColumn(credit_length), 3);
-  ConsoleWrite(credit);
-  ConsoleLineEnd();
-  ConsoleLineEnd();
-  ConsoleRestore();
+  ConsoleSetForeground(console, text_color);
+  ConsoleGotoXY(console, TextColumn(title_length), 2);
+  ConsoleWrite(console, title);
+  ConsoleGotoXY(console, TextColumn(credit_length), 3);
+  ConsoleWrite(console, credit);
+  ConsoleLineEnd(console);
+  ConsoleLineEnd(console);
+  ConsoleRestore(console);
 }

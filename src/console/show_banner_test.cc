@@ -11,10 +11,9 @@ namespace {
 
 class ShowBannerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetConsoleTerminalOutput(false);
-    ConsoleStart();
-  }
+  void SetUp() override { Start(); }
+  void Start() { ConsoleStart(console, kSystemTerminal, ConsoleOutput::kOff); }
+  Console console;
 };
 
 std::string Repeat(std::string_view glyph, int count) {
@@ -23,10 +22,9 @@ std::string Repeat(std::string_view glyph, int count) {
   return text;
 }
 
-std::string RowGlyphs(int row) {
+std::string RowGlyphs(const ConsoleScreen& screen, int row) {
   std::string bytes;
-  for (const ConsoleCell& cell : CurrentScreen().cells[row - 1])
-    bytes += static_cast<char>(cell.ch);
+  for (const ConsoleCell& cell : screen.cells[row - 1]) bytes += static_cast<char>(cell.ch);
   bytes.erase(bytes.find_last_not_of(' ') + 1);
   return Cp437TextToUtf8(bytes);
 }
@@ -76,10 +74,12 @@ TEST_F(ShowBannerTest, DrawsTheFramedTitleAndCreditLine) {
   };
   for (const BannerCase& c : cases) {
     SCOPED_TRACE(c.title);
-    ConsoleStart();
-    ShowBanner(c.background, c.frame_color, c.text_color, c.title, "1997");
-    for (int row = 1; row <= 4; ++row) EXPECT_EQ(RowGlyphs(row), c.rows[row]) << row;
-    for (int row = 5; row <= kConsoleRows; ++row) EXPECT_EQ(RowGlyphs(row), "") << row;
+    Start();
+    ShowBanner(console, c.background, c.frame_color, c.text_color, c.title, "1997");
+    for (int row = 1; row <= 4; ++row)
+      EXPECT_EQ(RowGlyphs(console.screen, row), c.rows[row]) << row;
+    for (int row = 5; row <= kConsoleRows; ++row)
+      EXPECT_EQ(RowGlyphs(console.screen, row), "") << row;
 
     const int title_end = c.title_column + static_cast<int>(std::string_view(c.title).size()) - 1;
     for (int row = 1; row <= kConsoleRows; ++row) {
@@ -89,15 +89,15 @@ TEST_F(ShowBannerTest, DrawsTheFramedTitleAndCreditLine) {
                        (row == 3 && column >= 21 && column <= 60);
         uint8_t foreground = in_text ? c.text_color : in_box ? c.frame_color : 7;
         uint8_t background = in_box ? c.background : 0;
-        const ConsoleCell& cell = CurrentScreen().cells[row - 1][column - 1];
+        const ConsoleCell& cell = console.screen.cells[row - 1][column - 1];
         ASSERT_EQ(cell.foreground, foreground) << "column " << column << " row " << row;
         ASSERT_EQ(cell.background, background) << "column " << column << " row " << row;
       }
     }
-    EXPECT_EQ(CurrentScreen().cursor_column, 1);
-    EXPECT_EQ(CurrentScreen().cursor_row, 5);
-    EXPECT_EQ(CurrentScreen().foreground, 7);
-    EXPECT_EQ(CurrentScreen().background, 0);
+    EXPECT_EQ(console.screen.cursor_column, 1);
+    EXPECT_EQ(console.screen.cursor_row, 5);
+    EXPECT_EQ(console.screen.foreground, 7);
+    EXPECT_EQ(console.screen.background, 0);
   }
 }
 

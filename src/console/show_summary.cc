@@ -41,52 +41,54 @@ std::string BoxRow(char left, char fill, char right) {
   return row;
 }
 
-void WriteAt(int column, int row, std::string_view text) {
-  ConsoleGotoXY(column, row);
-  ConsoleWrite(text);
+void WriteAt(Console& console, int column, int row, std::string_view text) {
+  ConsoleGotoXY(console, column, row);
+  ConsoleWrite(console, text);
 }
 
-void DrawFrame() {
-  WriteAt(kBoxLeft, kBoxTop, BoxRow(kBoxTopLeft, kBoxDoubleLine, kBoxTopRight));
-  ConsoleLineEnd();
+void DrawFrame(Console& console) {
+  WriteAt(console, kBoxLeft, kBoxTop, BoxRow(kBoxTopLeft, kBoxDoubleLine, kBoxTopRight));
+  ConsoleLineEnd(console);
   for (int row = kBoxTop + 1; row < kBoxBottom; ++row) {
-    WriteAt(kBoxLeft, row, BoxRow(kBoxSide, ' ', kBoxSide));
+    WriteAt(console, kBoxLeft, row, BoxRow(kBoxSide, ' ', kBoxSide));
   }
-  WriteAt(kBoxLeft, kBoxBottom, BoxRow(kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight));
+  WriteAt(console, kBoxLeft, kBoxBottom, BoxRow(kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight));
 }
 
-void WriteNumbers(int row, int32_t total, uint16_t period) {
-  ConsoleGotoXY(kTotalColumn, row);
-  ConsoleWriteNumber(total, kTotalWidth);
-  ConsoleGotoXY(kPeriodColumn, row);
-  ConsoleWriteNumber(period, kPeriodWidth);
+void WriteNumbers(Console& console, int row, int32_t total, uint16_t period) {
+  ConsoleGotoXY(console, kTotalColumn, row);
+  ConsoleWriteNumber(console, total, kTotalWidth);
+  ConsoleGotoXY(console, kPeriodColumn, row);
+  ConsoleWriteNumber(console, period, kPeriodWidth);
 }
 
 }  // namespace
 
-void ShowSummary(const ShortString<15>& period_name, const HostStatistics& stats) {
-  ConsoleSetForeground(kFrameColor);
-  ConsoleSetBackground(kBoxBackground);
-  DrawFrame();
+void ShowSummary(Console& console, const ShortString<15>& period_name,
+                 const HostStatistics& stats) {
+  ConsoleSetForeground(console, kFrameColor);
+  ConsoleSetBackground(console, kBoxBackground);
+  DrawFrame(console);
 
-  ConsoleSetForeground(kTitleColor);
-  WriteAt(kTitleColumn, 8, "System Statistics");
+  ConsoleSetForeground(console, kTitleColor);
+  WriteAt(console, kTitleColumn, 8, "System Statistics");
 
-  ConsoleSetForeground(kHeadingColor);
-  WriteAt(kLabelColumn, 10, "Total");
+  ConsoleSetForeground(console, kHeadingColor);
+  WriteAt(console, kLabelColumn, 10, "Total");
   // Only the name exactly as "NONE" is written reads as the quick run; "none" is shown as is.
-  WriteAt(kPeriodHeadingColumn, 10, period_name.view() == "NONE" ? "Quick" : period_name.view());
+  WriteAt(console, kPeriodHeadingColumn, 10,
+          period_name.view() == "NONE" ? "Quick" : period_name.view());
 
-  ConsoleSetForeground(kLabelColor);
-  for (int i = 0; i < 4; ++i) WriteAt(kLabelColumn, kFirstLabelRow + i, kLabelLines[i]);
+  ConsoleSetForeground(console, kLabelColor);
+  for (int i = 0; i < 4; ++i) WriteAt(console, kLabelColumn, kFirstLabelRow + i, kLabelLines[i]);
 
   // The host keeps downloads before uploads, but the labels put uploads first.
-  ConsoleSetForeground(kNumberColor);
-  WriteNumbers(kFirstLabelRow, stats.total_calls, stats.period_calls);
-  WriteNumbers(kFirstLabelRow + 1, stats.total_users, stats.period_msgs);
-  WriteNumbers(kFirstLabelRow + 2, stats.total_files, stats.period_uploads);
-  WriteNumbers(kFirstLabelRow + 3, stats.total_msgs, stats.period_downloads);
+  ConsoleSetForeground(console, kNumberColor);
+  WriteNumbers(console, kFirstLabelRow, stats.total_calls, stats.period_calls);
+  WriteNumbers(console, kFirstLabelRow + 1, stats.total_users, stats.period_msgs);
+  WriteNumbers(console, kFirstLabelRow + 2, stats.total_files, stats.period_uploads);
+  WriteNumbers(console, kFirstLabelRow + 3, stats.total_msgs, stats.period_downloads);
 
-  ConsoleRestore();
-  ConsoleGotoXY(1, 1);
+  ConsoleRestore(console);
+  ConsoleGotoXY(console, 1, 1);
 }

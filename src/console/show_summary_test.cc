@@ -12,10 +12,9 @@ namespace {
 
 class ShowSummaryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetConsoleTerminalOutput(false);
-    ConsoleStart();
-  }
+  void SetUp() override { Start(); }
+  void Start() { ConsoleStart(console, kSystemTerminal, ConsoleOutput::kOff); }
+  Console console;
 };
 
 HostStatistics TypicalStats() {
@@ -32,19 +31,18 @@ HostStatistics TypicalStats() {
 }
 
 // The row's glyphs as UTF-8, with the blanks at its end left off.
-std::string RowGlyphs(int row) {
+std::string RowGlyphs(const ConsoleScreen& screen, int row) {
   std::string bytes;
-  for (const ConsoleCell& cell : CurrentScreen().cells[row - 1])
-    bytes += static_cast<char>(cell.ch);
+  for (const ConsoleCell& cell : screen.cells[row - 1]) bytes += static_cast<char>(cell.ch);
   bytes.erase(bytes.find_last_not_of(' ') + 1);
   return Cp437TextToUtf8(bytes);
 }
 
 // The foreground colours of columns 22 to 59 (the box), one hex digit per cell.
-std::string BoxForegrounds(int row) {
+std::string BoxForegrounds(const ConsoleScreen& screen, int row) {
   std::string colors;
   for (int column = 22; column <= 59; ++column) {
-    colors += "0123456789ABCDEF"[CurrentScreen().cells[row - 1][column - 1].foreground];
+    colors += "0123456789ABCDEF"[screen.cells[row - 1][column - 1].foreground];
   }
   return colors;
 }
@@ -59,7 +57,7 @@ std::string Runs(std::initializer_list<std::pair<int, char>> runs) {
 const std::string kIndent(21, ' ');
 
 TEST_F(ShowSummaryTest, DrawsTheBoxWithEveryNumberInItsPlace) {
-  ShowSummary(MakeShortString<15>("Weekly"), TypicalStats());
+  ShowSummary(console, MakeShortString<15>("Weekly"), TypicalStats());
 
   const std::string rows[kConsoleRows + 1] = {
       "",
@@ -80,7 +78,8 @@ TEST_F(ShowSummaryTest, DrawsTheBoxWithEveryNumberInItsPlace) {
       kIndent + "│ Msgs  :   98765     D/L's :      6 │",
       kIndent + "╘════════════════════════════════════╛",
   };
-  for (int row = 1; row <= kConsoleRows; ++row) EXPECT_EQ(RowGlyphs(row), rows[row]) << row;
+  for (int row = 1; row <= kConsoleRows; ++row)
+    EXPECT_EQ(RowGlyphs(console.screen, row), rows[row]) << row;
 
   // The colours, painted in the order the screen is drawn: the frame, then each text over it.
   ConsoleCell colors[kConsoleRows + 1][kConsoleColumns + 1];
@@ -101,7 +100,7 @@ TEST_F(ShowSummaryTest, DrawsTheBoxWithEveryNumberInItsPlace) {
   }
   for (int row = 1; row <= kConsoleRows; ++row) {
     for (int column = 1; column <= kConsoleColumns; ++column) {
-      const ConsoleCell& cell = CurrentScreen().cells[row - 1][column - 1];
+      const ConsoleCell& cell = console.screen.cells[row - 1][column - 1];
       ASSERT_EQ(cell.foreground, colors[row][column].foreground)
           << "column " << column << " row " << row;
       ASSERT_EQ(cell.background, colors[row][column].background)
@@ -109,10 +108,10 @@ TEST_F(ShowSummaryTest, DrawsTheBoxWithEveryNumberInItsPlace) {
     }
   }
 
-  EXPECT_EQ(CurrentScreen().cursor_column, 1);
-  EXPECT_EQ(CurrentScreen().cursor_row, 1);
-  EXPECT_EQ(CurrentScreen().foreground, 7);
-  EXPECT_EQ(CurrentScreen().background, 0);
+  EXPECT_EQ(console.screen.cursor_column, 1);
+  EXPECT_EQ(console.screen.cursor_row, 1);
+  EXPECT_EQ(console.screen.foreground, 7);
+  EXPECT_EQ(console.screen.background, 0);
 }
 
 struct EdgeCase {
@@ -155,12 +154,12 @@ TEST_F(ShowSummaryTest, EdgesOfTheHeadingAndTheNumbers) {
   };
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(std::string("name \"") + c.period_name + "\", row " + std::to_string(c.row));
-    ConsoleStart();
+    Start();
     HostStatistics stats = TypicalStats();
     c.adjust(stats);
-    ShowSummary(MakeShortString<15>(c.period_name), stats);
-    EXPECT_EQ(RowGlyphs(c.row), kIndent + c.glyphs);
-    EXPECT_EQ(BoxForegrounds(c.row), c.foregrounds);
+    ShowSummary(console, MakeShortString<15>(c.period_name), stats);
+    EXPECT_EQ(RowGlyphs(console.screen, c.row), kIndent + c.glyphs);
+    EXPECT_EQ(BoxForegrounds(console.screen, c.row), c.foregrounds);
   }
 }
 

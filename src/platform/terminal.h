@@ -25,7 +25,7 @@ bool OpenTerminal();
 [[nodiscard]] bool FlushTerminal();
 
 /// The same five calls as a table, so that a test can put a screen of its own under the console
-/// (see SetConsoleTerminal in console.h).
+/// (see ConsoleStart in console.h).
 struct TerminalCalls {
   bool (*open)();
   bool (*draw_cells)(int column, int row, const TerminalCell* cells, int count);
@@ -33,3 +33,7 @@ struct TerminalCalls {
   bool (*restore)();
   bool (*flush)();
 };
+
+/// The system's own screen: the five calls above.
+inline constexpr TerminalCalls kSystemTerminal = {OpenTerminal, DrawTerminalCells, ClearTerminal,
+                                                  RestoreTerminal, FlushTerminal};

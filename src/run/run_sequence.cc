@@ -96,7 +96,7 @@ RunFailure MakePeriodBulletin(const RunValues& run, const HostStatistics& stats)
 
 // Everything between the banner and the end. Every step closes the files it opened before it
 // hands back a failure, whatever those closes give: the failure told is the first.
-RunFailure MakeBulletins() {
+RunFailure MakeBulletins(Console& console) {
   // Some 6 KiB with the host's configuration record: on the heap, as the page scratch is.
   auto values = std::make_unique<RunValues>();
   RunValues& run = *values;
@@ -106,22 +106,20 @@ RunFailure MakeBulletins() {
   read = ReadHostStats(run.host_config_record, run.host_stats_record);
   if (read.failed()) return read;
   HostStatistics stats = DecodeHostStats(run.host_stats_record);
-  ShowSummary(run.config.period_name, stats);
+  ShowSummary(console, run.config.period_name, stats);
   RunFailure counted =
       UpdateNewUserTally(run.new_user_count, run.config.activity_dir.view(), &run.scan_resume);
   if (counted.failed()) return counted;
   if (RunFailure failure = ReadColorFile(run.color_slots); failure.failed()) return failure;
-  HeldLock display_lock;
-  if (DosStatus locked = LockDisplayFiles(display_lock); locked.failed()) {
+  DosHandle display_lock = kNoHandle;
+  if (DosStatus locked = LockDisplayFiles(&display_lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
   }
-  RunFailure made = MakeTotalsBulletin(run, stats);
-  if (!made.failed() && WantsPeriodPage(run.config)) made = MakePeriodBulletin(run, stats);
-  if (made.failed()) {
-    // Kept to the end of the run, which follows at once: no other node writes the display
-    // files before this run's error-log entry is made.
-    KeepLockToEndOfRun(display_lock);
-    return made;
+  // A failure while the pages are made keeps the lock to the end of the run, which follows at
+  // once: no other node writes the display files before this run's error-log entry is made.
+  if (RunFailure failure = MakeTotalsBulletin(run, stats); failure.failed()) return failure;
+  if (WantsPeriodPage(run.config)) {
+    if (RunFailure failure = MakePeriodBulletin(run, stats); failure.failed()) return failure;
   }
   // Last, still under the host's lock: a record written earlier could take the room on a
   // nearly full disk that a display file needed, and a failure of it changes nothing.
@@ -144,12 +142,17 @@ int EndAfterFailure(const RunFailure& failure) {
 }  // namespace
 
 int RunQuorveln() {
-  ConsoleStart();
-  ConsoleClear();
-  ShowBanner(kBannerBackground, kBannerFrame, kBannerText, kProductTitle, kCopyrightYear);
+  // Some 6 KiB of screen: on the heap, as the run's values are.
+  auto console = std::make_unique<Console>();
+  ConsoleStart(*console, kSystemTerminal, ConsoleOutput::kIfPresent);
+  ConsoleClear(*console);
+  ShowBanner(*console, kBannerBackground, kBannerFrame, kBannerText, kProductTitle, kCopyrightYear);
   // After a failure the console is left as it stands, for the sysop to see.
-  if (RunFailure failure = MakeBulletins(); failure.failed()) return EndAfterFailure(failure);
-  ConsoleRestore();
-  ConsoleClear();
+  if (RunFailure failure = MakeBulletins(*console); failure.failed()) {
+    ConsoleFlush(*console);
+    return EndAfterFailure(failure);
+  }
+  ConsoleRestore(*console);
+  ConsoleClear(*console);
   return 0;
 }
