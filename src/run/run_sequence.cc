@@ -111,15 +111,17 @@ RunFailure MakeBulletins(Console& console) {
       UpdateNewUserTally(run.new_user_count, run.config.activity_dir.view(), &run.scan_resume);
   if (counted.failed()) return counted;
   if (RunFailure failure = ReadColorFile(run.color_slots); failure.failed()) return failure;
-  DosHandle display_lock = kNoHandle;
-  if (DosStatus locked = LockDisplayFiles(&display_lock); locked.failed()) {
+  HeldLock display_lock;
+  if (DosStatus locked = LockDisplayFiles(display_lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
   }
-  // A failure while the pages are made keeps the lock to the end of the run, which follows at
-  // once: no other node writes the display files before this run's error-log entry is made.
-  if (RunFailure failure = MakeTotalsBulletin(run, stats); failure.failed()) return failure;
-  if (WantsPeriodPage(run.config)) {
-    if (RunFailure failure = MakePeriodBulletin(run, stats); failure.failed()) return failure;
+  RunFailure made = MakeTotalsBulletin(run, stats);
+  if (!made.failed() && WantsPeriodPage(run.config)) made = MakePeriodBulletin(run, stats);
+  if (made.failed()) {
+    // Kept to the end of the run, which follows at once: no other node writes the display
+    // files before this run's error-log entry is made.
+    KeepLockToEndOfRun(display_lock);
+    return made;
   }
   // Last, still under the host's lock: a record written earlier could take the room on a
   // nearly full disk that a display file needed, and a failure of it changes nothing.
