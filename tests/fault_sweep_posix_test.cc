@@ -425,7 +425,10 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurnLosesNothing) {
       fs::remove_all(dir);
       std::lock_guard<std::mutex> lock(mutex);
       if (road) ++roads[*road];
-      if (road == Road::kHarmless) harmless.push_back(reruns[r].plan);
+      if (road == Road::kHarmless) {
+        const Call& call = clean_trace_[static_cast<size_t>(reruns[r].index)];
+        harmless.push_back(reruns[r].plan + ": " + call.kind + " " + call.name);
+      }
     }
   };
   std::vector<std::thread> workers;

@@ -1,6 +1,6 @@
 #pragma once
-// The backward byte search of the activity-log scan, chosen per system: the DOS build has a
-// string instruction of its own for it (src/dos_runtime/find_last_byte_dos.cc).
+// The backward byte search of the activity-log scan: eight bytes at a time on Linux and Windows
+// (find_last_byte_hosted.cc), a string instruction on DOS (src/dos_runtime/find_last_byte_dos.cc).
 
 #include <cstdint>
 

@@ -41,10 +41,10 @@ struct DosPathReport {
 };
 
 /// The operating system's name of the current directory, where a relative path starts; empty
-/// when the system cannot tell it. Not in the DOS build, which has no --check.
+/// when the system cannot tell it.
 std::string CurrentDirectory();
 
-/// The translation below, told in full; it touches nothing. Not in the DOS build.
+/// The translation below, told in full; it touches nothing.
 DosPathReport DescribeDosPath(const char* dos_path);
 
 /// Fills `native` and gives 0, or gives the DOS error code that the open would fail with

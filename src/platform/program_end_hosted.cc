@@ -3,8 +3,8 @@
 
 #include "platform/program_end.h"
 
-// std::exit rather than ExitProcess: the console's buffered output goes out from an atexit
-// handler.
+// std::exit rather than the system's own exit call: the console's buffered output goes out from
+// an atexit handler.
 void EndProgram(int exit_code) {
   std::fflush(stdout);
   std::fflush(stderr);
