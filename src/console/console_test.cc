@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/cp437_unicode.h"
-#include "console/ansi_cells.h"
+#include "platform/ansi_cells.h"
 #include "platform/terminal.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "console/ansi_cells.h"
+#include "platform/ansi_cells.h"
 #include "platform/terminal.h"
 
 namespace {

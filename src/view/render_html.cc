@@ -1,7 +1,7 @@
 #include "view/render_html.h"
 
 #include "common/cp437_unicode.h"
-#include "view/pc_palette.h"
+#include "common/pc_palette.h"
 
 namespace {
 

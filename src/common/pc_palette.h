@@ -1,7 +1,7 @@
 #pragma once
 // The 16 colours of the PC text screen, in the PC's own order: the colour number's bits are
 // blue (1), green (2), red (4) and bright (8), so 1 is blue and 4 red, the reverse of the ANSI
-// terminal order.
+// terminal order. The previewer and the Unix terminal both take their colours from here.
 
 #include <string_view>
 

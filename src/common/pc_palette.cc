@@ -1,4 +1,4 @@
-#include "view/pc_palette.h"
+#include "common/pc_palette.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Console cells as an ANSI terminal of at least 80 by 25 draws them: a cursor move where the
+// Terminal cells as an ANSI terminal of at least 80 by 25 draws them: a cursor move where the
 // terminal's cursor is not already on the cell, an SGR colour change where the colours differ,
 // and the CP437 glyph as UTF-8. The attribute in force at start (light grey on black) is drawn
 // in the terminal's own default colours (SGR 0), so that restoring it, and clearing the screen

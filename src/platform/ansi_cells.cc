@@ -1,15 +1,12 @@
-#include "console/ansi_cells.h"
+#include "platform/ansi_cells.h"
 
 #include "common/cp437_unicode.h"
+#include "common/pc_palette.h"
 
 namespace {
 
 constexpr int kStartAttribute = 0x07;
 constexpr int kLastColumn = 80;
-
-// The PC orders its colours with blue in the lowest bit, ANSI with red there: the two orders
-// swap red with blue and cyan with brown.
-constexpr int kAnsiOfPcColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendAttribute(AnsiTerminal& terminal, uint8_t attribute) {
   if (terminal.attribute == attribute) return;
@@ -20,11 +17,8 @@ void AppendAttribute(AnsiTerminal& terminal, uint8_t attribute) {
   }
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
-  int ansi_foreground =
-      foreground < 8 ? 30 + kAnsiOfPcColor[foreground] : 90 + kAnsiOfPcColor[foreground - 8];
-  int ansi_background = 40 + kAnsiOfPcColor[background];
-  terminal.pending +=
-      "\x1b[" + std::to_string(ansi_foreground) + ";" + std::to_string(ansi_background) + "m";
+  terminal.pending += "\x1b[" + std::to_string(AnsiForegroundParameter(foreground)) + ";" +
+                      std::to_string(AnsiBackgroundParameter(background)) + "m";
 }
 
 void AppendCursor(AnsiTerminal& terminal, int column, int row) {
