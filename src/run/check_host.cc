@@ -24,16 +24,13 @@
 
 namespace {
 
-constexpr int kConfigLines = 6;
-constexpr std::string_view kLineMeanings[kConfigLines] = {
-    "board name",     "period name",    "host configuration directory", "activity-log directory",
-    "display file 1", "display file 2",
-};
-constexpr size_t kLineCapacities[kConfigLines] = {50, 15, 67, 67, 80, 80};
-constexpr int kHostConfigDirLine = 2;
-constexpr int kActivityDirLine = 3;
-
 std::string Number(int64_t value) { return std::to_string(value); }
+
+// "line 3 (host configuration directory)".
+std::string LineLabel(ConfigLine line) {
+  return "line " + Number(kConfigFields[line].line) + " (" + std::string(kConfigFields[line].name) +
+         ")";
+}
 
 bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
@@ -198,36 +195,36 @@ void AddLineFeedWarnings(Checker& c, const ConfigFileLines& lines) {
   }
 }
 
-void AddLengthAndSpaceWarnings(Checker& c, const std::string_view* values,
+void AddLengthAndSpaceWarnings(Checker& c, const Configuration& config,
                                const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
-    std::string line = "warning: line " + Number(i + 1) + " (" + std::string(kLineMeanings[i]);
+    ConfigLine at = static_cast<ConfigLine>(i);
+    std::string line = "warning: " + LineLabel(at);
     size_t length = lines.text[i].size();
-    if (length > kLineCapacities[i]) {
+    if (length > kConfigFields[i].capacity) {
       std::string told = length >= static_cast<size_t>(kConfigLineKept)
                              ? "at least " + Number(kConfigLineKept)
                              : Number(static_cast<int64_t>(length));
-      c.Add(line + ") has " + told + " characters; only its first " +
-            Number(static_cast<int64_t>(kLineCapacities[i])) + " are read");
+      c.Add(line + " has " + told + " characters; only its first " +
+            Number(kConfigFields[i].capacity) + " are read");
     }
-    if (!values[i].empty() && values[i].back() == ' ') {
-      c.Add(line + ") ends in spaces, which belong to the value");
+    std::string_view value = ConfigValue(config, at);
+    if (!value.empty() && value.back() == ' ') {
+      c.Add(line + " ends in spaces, which belong to the value");
     }
   }
 }
 
-void AddDirectoryWarnings(Checker& c, const std::string_view* values) {
-  if (!EndsAsDirectory(values[kHostConfigDirLine])) {
-    c.Add(
-        "warning: line 3 (host configuration directory) does not end in \\, so MAKEWILD.DAT is "
-        "looked for as " +
-        Quoted(Concat({values[kHostConfigDirLine], kHostConfigFileName})));
+void AddDirectoryWarnings(Checker& c, const Configuration& config) {
+  if (!EndsAsDirectory(config.host_config_dir.view())) {
+    c.Add("warning: " + LineLabel(kHostConfigDirLine) + " does not end in \\, so " +
+          std::string(kHostConfigFileName) + " is looked for as " +
+          Quoted(Concat({config.host_config_dir.view(), kHostConfigFileName})));
   }
-  if (!EndsAsDirectory(values[kActivityDirLine])) {
-    c.Add(
-        "warning: line 4 (activity-log directory) does not end in \\, so the log is looked "
-        "for as " +
-        Quoted(Concat({values[kActivityDirLine], "ACTIVITY.nnn"})));
+  if (!EndsAsDirectory(config.activity_dir.view())) {
+    c.Add("warning: " + LineLabel(kActivityDirLine) +
+          " does not end in \\, so the log is looked for as " +
+          Quoted(Concat({config.activity_dir.view(), "ACTIVITY.nnn"})));
   }
 }
 
@@ -235,10 +232,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Bytes above 127 in a name reach the callers as code page 437 glyphs. UTF-8 shows as pairs of
 // box pieces and accents nobody meant; other bytes may be the sysop's own code page 437 art.
-void AddNameByteFinding(Checker& c, int line, std::string_view name) {
+void AddNameByteFinding(Checker& c, ConfigLine line, std::string_view name) {
   if (!HasBytesAbove127(name)) return;
-  std::string told = "line " + Number(line + 1) + " (" + std::string(kLineMeanings[line]) +
-                     ") holds bytes above 127, which callers see in code page 437 as " +
+  std::string told = LineLabel(line) +
+                     " holds bytes above 127, which callers see in code page 437 as " +
                      QuotedAsCallersSeeIt(name);
   if (!IsUtf8(name)) {
     c.Add("note: " + told + "; if that is not what you meant, write the name in code page 437");
@@ -261,25 +258,22 @@ void AddNameWarnings(Checker& c, const Configuration& config) {
         "; save QUORVELN.CFG without the mark (an editor's \"UTF-8 with BOM\"?)");
     board.remove_prefix(kByteOrderMark.size());
   }
-  AddNameByteFinding(c, 0, board);
-  AddNameByteFinding(c, 1, config.period_name.view());
+  AddNameByteFinding(c, kBoardNameLine, board);
+  AddNameByteFinding(c, kPeriodNameLine, config.period_name.view());
 }
 
 // The six values as read, each with its meaning, and what looks wrong in them. The two names
 // are shown as the callers' screens show them, the paths as written.
 void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLines& lines) {
-  const std::string_view values[kConfigLines] = {
-      config.bbs_name.view(),     config.period_name.view(),   config.host_config_dir.view(),
-      config.activity_dir.view(), config.display_path1.view(), config.display_path2.view(),
-  };
   for (int i = 0; i < kConfigLines; ++i) {
-    c.Add("line " + Number(i + 1) + ", " + std::string(kLineMeanings[i]) + ": " +
-          (i < 2 ? QuotedAsCallersSeeIt(values[i]) : Quoted(values[i])));
+    std::string_view value = ConfigValue(config, static_cast<ConfigLine>(i));
+    c.Add("line " + Number(kConfigFields[i].line) + ", " + std::string(kConfigFields[i].name) +
+          ": " + (i <= kPeriodNameLine ? QuotedAsCallersSeeIt(value) : Quoted(value)));
   }
   AddNameWarnings(c, config);
   AddLineFeedWarnings(c, lines);
-  AddLengthAndSpaceWarnings(c, values, lines);
-  AddDirectoryWarnings(c, values);
+  AddLengthAndSpaceWarnings(c, config, lines);
+  AddDirectoryWarnings(c, config);
   if (UpperCased(config.period_name.view()) == "NONE") {
     c.Add(
         "warning: the period name is NONE: the period page is off and display file 2 is not "

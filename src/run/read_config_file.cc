@@ -19,27 +19,46 @@ DosStatus ReadValue(TextFile& file, int capacity, std::string* value, std::strin
 
 }  // namespace
 
+std::string_view ConfigValue(const Configuration& config, ConfigLine line) {
+  switch (line) {
+    case kBoardNameLine:
+      return config.bbs_name.view();
+    case kPeriodNameLine:
+      return config.period_name.view();
+    case kHostConfigDirLine:
+      return config.host_config_dir.view();
+    case kActivityDirLine:
+      return config.activity_dir.view();
+    case kDisplayPath1Line:
+      return config.display_path1.view();
+    case kDisplayPath2Line:
+    case kConfigLines:
+      break;
+  }
+  return config.display_path2.view();
+}
+
 RunFailure ReadConfigFile(Configuration* config, ConfigFileLines* lines) {
   *config = Configuration{};
   if (lines != nullptr) *lines = ConfigFileLines{};
   TextFile file;
   AssignText(file, kConfigFileName);
   if (OpenTextForReading(file).failed()) return LoggedFailure("Configuration file not found.");
-  std::string values[6];
-  const int capacities[6] = {50, 15, 67, 67, 80, 80};
-  for (int i = 0; i < 6; ++i) {
+  std::string values[kConfigLines];
+  for (int i = 0; i < kConfigLines; ++i) {
     std::string* line = lines == nullptr ? nullptr : &lines->text[i];
-    if (ReadValue(file, capacities[i], &values[i], line).failed()) {
+    if (ReadValue(file, kConfigFields[i].capacity, &values[i], line).failed()) {
       return LoggedFailure("Invalid parameters specified in configuration file.");
     }
+    if (kConfigFields[i].upper_cased) values[i] = UpperCased(values[i]);
   }
   if (DosStatus closed = CloseText(file); closed.failed())
     return RunTimeError(closed.code, file.name);
-  Assign(config->bbs_name, values[0]);
-  Assign(config->period_name, values[1]);
-  Assign(config->host_config_dir, values[2]);
-  Assign(config->activity_dir, values[3]);
-  Assign(config->display_path1, UpperCased(values[4]));
-  Assign(config->display_path2, UpperCased(values[5]));
+  Assign(config->bbs_name, values[kBoardNameLine]);
+  Assign(config->period_name, values[kPeriodNameLine]);
+  Assign(config->host_config_dir, values[kHostConfigDirLine]);
+  Assign(config->activity_dir, values[kActivityDirLine]);
+  Assign(config->display_path1, values[kDisplayPath1Line]);
+  Assign(config->display_path2, values[kDisplayPath2Line]);
   return Succeeded();
 }

@@ -1,11 +1,9 @@
 #pragma once
-// QUORVELN.CFG in the current directory: six text lines, in this order, each cut at its
-// capacity with the rest of its line skipped:
-//   1 board name (50)             4 activity-log directory (67)
-//   2 period name (15)            5 display file 1 path (80, stored upper-cased)
-//   3 host configuration dir (67) 6 display file 2 path (80, stored upper-cased)
-// Missing lines are empty values. Directories are plain prefixes, used as written.
+// QUORVELN.CFG in the current directory: six text lines, in the order of kConfigFields, each cut
+// at its capacity with the rest of its line skipped. Missing lines are empty values. Directories
+// are plain prefixes, used as written.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,11 +21,51 @@ struct Configuration {
   ShortString<80> display_path2;  // stored upper-cased
 };
 
+// The lines of the file, as indices of kConfigFields.
+enum ConfigLine : uint8_t {
+  kBoardNameLine,
+  kPeriodNameLine,
+  kHostConfigDirLine,
+  kActivityDirLine,
+  kDisplayPath1Line,
+  kDisplayPath2Line,
+  kConfigLines
+};
+
+struct ConfigField {
+  uint8_t line;           // 1 to 6, as the sysop counts them
+  std::string_view name;  // what the line means, as --check tells it
+  uint8_t capacity;       // the characters kept, that of the Configuration field
+  bool upper_cased;       // stored upper-cased
+};
+
+// One row a line, in the file's order; the capacities are those of the fields they fill.
+inline constexpr ConfigField kConfigFields[kConfigLines] = {
+    {1, "board name", decltype(Configuration::bbs_name)::capacity(), false},
+    {2, "period name", decltype(Configuration::period_name)::capacity(), false},
+    {3, "host configuration directory", decltype(Configuration::host_config_dir)::capacity(),
+     false},
+    {4, "activity-log directory", decltype(Configuration::activity_dir)::capacity(), false},
+    {5, "display file 1", decltype(Configuration::display_path1)::capacity(), true},
+    {6, "display file 2", decltype(Configuration::display_path2)::capacity(), true},
+};
+static_assert(
+    [] {
+      for (int i = 0; i < kConfigLines; ++i) {
+        if (kConfigFields[i].line != i + 1) return false;
+      }
+      return true;
+    }(),
+    "the rows follow the file's lines");
+
+/// The value of one line as the configuration holds it.
+std::string_view ConfigValue(const Configuration& config, ConfigLine line);
+
 /// The six lines as the file holds them, for `quorveln --check`: each up to its carriage
 /// return or Ctrl-Z, kept to its first kConfigLineKept characters.
 inline constexpr int kConfigLineKept = 1024;
 struct ConfigFileLines {
-  std::string text[6];
+  std::string text[kConfigLines];
 };
 
 /// Reads the six values into `config`, and the whole lines into `lines` when it is given. A file
