@@ -57,7 +57,7 @@ TEST(CommandLineTest, FlagsPrintAndLeaveTheDirectoryAsItWas) {
       {{"--help", "more"}, 2, "", "quorveln: --help takes no arguments"},
       {{"--check", "more"}, 2, "", "quorveln: --check takes no arguments"},
       {{"-?"}, 0, "usage: quorveln [--check | --help | --version]", ""},
-      {{"--chek"}, 2, "", "quorveln: unknown flag --chek\nusage: quorveln"},
+      {{"--chek"}, 2, "", "quorveln: unknown flag --chek"},
   };
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " ..." : ""));

@@ -3,8 +3,7 @@
 
 #include "platform/program_end.h"
 
-// std::exit rather than the system's own exit call: the console's buffered output goes out from
-// an atexit handler.
+// std::exit rather than the system's own exit call, so that the C library closes its streams.
 void EndProgram(int exit_code) {
   std::fflush(stdout);
   std::fflush(stderr);
