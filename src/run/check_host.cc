@@ -10,7 +10,6 @@
 #include "dosfile/lock_file.h"
 #include "errors/error_log.h"
 #include "errors/run_failure.h"
-#include "graph/compute_column.h"
 #include "input/color_file.h"
 #include "input/host_records.h"
 #include "input/new_user_tally.h"
@@ -21,6 +20,7 @@
 #include "platform/environment.h"
 #include "platform/standard_output.h"
 #include "run/read_config_file.h"
+#include "run/run_steps.h"
 
 namespace {
 
@@ -274,7 +274,7 @@ void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLin
   AddLineFeedWarnings(c, lines);
   AddLengthAndSpaceWarnings(c, config, lines);
   AddDirectoryWarnings(c, config);
-  if (UpperCased(config.period_name.view()) == "NONE") {
+  if (!WantsPeriodPage(config)) {
     c.Add(
         "warning: the period name is NONE: the period page is off and display file 2 is not "
         "written");
@@ -541,14 +541,6 @@ RunFailure CheckColors(Checker& c, ColorSlots* slots) {
   return Succeeded();
 }
 
-RunFailure CheckRange(uint8_t graph_type, std::initializer_list<int32_t> values) {
-  for (int32_t value : values) {
-    std::string_view message = ColumnRangeFailure(graph_type, value);
-    if (!message.empty()) return LoggedFailure(message);
-  }
-  return Succeeded();
-}
-
 // Whether a create of `path` would get its file; when it would not for want of write access,
 // says so.
 bool Creatable(Checker& c, const DosPathReport& report) {
@@ -739,19 +731,13 @@ void WalkTheRun(Checker& c) {
   ColorSlots slots;
   if (!c.GoesOn(CheckColors(c, &slots))) return;
 
-  if (!c.GoesOn(CheckRange(kTotalsGraph, {stats.total_calls, stats.total_users, stats.total_files,
-                                          stats.total_msgs}))) {
-    return;
-  }
+  // The run draws each page's graph before it writes the page.
+  if (!c.GoesOn(CheckGraphRange(TotalsGraph(stats)))) return;
   if (!c.GoesOn(CheckDisplayFile1(c, config))) return;
-  if (UpperCased(config.period_name.view()) == "NONE") {
+  if (!WantsPeriodPage(config)) {
     c.Add("display file 2: not written, the period page being off");
   } else {
-    if (!c.GoesOn(
-            CheckRange(kPeriodGraph, {stats.period_calls, stats.period_msgs, stats.period_uploads,
-                                      stats.period_downloads, new_count}))) {
-      return;
-    }
+    if (!c.GoesOn(CheckGraphRange(PeriodGraph(stats, new_count)))) return;
     if (!c.GoesOn(CheckDisplayFile2(c, config))) return;
   }
   c.Finish(Succeeded());

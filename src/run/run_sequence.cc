@@ -1,6 +1,5 @@
 #include "run/run_sequence.h"
 
-#include <initializer_list>
 #include <memory>
 
 #include "common/decimal_text.h"
@@ -20,6 +19,7 @@
 #include "pages/totals_page.h"
 #include "pages/write_display_file.h"
 #include "run/read_config_file.h"
+#include "run/run_steps.h"
 
 namespace {
 
@@ -37,21 +37,14 @@ struct RunValues {
   ColorSlots color_slots = DefaultColorSlots();
 };
 
-struct GraphValue {
-  int32_t value;
-  uint8_t column;
-};
-
 // Draws the columns of one graph. A value out of range is the logged failure, reported before
-// anything is drawn of its column.
-RunFailure ComputeGraph(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type,
-                        std::initializer_list<GraphValue> values) {
-  for (const GraphValue& v : values) {
-    std::string_view failure = ColumnRangeFailure(graph_type, v.value);
-    if (!failure.empty()) return LoggedFailure(failure);
-    ComputeColumn(grid, colors, graph_type, v.value, v.column);
+// anything is drawn.
+RunFailure DrawGraph(CellGrid& grid, const ColorSlots& colors, const PageGraph& graph) {
+  RunFailure range = CheckGraphRange(graph);
+  for (int i = 0; i < graph.count && !range.failed(); ++i) {
+    ComputeColumn(grid, colors, graph.graph_type, graph.values[i].value, graph.values[i].column);
   }
-  return Succeeded();
+  return range;
 }
 
 // One page's graph and lines, some 7 KiB: on the heap, since the DOS build's stack is small.
@@ -62,32 +55,16 @@ struct PageScratch {
 
 RunFailure MakeTotalsBulletin(const RunValues& run, const HostStatistics& stats) {
   auto page = std::make_unique<PageScratch>();
-  RunFailure drawn = ComputeGraph(page->grid, run.color_slots, kTotalsGraph,
-                                  {{stats.total_calls, 1},
-                                   {stats.total_users, 2},
-                                   {stats.total_files, 3},
-                                   {stats.total_msgs, 4}});
+  RunFailure drawn = DrawGraph(page->grid, run.color_slots, TotalsGraph(stats));
   if (drawn.failed()) return drawn;
   ComposeTotalsPage(page->lines, page->grid, run.color_slots, run.config.bbs_name,
                     MakeShortString<50>("System Statistics"));
   return WriteDisplayFile1(run.config.display_path1, page->lines);
 }
 
-// The period page is made unless the period name reads NONE in any mix of capitals and small
-// letters; "NONE " or an empty name keep it.
-bool WantsPeriodPage(const Configuration& config) {
-  return UpperCased(config.period_name.view()) != "NONE";
-}
-
 RunFailure MakePeriodBulletin(const RunValues& run, const HostStatistics& stats) {
   auto page = std::make_unique<PageScratch>();
-  // The record holds downloads before uploads; the page shows uploads first.
-  RunFailure drawn = ComputeGraph(page->grid, run.color_slots, kPeriodGraph,
-                                  {{stats.period_calls, 1},
-                                   {stats.period_msgs, 2},
-                                   {stats.period_uploads, 3},
-                                   {stats.period_downloads, 4},
-                                   {run.new_user_count, 5}});
+  RunFailure drawn = DrawGraph(page->grid, run.color_slots, PeriodGraph(stats, run.new_user_count));
   if (drawn.failed()) return drawn;
   ComposePeriodPage(page->lines, page->grid, run.color_slots, run.config.bbs_name,
                     MakeShortString<50>(Concat({run.config.period_name.view(), " statistics"})));
