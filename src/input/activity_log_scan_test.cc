@@ -54,6 +54,12 @@ class ActivityLogScanTest : public ::testing::Test {
     return result;
   }
 
+  // Scan with `calls`, a table over the fake, in force.
+  ScanResult ScanThrough(const DosCalls& calls, const std::string& log, uint16_t block_size) {
+    ScopedDosCalls over_the_fake(calls);
+    return Scan(log, block_size);
+  }
+
   // The flag as the shared driver's line reader gives it, which the scan stands in for.
   bool LineReaderFlag(const std::string& log) {
     dos.files[kLogName] = log;
@@ -300,9 +306,7 @@ TEST_F(ActivityLogScanTest, AnotherNodeWritingDuringTheScanIsHarmless) {
     g_change = c.change;
     g_changes_left = 100;
     dos.log.clear();
-    InstallDosCalls(changing);
-    ScanResult result = Scan(original, c.block_size);
-    InstallFakeDos(dos);
+    ScanResult result = ScanThrough(changing, original, c.block_size);
     EXPECT_EQ(result.status, 0);
     std::string read;
     for (const DosCallRecord& record : dos.log) {
@@ -336,9 +340,7 @@ TEST_F(ActivityLogScanTest, ReadsIntoAlignedMemory) {
     SCOPED_TRACE(testing::Message() << "block size " << block_size);
     const std::string log = KnownCalls(2 * block_size + 100);
     g_read_destinations.clear();
-    InstallDosCalls(recording);
-    ScanResult result = Scan(log, block_size);
-    InstallFakeDos(dos);
+    ScanResult result = ScanThrough(recording, log, block_size);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.new_user, ReferenceNewUserFlag(log));
     ASSERT_FALSE(g_read_destinations.empty());

@@ -87,10 +87,9 @@ TEST(ReadColorFileTest, FailedReadIsReportedInTheLog) {
   WriteWholeFile(std::string(kColorFileName), CrLfLines({"1", "2", "3", "4", "5", "6", "7"}));
   DosCalls calls = NativeDosCalls();
   calls.read = FailingRead;
-  InstallDosCalls(calls);
+  ScopedDosCalls installed(calls);
   ColorSlots slots;
   RunFailure failure = ReadColorFile(slots);
-  InstallDosCalls(NativeDosCalls());
   EXPECT_EQ(failure.kind, FailureKind::kLogged);
   EXPECT_EQ(failure.message(), "Invalid parameters specified in QUORVELN.CLR.");
 }
@@ -100,10 +99,9 @@ TEST(ReadColorFileTest, FailedCloseIsTheRunTimeError) {
   WriteWholeFile(std::string(kColorFileName), CrLfLines({"1", "2", "3", "4", "5", "6", "7"}));
   DosCalls calls = NativeDosCalls();
   calls.close = FailingClose;
-  InstallDosCalls(calls);
+  ScopedDosCalls installed(calls);
   ColorSlots slots;
   RunFailure failure = ReadColorFile(slots);
-  InstallDosCalls(NativeDosCalls());
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
   EXPECT_EQ(failure.status, kDosInvalidHandle);
   EXPECT_EQ(failure.file(), "QuorVeln.CLR");

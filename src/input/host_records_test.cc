@@ -71,7 +71,6 @@ DosStatus FailingClose(DosHandle handle) {
 
 class HostRecordsTest : public ::testing::Test {
  protected:
-  void TearDown() override { InstallDosCalls(NativeDosCalls()); }
   ScopedTempDir dir;
 };
 
@@ -84,7 +83,7 @@ TEST_F(HostRecordsTest, ReadsBothRecordsShared) {
   WriteWholeFile("stats/NODEINFO.DAT", StatsBytes(stats) + StatsBytes(HostStatistics{}));
   DosCalls calls = NativeDosCalls();
   calls.open = RecordingOpen;
-  InstallDosCalls(calls);
+  ScopedDosCalls installed(calls);
   g_open_modes.clear();
 
   HostConfigRecord config;
@@ -172,12 +171,11 @@ TEST_F(HostRecordsTest, FailuresAreLoggedWithTheDirectoryAsStored) {
     if (c.write_node_info) WriteWholeFile("NODEINFO.DAT", StatsBytes(HostStatistics{}));
     DosCalls calls = NativeDosCalls();
     if (c.read != nullptr) calls.read = c.read;
-    InstallDosCalls(calls);
+    ScopedDosCalls installed(calls);
     HostConfigRecord config;
     HostStatsRecord record;
     RunFailure failure = ReadHostConfig(c.config_dir, config);
     if (!failure.failed()) failure = ReadHostStats(config, record);
-    InstallDosCalls(NativeDosCalls());
     EXPECT_EQ(failure.kind, FailureKind::kLogged);
     EXPECT_EQ(failure.message(), c.message);
   }
@@ -190,7 +188,7 @@ TEST_F(HostRecordsTest, UnreadableStatsAreLoggedWithAnEmptyDirectory) {
   EXPECT_FALSE(ReadHostConfig("", config).failed());
   DosCalls calls = NativeDosCalls();
   calls.read = FailingRead;
-  InstallDosCalls(calls);
+  ScopedDosCalls installed(calls);
   HostStatsRecord record;
   RunFailure failure = ReadHostStats(config, record);
   EXPECT_EQ(failure.kind, FailureKind::kLogged);
@@ -201,7 +199,7 @@ TEST_F(HostRecordsTest, FailedCloseIsTheRunTimeError) {
   WriteWholeFile("MAKEWILD.DAT", ConfigBytes(""));
   DosCalls calls = NativeDosCalls();
   calls.close = FailingClose;
-  InstallDosCalls(calls);
+  ScopedDosCalls installed(calls);
   HostConfigRecord config;
   RunFailure failure = ReadHostConfig("", config);
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);

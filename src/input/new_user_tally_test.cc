@@ -69,7 +69,6 @@ class NewUserTallyTest : public ::testing::Test {
   }
   void TearDown() override {
     UnfixClock();
-    InstallDosCalls(NativeDosCalls());
     if (saved_node_) {
       SetTestEnvironment("WCNODEID", *saved_node_);
     } else {
@@ -168,10 +167,11 @@ TEST_F(NewUserTallyTest, AFailedRenameKeepsTheOnlyCopy) {
   WriteWholeFile("ACTIVITY.001", NewUserCall());
   DosCalls calls = NativeDosCalls();
   calls.rename = [](const char*, const char*) -> DosStatus { return {kDosAccessDenied}; };
-  InstallDosCalls(calls);
-  uint16_t count = 0;
-  ExpectRunTimeError(UpdateNewUserTally(count, ""), kDosAccessDenied, "QUORVELN.DAT");
-  InstallDosCalls(NativeDosCalls());
+  {
+    ScopedDosCalls installed(calls);
+    uint16_t count = 0;
+    ExpectRunTimeError(UpdateNewUserTally(count, ""), kDosAccessDenied, "QUORVELN.DAT");
+  }
   EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), TallyBytes(6, kJanuary));
   EXPECT_FALSE(FileExists("QUORVELN.DAT"));
 }
@@ -317,10 +317,11 @@ TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   DosFaults faults;
   FailCallsFrom(faults, DosCall::kWrite, 1, 0);
   faults.planned.back().short_write = true;
-  InstallFaultyDos(faults, NativeDosCalls());
-  uint16_t count = 0;
-  ExpectRunTimeError(UpdateNewUserTally(count, ""), kDosDiskWrite, "QUORVELN.TMP");
-  InstallDosCalls(NativeDosCalls());
+  {
+    ScopedFaultyDos installed(faults, NativeDosCalls());
+    uint16_t count = 0;
+    ExpectRunTimeError(UpdateNewUserTally(count, ""), kDosDiskWrite, "QUORVELN.TMP");
+  }
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(5, kJanuary));
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
 }
@@ -354,10 +355,11 @@ TEST_F(NewUserTallyTest, CallsAppendedDuringTheScanAreLeftForTheNextRun) {
   DosCalls appending = NativeDosCalls();
   appending.read = ReadWhileTheHostAppends;
   g_appends_left = 1000;
-  InstallDosCalls(appending);
   uint16_t count = 0;
-  EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
-  InstallDosCalls(NativeDosCalls());
+  {
+    ScopedDosCalls installed(appending);
+    EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
+  }
   EXPECT_EQ(count, 0);
   // The host did append after every read of the scan.
   EXPECT_GT(ReadWholeFile("ACTIVITY.001").size(), log.size() + NewUserCall().size());
@@ -389,9 +391,10 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
   EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
   WriteWholeFile("QUORVELN.DAT", before);
   DosFaults counted;
-  InstallFaultyDos(counted, NativeDosCalls());
-  EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
-  InstallDosCalls(NativeDosCalls());
+  {
+    ScopedFaultyDos installed(counted, NativeDosCalls());
+    EXPECT_FALSE(UpdateNewUserTally(count, "").failed());
+  }
   ASSERT_EQ(count, 6);
   const int calls_of_a_run = counted.calls_in_all;
 

@@ -9,4 +9,8 @@ const DosCalls& Dos() {
   return *g_calls;
 }
 
-void InstallDosCalls(const DosCalls& calls) { g_calls = &calls; }
+const DosCalls& InstallDosCalls(const DosCalls& calls) {
+  const DosCalls& previous = Dos();
+  g_calls = &calls;
+  return previous;
+}

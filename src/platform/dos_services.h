@@ -63,8 +63,18 @@ struct DosCalls {
 /// The table in force.
 const DosCalls& Dos();
 
-/// Makes `calls` the table in force (tests); the table must outlive its use.
-void InstallDosCalls(const DosCalls& calls);
+/// Makes `calls` the table in force (tests) and gives the table it replaces; the table must
+/// outlive its use.
+const DosCalls& InstallDosCalls(const DosCalls& calls);
+
+/// Installs a table for the span of a scope, then puts back the one in force before it.
+struct ScopedDosCalls {
+  explicit ScopedDosCalls(const DosCalls& calls) : previous(InstallDosCalls(calls)) {}
+  ~ScopedDosCalls() { (void)InstallDosCalls(previous); }
+  ScopedDosCalls(const ScopedDosCalls&) = delete;
+  ScopedDosCalls& operator=(const ScopedDosCalls&) = delete;
+  const DosCalls& previous;
+};
 
 /// The operating system's own table.
 const DosCalls& NativeDosCalls();

@@ -1,5 +1,7 @@
 #include "testing/dos_faults.h"
 
+#include <utility>
+
 namespace {
 
 DosFaults* g_faults = nullptr;
@@ -111,8 +113,12 @@ const DosFault* CountCall(DosFaults& faults, DosCall call) {
   return nullptr;
 }
 
-void InstallFaultyDos(DosFaults& faults, const DosCalls& inner) {
-  g_faults = &faults;
-  g_inner = &inner;
-  InstallDosCalls(kFaultyCalls);
+ScopedFaultyDos::ScopedFaultyDos(DosFaults& faults, const DosCalls& inner)
+    : previous_faults(std::exchange(g_faults, &faults)),
+      previous_inner(std::exchange(g_inner, &inner)),
+      installed(kFaultyCalls) {}
+
+ScopedFaultyDos::~ScopedFaultyDos() {
+  g_faults = previous_faults;
+  g_inner = previous_inner;
 }

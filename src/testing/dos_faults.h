@@ -59,15 +59,19 @@ void FailCallsFrom(DosFaults& faults, DosCall call, int nth, uint16_t error);
 /// Counts one call of the kind and gives the fault that hits it, or null.
 const DosFault* CountCall(DosFaults& faults, DosCall call);
 
-/// Makes a table in force that counts every call in `faults` and fails those it plans, passing
-/// the others on to `inner`. A failed close closes the handle in `inner` all the same, as a
-/// failing close leaves it on DOS. Both must outlive their use.
-void InstallFaultyDos(DosFaults& faults, const DosCalls& inner);
-
-/// Installs the faulty table for the span of a scope, then the native one again.
+/// Makes a table in force for the span of a scope that counts every call in `faults` and fails
+/// those it plans, passing the others on to `inner`; then puts back the table (and the faults,
+/// when it was a faulty one) in force before it. A failed close closes the handle in `inner` all
+/// the same, as a failing close leaves it on DOS. Both must outlive their use. One faulty table
+/// serves at a time: `inner` is never a faulty table, whose faults this one would take over
+/// (one DosFaults plans any number of faults).
 struct ScopedFaultyDos {
-  ScopedFaultyDos(DosFaults& faults, const DosCalls& inner) { InstallFaultyDos(faults, inner); }
-  ~ScopedFaultyDos() { InstallDosCalls(NativeDosCalls()); }
+  ScopedFaultyDos(DosFaults& faults, const DosCalls& inner);
+  ~ScopedFaultyDos();
   ScopedFaultyDos(const ScopedFaultyDos&) = delete;
   ScopedFaultyDos& operator=(const ScopedFaultyDos&) = delete;
+
+  DosFaults* previous_faults;
+  const DosCalls* previous_inner;
+  ScopedDosCalls installed;
 };

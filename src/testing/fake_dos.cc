@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -263,15 +264,10 @@ const DosCalls kFakeCalls = {
 
 }  // namespace
 
-void InstallFakeDos(FakeDos& fake) {
-  g_fake = &fake;
-  InstallDosCalls(kFakeCalls);
-}
+ScopedFakeDos::ScopedFakeDos(FakeDos& fake)
+    : previous_fake(std::exchange(g_fake, &fake)), installed(kFakeCalls) {}
 
-void UninstallFakeDos() {
-  InstallDosCalls(NativeDosCalls());
-  g_fake = nullptr;
-}
+ScopedFakeDos::~ScopedFakeDos() { g_fake = previous_fake; }
 
 void FailCall(FakeDos& fake, DosCall call, int nth, uint16_t error) {
   FailCall(fake.faults, call, nth, error);

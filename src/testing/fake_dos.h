@@ -67,17 +67,16 @@ struct FakeDos {
   std::set<std::string> uncommitted;  // files created or written since their last commit
 };
 
-/// Makes `fake` serve every DOS call until UninstallFakeDos.
-void InstallFakeDos(FakeDos& fake);
-/// Puts the native services back in force.
-void UninstallFakeDos();
-
-/// Installs the fake for the span of a scope.
+/// Makes `fake` serve every DOS call for the span of a scope, then puts back the table (and the
+/// fake, when it was one) in force before it.
 struct ScopedFakeDos {
-  explicit ScopedFakeDos(FakeDos& fake) { InstallFakeDos(fake); }
-  ~ScopedFakeDos() { UninstallFakeDos(); }
+  explicit ScopedFakeDos(FakeDos& fake);
+  ~ScopedFakeDos();
   ScopedFakeDos(const ScopedFakeDos&) = delete;
   ScopedFakeDos& operator=(const ScopedFakeDos&) = delete;
+
+  FakeDos* previous_fake;
+  ScopedDosCalls installed;
 };
 
 /// The `nth` call of the kind fails with `error` and does nothing else (an open gives no

@@ -115,4 +115,46 @@ TEST(FakeDosPowerCutTest, PictureIsTakenAfterTheChosenCall) {
   EXPECT_EQ(dos.files_at_power_cut, (std::map<std::string, std::string>{{"F", ""}}));
 }
 
+// The code the open of `name` gives, closing what it opened.
+uint16_t OpenAndClose(const char* name) {
+  DosHandle handle = kNoHandle;
+  DosStatus opened = Dos().open(name, kOpenReadCompat, &handle);
+  if (!opened.failed()) {
+    EXPECT_EQ(Dos().close(handle).code, 0);
+  }
+  return opened.code;
+}
+
+// Installers nested four deep: leaving each gives back the table and the fake or faults of the
+// one outside it, never the native table.
+TEST(ScopedInstallersTest, LeavingTheInnerOneGivesBackTheOuter) {
+  FakeDos outer;
+  outer.files["OUTER"] = "o";
+  ScopedFakeDos outer_installed(outer);
+  {
+    FakeDos inner;
+    inner.files["INNER"] = "i";
+    ScopedFakeDos inner_installed(inner);
+    {
+      DosFaults faults;
+      FailCallsFrom(faults, DosCall::kOpen, 2, 29);
+      ScopedFaultyDos faulty(faults, Dos());
+      EXPECT_EQ(OpenAndClose("INNER"), 0);
+      {
+        FakeDos innermost;
+        innermost.files["INNERMOST"] = "m";
+        ScopedFakeDos innermost_installed(innermost);
+        EXPECT_EQ(OpenAndClose("INNERMOST"), 0);
+      }
+      EXPECT_EQ(OpenAndClose("INNER"), 29);
+      EXPECT_EQ(faults.calls_made[static_cast<int>(DosCall::kOpen)], 2);
+    }
+    EXPECT_EQ(OpenAndClose("INNER"), 0);
+    EXPECT_EQ(CountCalls(inner, DosCall::kOpen), 2);
+  }
+  EXPECT_EQ(OpenAndClose("INNER"), 2);
+  EXPECT_EQ(OpenAndClose("OUTER"), 0);
+  EXPECT_EQ(CountCalls(outer, DosCall::kOpen), 2);
+}
+
 }  // namespace

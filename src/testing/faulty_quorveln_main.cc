@@ -199,9 +199,10 @@ int main() {
     return 125;
   }
   if (plan.nth != 0) g_faults.planned.push_back(plan);
-  InstallFaultyDos(g_faults, NativeDosCalls());
+  // EndProgram ends the process, so both tables serve to the run's last call.
+  ScopedFaultyDos faulty(g_faults, NativeDosCalls());
   g_faulty = &Dos();
-  InstallDosCalls(kTracedCalls);
+  ScopedDosCalls traced(kTracedCalls);
   std::atexit(WriteTrace);
   EndProgram(RunQuorveln());
 }
