@@ -28,11 +28,10 @@ TEST(DateTimeStampTest, FollowsTheLogFormat) {
       {{2005, 7, 10, 0}, {12, 30, 7}, "Sun  7/10/05", "12:30:07"},
   };
   for (const StampCase& c : cases) {
-    FixClock(c.date, c.time);
+    ScopedFixedClock fixed(c.date, c.time);
     EXPECT_EQ(DateStamp(), c.date_text);
     EXPECT_EQ(TimeStamp(), c.time_text);
   }
-  UnfixClock();
 }
 
 TEST(TwoDigitsTest, PadsOnlyOneDigit) {
@@ -44,9 +43,6 @@ TEST(TwoDigitsTest, PadsOnlyOneDigit) {
 
 class WriteErrorLogEntryTest : public ::testing::Test {
  protected:
-  void SetUp() override { FixClock({2025, 1, 4, 6}, {9, 5, 3}); }
-  void TearDown() override { UnfixClock(); }
-
   // Writes the entry and lets go of the log's lock, which a run would hold to its end.
   RunFailure Write(std::string_view message) {
     DosHandle lock = kNoHandle;
@@ -57,6 +53,7 @@ class WriteErrorLogEntryTest : public ::testing::Test {
     return failure;
   }
 
+  ScopedFixedClock clock{{2025, 1, 4, 6}, {9, 5, 3}};
   ScopedTempDir dir;
 };
 

@@ -63,12 +63,10 @@ std::map<std::string, std::string> TallyFilesOnDisk() {
 class NewUserTallyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FixClock({2025, kJanuary, 4, 6}, {9, 5, 3});
     if (const char* node = std::getenv("WCNODEID")) saved_node_ = node;
     UnsetTestEnvironment("WCNODEID");
   }
   void TearDown() override {
-    UnfixClock();
     if (saved_node_) {
       SetTestEnvironment("WCNODEID", *saved_node_);
     } else {
@@ -76,6 +74,7 @@ class NewUserTallyTest : public ::testing::Test {
     }
   }
   std::optional<std::string> saved_node_;
+  ScopedFixedClock clock_{{2025, kJanuary, 4, 6}, {9, 5, 3}};
   ScopedTempDir dir_;
 };
 

@@ -226,12 +226,10 @@ TEST_F(ScanResumeFakeTest, RewritesItsNodesRecordInPlace) {
 class ScanResumeHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FixClock({2026, 12, 24, 4}, {12, 0, 0});
     if (const char* node = std::getenv("WCNODEID")) saved_node_ = node;
     SetTestEnvironment("WCNODEID", "2");
   }
   void TearDown() override {
-    UnfixClock();
     if (saved_node_) {
       SetTestEnvironment("WCNODEID", *saved_node_);
     } else {
@@ -239,6 +237,7 @@ class ScanResumeHistoryTest : public ::testing::Test {
     }
   }
   std::optional<std::string> saved_node_;
+  ScopedFixedClock clock_{{2026, 12, 24, 4}, {12, 0, 0}};
 };
 
 // Text the host might write next: whole calls, stray line ends and now and then a Ctrl-Z with

@@ -16,9 +16,22 @@ struct ClockTime {
   uint16_t second = 0;
 };
 
+/// Today's date and the time now: the operating system's, unless a test fixed them.
 CalendarDate GetDate();
 ClockTime GetTime();
 
-/// From now on GetDate and GetTime give these values; UnfixClock returns to the real clock.
-void FixClock(const CalendarDate& date, const ClockTime& time);
-void UnfixClock();
+/// The operating system's own date and time.
+CalendarDate NativeDate();
+ClockTime NativeTime();
+
+/// GetDate and GetTime give these values for the span of a scope, then what they gave before it.
+struct ScopedFixedClock {
+  ScopedFixedClock(const CalendarDate& fixed_date, const ClockTime& fixed_time);
+  ~ScopedFixedClock();
+  ScopedFixedClock(const ScopedFixedClock&) = delete;
+  ScopedFixedClock& operator=(const ScopedFixedClock&) = delete;
+
+  CalendarDate date;
+  ClockTime time;
+  const ScopedFixedClock* previous;
+};
