@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -62,18 +61,7 @@ std::map<std::string, std::string> TallyFilesOnDisk() {
 
 class NewUserTallyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* node = std::getenv("WCNODEID")) saved_node_ = node;
-    UnsetTestEnvironment("WCNODEID");
-  }
-  void TearDown() override {
-    if (saved_node_) {
-      SetTestEnvironment("WCNODEID", *saved_node_);
-    } else {
-      UnsetTestEnvironment("WCNODEID");
-    }
-  }
-  std::optional<std::string> saved_node_;
+  ScopedEnvironment environment_{EnvironmentMap{}};  // WCNODEID not set: node 001
   ScopedFixedClock clock_{{2025, kJanuary, 4, 6}, {9, 5, 3}};
   ScopedTempDir dir_;
 };
@@ -269,7 +257,8 @@ TEST_F(NewUserTallyTest, MissingLogIsLoggedAndLeavesTheTally) {
     SCOPED_TRACE(c.message);
     ScopedTempDir case_dir;
     WriteWholeFile("QUORVELN.DAT", TallyBytes(5, kJanuary));
-    if (c.node != nullptr) SetTestEnvironment("WCNODEID", c.node);
+    ScopedEnvironment node(c.node != nullptr ? EnvironmentMap{{"WCNODEID", c.node}}
+                                             : EnvironmentMap{});
     uint16_t count = 0;
     RunFailure failure = UpdateNewUserTally(count, c.activity_dir);
     EXPECT_EQ(failure.kind, FailureKind::kLogged);
@@ -282,7 +271,7 @@ TEST_F(NewUserTallyTest, LogOfTheNamedNodeIsRead) {
   std::filesystem::create_directories("logs");
   WriteWholeFile("logs/ACTIVITY.123", NewUserCall());
   WriteWholeFile("logs/ACTIVITY.001", KnownUserCall());
-  SetTestEnvironment("WCNODEID", "1234");
+  ScopedEnvironment node(EnvironmentMap{{"WCNODEID", "1234"}});
   uint16_t count = 0;
   EXPECT_FALSE(UpdateNewUserTally(count, "logs/").failed());
   EXPECT_EQ(count, 1);

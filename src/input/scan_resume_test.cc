@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -225,18 +224,7 @@ TEST_F(ScanResumeFakeTest, RewritesItsNodesRecordInPlace) {
 // the log gives.
 class ScanResumeHistoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* node = std::getenv("WCNODEID")) saved_node_ = node;
-    SetTestEnvironment("WCNODEID", "2");
-  }
-  void TearDown() override {
-    if (saved_node_) {
-      SetTestEnvironment("WCNODEID", *saved_node_);
-    } else {
-      UnsetTestEnvironment("WCNODEID");
-    }
-  }
-  std::optional<std::string> saved_node_;
+  ScopedEnvironment environment_{EnvironmentMap{{"WCNODEID", "2"}}};
   ScopedFixedClock clock_{{2026, 12, 24, 4}, {12, 0, 0}};
 };
 

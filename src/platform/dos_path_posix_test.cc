@@ -1,12 +1,12 @@
 #include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/dos_services.h"
+#include "testing/test_environment.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -20,12 +20,11 @@ class DosPathTest : public ::testing::Test {
     WriteWholeFile("drive_c/host/AMB.DAT", "2");
     WriteWholeFile("drive_c/host/both.cfg", "lower");
     WriteWholeFile("drive_c/host/BOTH.CFG", "upper");
-    setenv("QUORVELN_DRIVE_C", (dir.path + "/drive_c").c_str(), 1);
-    unsetenv("QUORVELN_DRIVE_D");
   }
-  void TearDown() override { unsetenv("QUORVELN_DRIVE_C"); }
 
   ScopedTempDir dir;
+  ScopedEnvironment drives{
+      EnvironmentMap{{"QUORVELN_DRIVE_C", dir.path + "/drive_c"}}};  // D: unmapped
 };
 
 struct PathCase {

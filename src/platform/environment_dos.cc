@@ -11,7 +11,7 @@ constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
 constexpr uint16_t kEnvironmentLimit = 0x8000;
 }  // namespace
 
-std::string GetEnvironment(std::string_view name) {
+std::string NativeEnvironment(std::string_view name) {
   uint16_t segment = PeekFarWord(ProgramSegmentPrefix(), kEnvironmentSegmentOffset);
   uint16_t at = 0;
   while (at < kEnvironmentLimit && PeekFarByte(segment, at) != 0) {

@@ -3,7 +3,7 @@
 
 #include "platform/environment.h"
 
-std::string GetEnvironment(std::string_view name) {
+std::string NativeEnvironment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   return value == nullptr ? std::string() : std::string(value);
 }

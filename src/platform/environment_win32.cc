@@ -8,7 +8,7 @@
 #include "platform/environment.h"
 #include "platform/wide_text_win32.h"
 
-std::string GetEnvironment(std::string_view name) {
+std::string NativeEnvironment(std::string_view name) {
   std::wstring wide_name = WideFromCp437(name);
   std::wstring value(64, L'\0');
   for (;;) {

@@ -7,5 +7,3 @@
 void SetTestEnvironment(const std::string& name, const std::string& value) {
   _putenv_s(name.c_str(), value.c_str());
 }
-
-void UnsetTestEnvironment(const std::string& name) { _putenv_s(name.c_str(), ""); }

@@ -53,15 +53,16 @@ std::string MakeFreshDirectory() {
 
 void ListMadeDirectory(const std::string& path) {
   std::string test = CurrentTestName();
-  std::vector<std::string> listed = SplitLines(GetEnvironment(kMadeDirectories));
-  std::string list = !listed.empty() && listed[0] == test ? GetEnvironment(kMadeDirectories) : test;
+  std::vector<std::string> listed = SplitLines(NativeEnvironment(kMadeDirectories));
+  std::string list =
+      !listed.empty() && listed[0] == test ? NativeEnvironment(kMadeDirectories) : test;
   SetTestEnvironment(kMadeDirectories, list + "\n" + path);
 }
 
 // The directory the test had made as its `ordinal`th. One the test has removed since is made
 // again, and is the child's to remove; one the test still works in is left to the test.
 std::string TakeOverDirectory(size_t ordinal, bool* owned) {
-  std::vector<std::string> listed = SplitLines(GetEnvironment(kMadeDirectories));
+  std::vector<std::string> listed = SplitLines(NativeEnvironment(kMadeDirectories));
   if (listed.empty() || listed[0] != CurrentTestName() || ordinal + 1 >= listed.size()) {
     *owned = true;
     return MakeFreshDirectory();

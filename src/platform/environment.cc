@@ -1,0 +1,13 @@
+#include "platform/environment.h"
+
+namespace {
+EnvironmentReader g_reader = NativeEnvironment;
+}  // namespace
+
+std::string GetEnvironment(std::string_view name) { return g_reader(name); }
+
+EnvironmentReader InstallEnvironmentReader(EnvironmentReader reader) {
+  EnvironmentReader previous = g_reader;
+  g_reader = reader;
+  return previous;
+}
