@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "input/read_config_file.h"
 #include "platform/dos_error.h"
-#include "run/read_config_file.h"
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 

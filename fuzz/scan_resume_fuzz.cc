@@ -13,9 +13,9 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "input/activity_log_scan.h"
-#include "input/new_user_tally.h"
-#include "input/scan_resume.h"
+#include "tally/activity_log_scan.h"
+#include "tally/new_user_tally.h"
+#include "tally/scan_resume.h"
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 

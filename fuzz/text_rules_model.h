@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/new_user_tally.h"
+#include "tally/new_user_tally.h"
 
 struct TextModel {
   std::string_view bytes;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/run_failure.h"
+#include "common/run_failure.h"
 #include "platform/dos_services.h"
 
 inline constexpr std::string_view kErrorLogName = "QUORVELN.ERR";

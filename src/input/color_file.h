@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/colors.h"
-#include "errors/run_failure.h"
+#include "common/run_failure.h"
 
 inline constexpr std::string_view kColorFileName = "QuorVeln.CLR";
 

@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "common/host_statistics.h"
-#include "errors/run_failure.h"
+#include "common/run_failure.h"
 
 inline constexpr uint16_t kHostConfigRecordSize = 5379;
 inline constexpr uint16_t kHostStatsRecordSize = 244;

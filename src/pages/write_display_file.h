@@ -4,8 +4,8 @@
 // callers on other nodes can go on reading them.
 
 #include "common/cell_grid.h"
+#include "common/run_failure.h"
 #include "common/short_string.h"
-#include "errors/run_failure.h"
 
 inline constexpr int kTotalsPageLines = 22;
 inline constexpr int kPeriodPageLines = 23;

@@ -1,5 +1,5 @@
+#include "check/check_host.h"
 #include "platform/program_end.h"
-#include "run/check_host.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
 

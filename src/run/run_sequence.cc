@@ -13,13 +13,13 @@
 #include "graph/compute_column.h"
 #include "input/color_file.h"
 #include "input/host_records.h"
-#include "input/new_user_tally.h"
+#include "input/read_config_file.h"
 #include "pages/display_lock.h"
+#include "pages/page_graphs.h"
 #include "pages/period_page.h"
 #include "pages/totals_page.h"
 #include "pages/write_display_file.h"
-#include "run/read_config_file.h"
-#include "run/run_steps.h"
+#include "tally/new_user_tally.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "testing/reference_log_scan.h"
 
-#include "input/new_user_tally.h"
+#include "tally/new_user_tally.h"
 
 bool ReferenceNewUserFlag(const std::string& log) {
   size_t end = log.find('\x1A');

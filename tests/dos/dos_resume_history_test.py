@@ -1,5 +1,5 @@
 """Random histories of one host run through QUORVELN.EXE inside DOSBox, the way
-src/input/scan_resume_test.cc runs them through the Linux and wine builds. Before each run the
+src/tally/scan_resume_test.cc runs them through the Linux and wine builds. Before each run the
 node's activity log has grown by text cut anywhere (in a marker, between a CR and its LF, after
 a Ctrl-Z), or it has been cut short, replaced by a longer log that says the opposite, edited
 within its last 4 KiB or removed; or the scan's resume record, QUORVELN.SCN, has had a byte

@@ -1,4 +1,4 @@
-#include "input/scan_resume.h"
+#include "tally/scan_resume.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "input/new_user_tally.h"
+#include "tally/new_user_tally.h"
 
 #include <string>
 
@@ -6,10 +6,10 @@
 #include "dosfile/lock_file.h"
 #include "dosfile/record_file.h"
 #include "dosfile/shared_text_file.h"
-#include "input/activity_log_scan.h"
 #include "platform/clock.h"
 #include "platform/dos_services.h"
 #include "platform/environment.h"
+#include "tally/activity_log_scan.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ RunFailure ReadTally(uint16_t& count, uint16_t current_month, uint16_t* temp_ope
 RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir, ScanResume* resume) {
   ShortString<3> node_text = MakeShortString<3>(GetEnvironment("WCNODEID"));
   PadNodeNumber(node_text);
-  std::string path = Concat({activity_dir, "ACTIVITY.", node_text.view()});
+  std::string path = Concat({activity_dir, kActivityLogPrefix, node_text.view()});
 
   SharedTextFile log;
   AssignShared(log, path);

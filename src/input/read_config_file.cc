@@ -1,4 +1,4 @@
-#include "run/read_config_file.h"
+#include "input/read_config_file.h"
 
 #include "dosfile/text_file.h"
 

@@ -1,4 +1,4 @@
-#include "errors/run_failure.h"
+#include "common/run_failure.h"
 
 RunFailure LoggedFailure(std::string_view message) {
   RunFailure failure;

@@ -1,4 +1,4 @@
-#include "run/check_host.h"
+#include "check/check_host.h"
 
 #include <algorithm>
 #include <string_view>
@@ -6,21 +6,21 @@
 #include "common/cp437.h"
 #include "common/cp437_unicode.h"
 #include "common/decimal_text.h"
+#include "common/run_failure.h"
 #include "common/short_string.h"
 #include "dosfile/lock_file.h"
 #include "errors/error_log.h"
-#include "errors/run_failure.h"
 #include "input/color_file.h"
 #include "input/host_records.h"
-#include "input/new_user_tally.h"
+#include "input/read_config_file.h"
+#include "pages/page_graphs.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/dos_services.h"
 #include "platform/environment.h"
 #include "platform/standard_output.h"
-#include "run/read_config_file.h"
-#include "run/run_steps.h"
+#include "tally/new_user_tally.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ void AddDirectoryWarnings(Checker& c, const Configuration& config) {
   if (!EndsAsDirectory(config.activity_dir.view())) {
     c.Add("warning: " + LineLabel(kActivityDirLine) +
           " does not end in \\, so the log is looked for as " +
-          Quoted(Concat({config.activity_dir.view(), "ACTIVITY.nnn"})));
+          Quoted(Concat({config.activity_dir.view(), kActivityLogPrefix, "nnn"})));
   }
 }
 
@@ -320,8 +320,8 @@ void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log
   c.AddBulletinFault(
       "warning: WCNODEID holds spaces, which the run keeps in the node number, so "
       "it reads the log " +
-      Quoted(log_path) + (log.native.empty() ? "" : " (here " + log.native + ")") +
-      ", not ACTIVITY." + std::string(meant.view()) +
+      Quoted(log_path) + (log.native.empty() ? "" : " (here " + log.native + ")") + ", not " +
+      std::string(kActivityLogPrefix) + std::string(meant.view()) +
       ", and counts the new users of that log; set WCNODEID to the node's digits "
       "alone");
 }
@@ -394,7 +394,7 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
     }
   }
   std::string node = CheckNode(c);
-  std::string log_path = Concat({config.activity_dir.view(), "ACTIVITY.", node});
+  std::string log_path = Concat({config.activity_dir.view(), kActivityLogPrefix, node});
   AddNodeSpaceWarning(c, node, log_path, c.AddFile("activity log", log_path));
   uint16_t scanned = count;
   if (RunFailure scan = ScanActivityLog(scanned, config.activity_dir.view()); scan.failed()) {

@@ -1,4 +1,4 @@
-#include "input/activity_log_scan.h"
+#include "tally/activity_log_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dosfile/shared_text_file.h"
-#include "input/new_user_tally.h"
 #include "platform/dos_error.h"
+#include "tally/new_user_tally.h"
 #include "testing/fake_dos.h"
 #include "testing/reference_log_scan.h"
 

@@ -9,7 +9,7 @@
 // The text rules are those of the line reader: a carriage return ends a line and one line feed
 // directly after it belongs to the line end; a lone line feed is an ordinary character; the text
 // ends at the first Ctrl-Z or the physical end. A line is a marker line when its first 18
-// characters are a marker (input/new_user_tally.h), so a byte p starts a marker line when the
+// characters are a marker (tally/new_user_tally.h), so a byte p starts a marker line when the
 // marker's 18 bytes stand at p, all before the end of the text, and p is the first byte of the
 // file, or follows a carriage return and is no line feed, or is the byte after a carriage return
 // and line feed.

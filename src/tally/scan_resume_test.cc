@@ -1,4 +1,4 @@
-#include "input/scan_resume.h"
+#include "tally/scan_resume.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "input/new_user_tally.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "tally/new_user_tally.h"
 #include "testing/fake_dos.h"
 #include "testing/reference_log_scan.h"
 #include "testing/test_environment.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_failure.h"
 #include "common/short_string.h"
-#include "errors/run_failure.h"
 
 inline constexpr std::string_view kConfigFileName = "QUORVELN.CFG";
 

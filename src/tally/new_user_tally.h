@@ -23,15 +23,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/run_failure.h"
 #include "common/short_string.h"
-#include "errors/run_failure.h"
-#include "input/scan_resume.h"
+#include "tally/scan_resume.h"
 
 inline constexpr std::string_view kTallyFileName = "QUORVELN.DAT";
 inline constexpr std::string_view kTallyTempName = "QUORVELN.TMP";
 inline constexpr uint16_t kTallyRecordSize = 4;
 inline constexpr uint16_t kTallyCountOffset = 0;
 inline constexpr uint16_t kTallyMonthOffset = 2;
+
+// A node's activity log is this followed by the node number, "ACTIVITY.001" for node 1.
+inline constexpr std::string_view kActivityLogPrefix = "ACTIVITY.";
 
 // The first 18 characters of the two activity-log lines that matter. A call's entries start
 // with the line settings, so the marker seen last tells whether the last call was a new user's.
@@ -44,7 +47,7 @@ inline constexpr int kMarkerLength = 18;
 /// `activity_dir` + "ACTIVITY." + the node number. A log that cannot be opened is a logged
 /// failure, any other failed file operation the run-time error; either way QUORVELN.DAT is left
 /// as it was. The lock is let go of on every road. The scan goes on from where the node's last
-/// run stopped when QUORVELN.SCN allows it (input/scan_resume.h); with `resume`, where this one
+/// run stopped when QUORVELN.SCN allows it (tally/scan_resume.h); with `resume`, where this one
 /// stopped is given there for the run to record.
 RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir,
                               ScanResume* resume = nullptr);

@@ -28,8 +28,8 @@
 #include <string_view>
 
 #include "common/short_string.h"
-#include "input/activity_log_scan.h"
 #include "platform/dos_services.h"
+#include "tally/activity_log_scan.h"
 
 inline constexpr std::string_view kScanResumeFileName = "QUORVELN.SCN";
 inline constexpr uint16_t kScanResumeRecordSize = 128;

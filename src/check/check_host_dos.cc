@@ -3,10 +3,10 @@
 // QUORVELN.EXE was started from, so that a node's batch file can call either from anywhere, and
 // its exit code is passed on.
 
+#include "check/check_host.h"
 #include "errors/run_time_error.h"
 #include "platform/child_program.h"
 #include "platform/program_end.h"
-#include "run/check_host.h"
 
 int ShowHostCheck() {
   char path[kChildPathSize];

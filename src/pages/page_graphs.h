@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "common/host_statistics.h"
-#include "errors/run_failure.h"
-#include "run/read_config_file.h"
+#include "common/run_failure.h"
+#include "input/read_config_file.h"
 
 /// The period page is made unless the period name reads NONE in any mix of capitals and small
 /// letters; "NONE " or an empty name keep it.

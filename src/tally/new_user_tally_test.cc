@@ -1,4 +1,4 @@
-#include "input/new_user_tally.h"
+#include "tally/new_user_tally.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "input/activity_log_scan.h"
+#include "tally/activity_log_scan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include "common/cp437.h"
 #include "common/find_last_byte.h"
-#include "input/new_user_tally.h"
 #include "platform/dos_error.h"
+#include "tally/new_user_tally.h"
 
 namespace {
 

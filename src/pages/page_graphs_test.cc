@@ -1,4 +1,4 @@
-#include "run/run_steps.h"
+#include "pages/page_graphs.h"
 
 #include <gtest/gtest.h>
 
