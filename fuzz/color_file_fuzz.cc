@@ -11,7 +11,11 @@
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace quorveln {
+
+namespace {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   FakeDos dos;
   dos.files[std::string(kColorFileName)] = bytes;
@@ -34,4 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(slots.line_end_code.view() == "@03@", "the line-end code");
   FuzzCheck(dos.open_files.empty(), "the file is closed");
   return 0;
+}
+
+}  // namespace
+
+}  // namespace quorveln
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quorveln::TestOneInput(data, size);
 }

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace quorveln {
+
 inline void FuzzCheck(bool holds, const char* property) {
   if (holds) return;
   std::fprintf(stderr, "fuzz property failed: %s\n", property);
   std::abort();
 }
+
+}  // namespace quorveln

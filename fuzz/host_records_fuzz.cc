@@ -13,6 +13,8 @@
 #include "platform/dos_error.h"
 #include "testing/fake_dos.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr const char* kHostConfigDir = "HOST\\";
@@ -32,9 +34,7 @@ uint32_t LittleEndian(const std::string& bytes, size_t offset, int width) {
   return value;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
   size_t split = (data[0] | (data[1] << 8)) % (rest.size() + 1);
@@ -88,4 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(decoded.period_downloads == LittleEndian(record, 59, 2), "downloads");
   FuzzCheck(decoded.period_uploads == LittleEndian(record, 61, 2), "uploads");
   return 0;
+}
+
+}  // namespace
+
+}  // namespace quorveln
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quorveln::TestOneInput(data, size);
 }

@@ -9,7 +9,11 @@
 #include "fuzz_check.h"
 #include "view/parse_display_text.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace quorveln {
+
+namespace {
+
+int TestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   // The first byte chooses the piece size; the rest is the file.
   size_t piece = data[0] % 17 + 1;
@@ -32,4 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FuzzCheck(cells <= bytes.size(), "no more cells than bytes");
   return 0;
+}
+
+}  // namespace
+
+}  // namespace quorveln
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quorveln::TestOneInput(data, size);
 }

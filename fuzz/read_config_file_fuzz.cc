@@ -11,6 +11,8 @@
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 
+namespace quorveln {
+
 namespace {
 
 std::string UpperAsciiLetters(std::string text) {
@@ -20,9 +22,7 @@ std::string UpperAsciiLetters(std::string text) {
   return text;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   FakeDos dos;
   dos.files[std::string(kConfigFileName)] = bytes;
@@ -47,4 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(config.display_path2.view() == expected[5], "display path 2");
   FuzzCheck(dos.open_files.empty(), "the file is closed");
   return 0;
+}
+
+}  // namespace
+
+}  // namespace quorveln
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quorveln::TestOneInput(data, size);
 }

@@ -19,18 +19,18 @@
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr const char* kActivityDir = "LOGS\\";
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+int Initialize(int* /*argc*/, char*** /*argv*/) {
   unsetenv("WCNODEID");  // node 001
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   // The first byte, when there is one, chooses the starting count; the rest is the log.
   if (size == 0) return 0;
   uint16_t start = (data[0] & 1) != 0 ? 0xFFFF : 7;
@@ -59,4 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(new_user == last_new, "the block scan's answer");
   FuzzCheck(dos.open_files.empty(), "the log is closed");
   return 0;
+}
+
+}  // namespace
+
+}  // namespace quorveln
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  return quorveln::Initialize(argc, argv);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quorveln::TestOneInput(data, size);
 }

@@ -19,19 +19,19 @@
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 
+namespace quorveln {
+
 namespace {
 
 const std::string kLogName = "ACTIVITY.001";
 const std::string kResumeName(kScanResumeFileName);
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+int Initialize(int* /*argc*/, char*** /*argv*/) {
   unsetenv("WCNODEID");  // node 001
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   uint8_t cut_fraction = data[0];
   uint8_t damaged_byte = data[1];
@@ -64,4 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(count == (ModelLastCallWasNew(log) ? 1 : 0), "the count of a whole scan");
   FuzzCheck(dos.open_files.empty(), "every file is closed");
   return 0;
+}
+
+}  // namespace
+
+}  // namespace quorveln
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  return quorveln::Initialize(argc, argv);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quorveln::TestOneInput(data, size);
 }

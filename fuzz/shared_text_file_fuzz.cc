@@ -18,6 +18,8 @@
 #include "testing/fake_dos.h"
 #include "text_rules_model.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr const char* kName = "F.TXT";
@@ -179,9 +181,7 @@ void Step(Input& input, SharedTextFile& file, Model& model, FakeDos& dos) {
   CheckDisk(dos, model);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
   Input input{data, size};
   FakeDos dos;
   Model model;
@@ -200,4 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FuzzCheck(dos.open_files.empty(), "no handle left open");
   return 0;
+}
+
+}  // namespace
+
+}  // namespace quorveln
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quorveln::TestOneInput(data, size);
 }

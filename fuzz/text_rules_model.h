@@ -11,6 +11,8 @@
 
 #include "tally/new_user_tally.h"
 
+namespace quorveln {
+
 struct TextModel {
   std::string_view bytes;
   size_t position = 0;
@@ -72,3 +74,5 @@ inline bool ModelLastCallWasNew(std::string_view log) {
   }
   return new_user;
 }
+
+}  // namespace quorveln

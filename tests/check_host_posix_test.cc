@@ -15,6 +15,8 @@
 #include "testing/run_program.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -356,3 +358,5 @@ TEST_F(CheckHostTest, ARightHostWouldSucceedAsTheRunThenDoes) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

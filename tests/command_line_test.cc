@@ -11,6 +11,8 @@
 #include "testing/run_program.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -100,3 +102,5 @@ TEST(CommandLineTest, AnyOtherCommandLineIsTheRunAsAlways) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

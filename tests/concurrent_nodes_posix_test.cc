@@ -30,6 +30,8 @@
 #include "testing/run_bounded_program.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -289,3 +291,5 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ConcurrentNodesTest,
                          });
 
 }  // namespace
+
+}  // namespace quorveln

@@ -13,6 +13,8 @@
 #include "testing/host_builder.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 std::string Shell(const std::string& command) {
@@ -84,3 +86,5 @@ TEST(ConsoleTerminalTest, BannerAndSummaryStandWhereTheyBelong) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -21,6 +21,8 @@
 #include "testing/host_builder.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 struct WineScreen {
@@ -191,3 +193,5 @@ TEST_F(ConsoleWineTest, ANormalRunEndsWithTheConsoleCleared) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

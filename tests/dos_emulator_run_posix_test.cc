@@ -13,6 +13,8 @@
 #include "testing/run_program.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 const std::string kTestData = QUORVELN_TESTDATA;
@@ -110,3 +112,5 @@ TEST_F(DosEmulatorRunTest, NamesThatDifferOnlyInCaseAreNotGuessedAt) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

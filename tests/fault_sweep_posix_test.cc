@@ -36,6 +36,8 @@
 #include "testing/run_bounded_program.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -459,3 +461,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace quorveln

@@ -15,6 +15,8 @@
 #include "testing/run_program.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 const std::string kTestData = QUORVELN_TESTDATA;
@@ -168,3 +170,5 @@ TEST_F(SharingTest, ColourFileHeldByAnotherNodeLeavesTheDefaults) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -10,6 +10,8 @@
 #include "testing/run_program.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 const std::string kTestData = QUORVELN_TESTDATA;
@@ -209,3 +211,5 @@ TEST_F(WholeRunTest, FiftyNodesAtOnceLoseNoNewUser) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -22,6 +22,8 @@
 #include "platform/standard_output.h"
 #include "tally/new_user_tally.h"
 
+namespace quorveln {
+
 namespace {
 
 std::string Number(int64_t value) { return std::to_string(value); }
@@ -758,3 +760,5 @@ int ShowHostCheck() {
   }
   return check.run_succeeds && !check.bulletins_wrong ? 0 : 1;
 }
+
+}  // namespace quorveln

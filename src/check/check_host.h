@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quorveln {
+
 struct HostCheck {
   std::vector<std::string> lines;  // the findings, the verdict last
   bool run_succeeds = false;
@@ -27,3 +29,5 @@ HostCheck CheckHost();
 /// as meant, 1 when it would stop with an error or publish wrong bulletins (or standard output
 /// refused the lines).
 [[nodiscard]] int ShowHostCheck();
+
+}  // namespace quorveln

@@ -8,6 +8,8 @@
 #include "platform/child_program.h"
 #include "platform/program_end.h"
 
+namespace quorveln {
+
 int ShowHostCheck() {
   char path[kChildPathSize];
   NameBesideProgram("QVCHECK.EXE", path);
@@ -19,3 +21,5 @@ int ShowHostCheck() {
   ReportRunTimeError(outcome.error, path);
   return outcome.error;
 }
+
+}  // namespace quorveln

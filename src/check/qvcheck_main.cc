@@ -4,4 +4,4 @@
 #include "check/check_host.h"
 #include "platform/program_end.h"
 
-int main(int, char**) { EndProgram(ShowHostCheck()); }
+int main(int, char**) { quorveln::EndProgram(quorveln::ShowHostCheck()); }

@@ -5,6 +5,8 @@
 
 #include "common/short_string.h"
 
+namespace quorveln {
+
 inline constexpr int kGridRows = 11;
 inline constexpr int kGridColumns = 5;
 inline constexpr int kDisplayLineCount = 23;
@@ -18,3 +20,5 @@ struct CellGrid {
 struct DisplayLines {
   ShortString<255> line[kDisplayLineCount + 1];
 };
+
+}  // namespace quorveln

@@ -7,6 +7,8 @@
 
 #include "common/short_string.h"
 
+namespace quorveln {
+
 struct ColorSlots {
   char back_color = '0';
   char frame_color = 'C';
@@ -23,3 +25,5 @@ ColorSlots DefaultColorSlots();
 
 /// "@", background, foreground, "@".
 std::string ColorCode(char background, char foreground);
+
+}  // namespace quorveln

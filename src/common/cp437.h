@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 inline constexpr char kBoxTopLeft = '\xD5';       // ╒
 inline constexpr char kBoxDoubleLine = '\xCD';    // ═
 inline constexpr char kBoxTopRight = '\xB8';      // ╕
@@ -18,3 +20,5 @@ inline constexpr char kBoxSingleLine = '\xC4';    // ─
 inline constexpr uint8_t kCarriageReturn = 13;
 inline constexpr uint8_t kLineFeed = 10;
 inline constexpr uint8_t kCtrlZ = 26;
+
+}  // namespace quorveln

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace quorveln {
+
 namespace {
 
 // clang-format off
@@ -93,3 +95,5 @@ std::string Cp437TextToUtf8(std::string_view cp437) {
   for (char c : cp437) text += Cp437ToUtf8(static_cast<uint8_t>(c));
   return text;
 }
+
+}  // namespace quorveln

@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 
+namespace quorveln {
+
 /// The code point of the glyph the screen shows for `byte`.
 char32_t Cp437ToUnicode(uint8_t byte);
 /// The same glyph as UTF-8, one to three bytes; the view lives as long as the program.
 std::string_view Cp437ToUtf8(uint8_t byte);
 /// A whole code page 437 text as UTF-8, byte by byte.
 std::string Cp437TextToUtf8(std::string_view cp437);
+
+}  // namespace quorveln

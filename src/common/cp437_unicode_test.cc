@@ -6,6 +6,8 @@
 
 #include "common/cp437.h"
 
+namespace quorveln {
+
 namespace {
 
 // Decodes one UTF-8 sequence of one to three bytes, or gives 0xFFFFFFFF when it is malformed.
@@ -99,3 +101,5 @@ TEST(Cp437UnicodeTest, TextConvertsByteByByte) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

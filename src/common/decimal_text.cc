@@ -1,5 +1,7 @@
 #include "common/decimal_text.h"
 
+namespace quorveln {
+
 std::string DecimalText(int64_t value, int min_width) {
   std::string text = std::to_string(value);
   if (static_cast<int>(text.size()) < min_width) {
@@ -7,3 +9,5 @@ std::string DecimalText(int64_t value, int min_width) {
   }
   return text;
 }
+
+}  // namespace quorveln

@@ -5,4 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorveln {
+
 std::string DecimalText(int64_t value, int min_width = 0);
+
+}  // namespace quorveln

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 /// The last byte equal to `wanted` in [begin, end), or null when there is none or the range is
 /// empty. Never reads outside the range.
 const uint8_t* FindLastByte(const uint8_t* begin, const uint8_t* end, uint8_t wanted);
+
+}  // namespace quorveln

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace quorveln {
+
 // It goes eight bytes at a time, since a block without markers is searched whole.
 const uint8_t* FindLastByte(const uint8_t* begin, const uint8_t* end, uint8_t wanted) {
   constexpr uint64_t kOnes = 0x0101010101010101;
@@ -20,3 +22,5 @@ const uint8_t* FindLastByte(const uint8_t* begin, const uint8_t* end, uint8_t wa
   }
   return nullptr;
 }
+
+}  // namespace quorveln

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quorveln {
+
 namespace {
 
 // The index of the last `wanted` in `bytes`, or -1: one byte at a time from the end.
@@ -83,3 +85,5 @@ TEST(FindLastByteTest, AgreesWithByteByByteOnRandomBuffers) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

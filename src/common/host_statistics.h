@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 struct HostStatistics {
   int32_t total_calls = 0;
   int32_t total_users = 0;
@@ -14,3 +16,5 @@ struct HostStatistics {
   uint16_t period_downloads = 0;
   uint16_t period_uploads = 0;
 };
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 inline uint16_t DecodeUint16Le(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
@@ -18,3 +20,5 @@ inline void EncodeUint16Le(uint16_t value, uint8_t* p) {
   p[0] = static_cast<uint8_t>(value & 0xFF);
   p[1] = static_cast<uint8_t>(value >> 8);
 }
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "common/pc_palette.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr std::string_view kHtmlColors[kPcColorCount] = {
@@ -17,3 +19,5 @@ std::string_view PcColorHtml(int color) { return kHtmlColors[color]; }
 int AnsiForegroundParameter(int color) { return (color >= 8 ? 90 : 30) + kAnsiOrder[color & 7]; }
 
 int AnsiBackgroundParameter(int color) { return (color >= 8 ? 100 : 40) + kAnsiOrder[color & 7]; }
+
+}  // namespace quorveln

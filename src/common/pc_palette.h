@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace quorveln {
+
 inline constexpr int kPcColorCount = 16;
 
 /// "#RRGGBB" of the colour as a VGA screen shows it; brown (6) is the screen's dark orange, not
@@ -16,3 +18,5 @@ std::string_view PcColorHtml(int color);
 int AnsiForegroundParameter(int color);
 /// The same for the background: 40 to 47, or the bright 100 to 107.
 int AnsiBackgroundParameter(int color);
+
+}  // namespace quorveln

@@ -6,9 +6,13 @@
 
 #include <string_view>
 
+namespace quorveln {
+
 inline constexpr std::string_view kProgramVersion = "1.20";
 inline constexpr std::string_view kProductTitle = "Quorvelian v1.20";
 inline constexpr std::string_view kCopyrightYear = "2026";
 inline constexpr std::string_view kMakerName = "Harrow Lane Software";
 
 static_assert(kProductTitle.ends_with(kProgramVersion), "the title carries the version");
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "common/run_failure.h"
 
+namespace quorveln {
+
 RunFailure LoggedFailure(std::string_view message) {
   RunFailure failure;
   failure.kind = FailureKind::kLogged;
@@ -18,3 +20,5 @@ RunFailure RunTimeError(uint16_t status, std::string_view file) {
 RunFailure RunTimeErrorUnless0(uint16_t status, std::string_view file) {
   return status == 0 ? Succeeded() : RunTimeError(status, file);
 }
+
+}  // namespace quorveln

@@ -13,6 +13,8 @@
 
 #include "common/short_string.h"
 
+namespace quorveln {
+
 enum class FailureKind : uint8_t { kNone, kLogged, kRunTimeError };
 
 struct [[nodiscard]] RunFailure {
@@ -36,3 +38,5 @@ RunFailure RunTimeError(uint16_t status, std::string_view file);
 
 /// The run-time I/O error for a status that may be 0, which is success.
 RunFailure RunTimeErrorUnless0(uint16_t status, std::string_view file);
+
+}  // namespace quorveln

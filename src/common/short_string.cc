@@ -1,5 +1,7 @@
 #include "common/short_string.h"
 
+namespace quorveln {
+
 std::string Concat(std::initializer_list<std::string_view> parts) {
   std::string out;
   for (std::string_view part : parts) {
@@ -16,3 +18,5 @@ std::string UpperCased(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorveln {
+
 inline constexpr int kMaxShortString = 255;
 
 template <int N>
@@ -52,3 +54,5 @@ template <int N, int M>
 bool Equal(const ShortString<N>& a, const ShortString<M>& b) {
   return a.view() == b.view();
 }
+
+}  // namespace quorveln

@@ -4,6 +4,10 @@
 
 #include "common/decimal_text.h"
 
+namespace quorveln {
+
+namespace {
+
 TEST(ShortStringTest, AssignmentKeepsTheFirstCapacityBytes) {
   ShortString<3> s;
   Assign(s, "abcdef");
@@ -37,3 +41,7 @@ TEST(DecimalTextTest, RightJustifiesWithoutCutting) {
   EXPECT_EQ(DecimalText(12345678, 7), "12345678");
   EXPECT_EQ(DecimalText(0, 5), "    0");
 }
+
+}  // namespace
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include "common/decimal_text.h"
 #include "platform/terminal.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint8_t kStartForeground = 7;
@@ -139,3 +141,5 @@ void ConsoleRestore(Console& console) {
 }
 
 void ConsoleFlush(Console& console) { FlushTerminalOf(console); }
+
+}  // namespace quorveln

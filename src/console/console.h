@@ -13,6 +13,8 @@
 
 #include "platform/terminal.h"
 
+namespace quorveln {
+
 inline constexpr int kConsoleColumns = 80;
 inline constexpr int kConsoleRows = 25;
 
@@ -66,3 +68,5 @@ void ConsoleLineEnd(Console& console);
 void ConsoleRestore(Console& console);
 /// Has the terminal write out what it buffers.
 void ConsoleFlush(Console& console);
+
+}  // namespace quorveln

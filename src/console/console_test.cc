@@ -10,6 +10,8 @@
 #include "platform/ansi_cells.h"
 #include "platform/terminal.h"
 
+namespace quorveln {
+
 namespace {
 
 // An ANSI terminal whose bytes land in `g_sent` when the console flushes, as the Unix one
@@ -407,3 +409,5 @@ TEST(ConsoleScreenTest, AScreenThatRefusesCellsIsGivenNothingMoreButTheConsoleGo
 }
 
 }  // namespace
+
+}  // namespace quorveln

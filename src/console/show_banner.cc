@@ -8,6 +8,8 @@
 #include "common/short_string.h"
 #include "console/console.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kBannerRows = 4;
@@ -62,3 +64,5 @@ void ShowBanner(Console& console, uint8_t background, uint8_t frame_color, uint8
   ConsoleLineEnd(console);
   ConsoleRestore(console);
 }
+
+}  // namespace quorveln

@@ -7,6 +7,8 @@
 #include "common/cp437_unicode.h"
 #include "console/console.h"
 
+namespace quorveln {
+
 namespace {
 
 class ShowBannerTest : public ::testing::Test {
@@ -102,3 +104,5 @@ TEST_F(ShowBannerTest, DrawsTheFramedTitleAndCreditLine) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include "common/cp437.h"
 #include "console/console.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kBoxLeft = 22;
@@ -92,3 +94,5 @@ void ShowSummary(Console& console, const ShortString<15>& period_name,
   ConsoleRestore(console);
   ConsoleGotoXY(console, 1, 1);
 }
+
+}  // namespace quorveln

@@ -8,6 +8,8 @@
 #include "common/cp437_unicode.h"
 #include "console/console.h"
 
+namespace quorveln {
+
 namespace {
 
 class ShowSummaryTest : public ::testing::Test {
@@ -164,3 +166,5 @@ TEST_F(ShowSummaryTest, EdgesOfTheHeadingAndTheNumbers) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "dos_runtime/command_tail.h"
 
+namespace quorveln {
+
 namespace {
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 }  // namespace
@@ -23,3 +25,5 @@ void SplitCommandTail(const uint8_t* tail, int length, char* program_name, Progr
   }
   args.values[args.count] = nullptr;
 }
+
+}  // namespace quorveln

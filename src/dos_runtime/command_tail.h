@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 inline constexpr int kMaxArguments = 32;
 /// The tail holds at most 127 bytes; one NUL per word fits with them.
 inline constexpr int kCommandTailStorage = 128 + kMaxArguments;
@@ -19,3 +21,5 @@ struct ProgramArguments {
 /// pointer), then each word of the tail, up to kMaxArguments in all; a carriage return ends the
 /// tail early.
 void SplitCommandTail(const uint8_t* tail, int length, char* program_name, ProgramArguments& args);
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quorveln {
+
 namespace {
 
 std::vector<std::string> Split(const std::string& tail, int length) {
@@ -51,3 +53,5 @@ TEST(CommandTail, KeepsToTheLengthByteAndTheLimits) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "dos_runtime/divide_64.h"
 
+namespace quorveln {
+
 uint64_t DivideUnsigned64(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {
   uint64_t quotient = 0;
   uint64_t rest = dividend;
@@ -36,3 +38,5 @@ int64_t DivideSigned64(int64_t dividend, int64_t divisor, int64_t* remainder) {
   }
   return static_cast<int64_t>(negative_quotient ? 0 - quotient : quotient);
 }
+
+}  // namespace quorveln

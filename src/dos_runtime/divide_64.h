@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 /// `dividend` / `divisor`, with the remainder in `*remainder` when it is not nullptr. A divisor
 /// of 0 gives a quotient of all ones and the dividend as remainder (the program never divides
 /// by 0; this only keeps the helper from looping or trapping).
@@ -12,3 +14,5 @@ uint64_t DivideUnsigned64(uint64_t dividend, uint64_t divisor, uint64_t* remaind
 
 /// Signed division truncating towards zero; the remainder takes the dividend's sign.
 int64_t DivideSigned64(int64_t dividend, int64_t divisor, int64_t* remainder);
+
+}  // namespace quorveln

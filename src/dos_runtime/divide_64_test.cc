@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint64_t kMaxUnsigned = std::numeric_limits<uint64_t>::max();
@@ -74,3 +76,5 @@ TEST(Divide64, DivisionByZeroEndsWithoutTrapping) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 struct DosRegisters {
   uint16_t ax = 0;
   uint16_t bx = 0;
@@ -30,3 +32,5 @@ bool WriteHandleFully(uint16_t handle, const char* bytes, uint16_t count);
 
 /// Ends the process with `exit_code` (function 4Ch); nothing runs after it.
 [[noreturn]] void TerminateProcess(uint8_t exit_code);
+
+}  // namespace quorveln

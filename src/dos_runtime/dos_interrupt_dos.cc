@@ -1,5 +1,7 @@
 #include "dos_runtime/dos_interrupt.h"
 
+namespace quorveln {
+
 bool CallDos(DosRegisters& regs) {
   uint8_t carry;
   asm volatile("int $0x21\n\tsetc %6"
@@ -29,3 +31,5 @@ void TerminateProcess(uint8_t exit_code) {
   (void)CallDos(regs);
   __builtin_unreachable();
 }
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quorveln {
+
 /// The segment of our program segment prefix, as DOS gave it at start.
 uint16_t ProgramSegmentPrefix();
 
@@ -19,3 +21,5 @@ uint16_t ProgramSegmentPrefix();
 /// Called by FinishProgram with the most of the heap and of the stack the run used, in bytes.
 /// The program's own does nothing; a measuring build links one that writes them down.
 void ReportMemoryUse(size_t heap_peak, size_t heap_size, size_t stack_peak, size_t stack_size);
+
+}  // namespace quorveln

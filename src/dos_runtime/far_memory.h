@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 inline uint8_t PeekFarByte(uint16_t segment, uint16_t offset) {
   uint8_t value;
   asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
@@ -33,3 +35,5 @@ inline void CopyWordsToFar(uint16_t segment, uint16_t offset, const uint16_t* wo
                  : "memory");
   }
 }
+
+}  // namespace quorveln

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace quorveln {
+
 // One string instruction going down: in 16-bit code 64-bit words cost more than a byte loop,
 // and repne scasb costs less than either.
 const uint8_t* FindLastByte(const uint8_t* begin, const uint8_t* end, uint8_t wanted) {
@@ -17,3 +19,5 @@ const uint8_t* FindLastByte(const uint8_t* begin, const uint8_t* end, uint8_t wa
   // Past the byte found, as scasb leaves it; ZF tells a match on the last try from none.
   return found ? at + 1 : nullptr;
 }
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "dos_runtime/fixed_heap.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr size_t kHeaderSize = 8;
@@ -72,3 +74,5 @@ void FreeToHeap(FixedHeap& heap, void* block) {
   // A block freed at the top goes straight back, so a heap used as a stack never grows.
   if (place + HeaderAt(place)->size == heap.top) heap.top = place;
 }
+
+}  // namespace quorveln

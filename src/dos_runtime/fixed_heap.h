@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quorveln {
+
 struct FixedHeap {
   uint8_t* begin = nullptr;
   uint8_t* top = nullptr;  // the end of the blocks handed out so far
@@ -23,3 +25,5 @@ void StartFixedHeap(FixedHeap& heap, void* begin, void* end);
 void* AllocateFromHeap(FixedHeap& heap, size_t size);
 /// Gives back a block that AllocateFromHeap handed out; nullptr is ignored.
 void FreeToHeap(FixedHeap& heap, void* block);
+
+}  // namespace quorveln

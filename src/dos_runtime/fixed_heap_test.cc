@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace quorveln {
+
 namespace {
 
 constexpr size_t kHeapBytes = 4096;
@@ -98,3 +100,5 @@ TEST(FixedHeap, ExhaustionGivesNullAndLeavesTheHeapUsable) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -10,6 +10,8 @@ extern uint8_t __heap_start[];
 extern uint8_t __heap_end[];
 }
 
+namespace quorveln {
+
 namespace {
 
 // DOS's own code for "insufficient memory".
@@ -29,9 +31,15 @@ void StartHeap() { StartFixedHeap(g_heap, __heap_start, __heap_end); }
 size_t HeapPeak() { return g_heap.peak; }
 size_t HeapSize() { return g_heap.end - g_heap.begin; }
 
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { FreeToHeap(g_heap, block); }
-void operator delete[](void* block) noexcept { FreeToHeap(g_heap, block); }
-void operator delete(void* block, size_t) noexcept { FreeToHeap(g_heap, block); }
-void operator delete[](void* block, size_t) noexcept { FreeToHeap(g_heap, block); }
+}  // namespace quorveln
+
+void* operator new(size_t size) { return quorveln::Allocate(size); }
+void* operator new[](size_t size) { return quorveln::Allocate(size); }
+void operator delete(void* block) noexcept { quorveln::FreeToHeap(quorveln::g_heap, block); }
+void operator delete[](void* block) noexcept { quorveln::FreeToHeap(quorveln::g_heap, block); }
+void operator delete(void* block, size_t) noexcept {
+  quorveln::FreeToHeap(quorveln::g_heap, block);
+}
+void operator delete[](void* block, size_t) noexcept {
+  quorveln::FreeToHeap(quorveln::g_heap, block);
+}

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+namespace quorveln {
+
 void StartHeap();
 size_t HeapPeak();
 size_t HeapSize();
+
+}  // namespace quorveln

@@ -7,34 +7,39 @@
 
 #include "dos_runtime/dos_runtime.h"
 
+namespace quorveln {
 namespace {
 constexpr uint8_t kInternalErrorExit = 255;
 }  // namespace
+}  // namespace quorveln
 
 namespace std {
 
-void __throw_bad_alloc() { AbandonProgram("quorveln: out of memory", 8); }
+void __throw_bad_alloc() { quorveln::AbandonProgram("quorveln: out of memory", 8); }
 void __throw_bad_array_new_length() {
-  AbandonProgram("quorveln: internal error: bad array length", kInternalErrorExit);
+  quorveln::AbandonProgram("quorveln: internal error: bad array length",
+                           quorveln::kInternalErrorExit);
 }
 void __throw_length_error(const char*) {
-  AbandonProgram("quorveln: internal error: length error", kInternalErrorExit);
+  quorveln::AbandonProgram("quorveln: internal error: length error", quorveln::kInternalErrorExit);
 }
 void __throw_logic_error(const char*) {
-  AbandonProgram("quorveln: internal error: logic error", kInternalErrorExit);
+  quorveln::AbandonProgram("quorveln: internal error: logic error", quorveln::kInternalErrorExit);
 }
 void __throw_out_of_range(const char*) {
-  AbandonProgram("quorveln: internal error: out of range", kInternalErrorExit);
+  quorveln::AbandonProgram("quorveln: internal error: out of range", quorveln::kInternalErrorExit);
 }
 void __throw_out_of_range_fmt(const char*, ...) {
-  AbandonProgram("quorveln: internal error: out of range", kInternalErrorExit);
+  quorveln::AbandonProgram("quorveln: internal error: out of range", quorveln::kInternalErrorExit);
 }
 void __throw_invalid_argument(const char*) {
-  AbandonProgram("quorveln: internal error: invalid argument", kInternalErrorExit);
+  quorveln::AbandonProgram("quorveln: internal error: invalid argument",
+                           quorveln::kInternalErrorExit);
 }
 
 }  // namespace std
 
 extern "C" void __cxa_pure_virtual() {
-  AbandonProgram("quorveln: internal error: pure virtual call", kInternalErrorExit);
+  quorveln::AbandonProgram("quorveln: internal error: pure virtual call",
+                           quorveln::kInternalErrorExit);
 }

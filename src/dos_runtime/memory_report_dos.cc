@@ -6,6 +6,8 @@
 #include "dos_runtime/dos_interrupt.h"
 #include "dos_runtime/dos_runtime.h"
 
+namespace quorveln {
+
 namespace {
 
 char* AppendText(char* out, const char* text) {
@@ -48,3 +50,5 @@ void ReportMemoryUse(size_t heap_peak, size_t heap_size, size_t stack_peak, size
   regs.bx = handle;
   (void)CallDos(regs);
 }
+
+}  // namespace quorveln

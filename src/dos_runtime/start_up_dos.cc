@@ -54,6 +54,7 @@ FailCriticalError:
     iretw
 )");
 
+namespace quorveln {
 namespace {
 
 constexpr uint16_t kCommandTailOffset = 0x80;
@@ -94,19 +95,6 @@ void ReadArguments() {
 
 }  // namespace
 
-extern "C" [[noreturn]] void StartProgram(uint32_t psp_segment) {
-  std::memset(__bss_start, 0, __bss_end - __bss_start);
-  g_psp_segment = static_cast<uint16_t>(psp_segment);
-  PaintStack();
-  StartHeap();
-  for (void (**constructor)() = __init_array_start; constructor != __init_array_end;
-       ++constructor) {
-    (*constructor)();
-  }
-  ReadArguments();
-  FinishProgram(main(g_arguments.count, g_arguments.values));
-}
-
 uint16_t ProgramSegmentPrefix() { return g_psp_segment; }
 
 void FinishProgram(int exit_code) {
@@ -123,12 +111,27 @@ void AbandonProgram(const char* message, uint8_t exit_code) {
 
 __attribute__((weak)) void ReportMemoryUse(size_t, size_t, size_t, size_t) {}
 
+}  // namespace quorveln
+
+extern "C" [[noreturn]] void StartProgram(uint32_t psp_segment) {
+  std::memset(__bss_start, 0, __bss_end - __bss_start);
+  quorveln::g_psp_segment = static_cast<uint16_t>(psp_segment);
+  quorveln::PaintStack();
+  quorveln::StartHeap();
+  for (void (**constructor)() = __init_array_start; constructor != __init_array_end;
+       ++constructor) {
+    (*constructor)();
+  }
+  quorveln::ReadArguments();
+  quorveln::FinishProgram(main(quorveln::g_arguments.count, quorveln::g_arguments.values));
+}
+
 // Handlers of atexit run at FinishProgram. The destructors of static objects, which the
 // compiler registers with __cxa_atexit, are not run: the process ends right after, and DOS
 // takes back its memory and closes its files.
 extern "C" int atexit(void (*handler)()) {
-  if (g_exit_handler_count == kMaxExitHandlers) return -1;
-  g_exit_handlers[g_exit_handler_count++] = handler;
+  if (quorveln::g_exit_handler_count == quorveln::kMaxExitHandlers) return -1;
+  quorveln::g_exit_handlers[quorveln::g_exit_handler_count++] = handler;
   return 0;
 }
 

@@ -6,6 +6,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 struct FileHandle {
   DosHandle value = kNoHandle;
 
@@ -34,3 +36,5 @@ struct FileHandle {
   handle.value = kNoHandle;
   return released;
 }
+
+}  // namespace quorveln

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace quorveln {
+
 DosStatus LockFile(std::string_view name, HeldLock& lock) {
   std::string dos_name(name);
   // A lock file that opens but cannot be locked is closed again as this goes out of scope.
@@ -20,3 +22,5 @@ DosStatus LockFile(std::string_view name, HeldLock& lock) {
 DosStatus UnlockFile(HeldLock& lock) { return CloseFileHandle(lock.handle); }
 
 DosHandle KeepLockToEndOfRun(HeldLock& lock) { return ReleaseFileHandle(lock.handle); }
+
+}  // namespace quorveln

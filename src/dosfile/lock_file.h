@@ -10,6 +10,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 /// The lock of the whole host: the tally's update and the making of the display files each
 /// hold it, one after the other.
 inline constexpr std::string_view kHostLockName = "QUORVELN.LCK";
@@ -29,3 +31,5 @@ DosStatus UnlockFile(HeldLock& lock);
 /// Keeps the lock to the end of the process, which lets go of it; the handle that holds it, or
 /// kNoHandle when none was held.
 DosHandle KeepLockToEndOfRun(HeldLock& lock);
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "dosfile/record_file.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint32_t kMaxTransfer = 0x8000;
@@ -88,3 +90,5 @@ DosStatus CloseRecord(RecordFile& file) {
   file.handle = kNoHandle;
   return closed;
 }
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 /// Closes itself when it goes out of scope still open, the close's status unseen.
 struct RecordFile {
   std::string name;
@@ -40,3 +42,5 @@ DosStatus WriteRecords(RecordFile& file, const void* buffer, uint32_t count);
 DosStatus CommitRecord(RecordFile& file);
 /// Closes the handle; the file is closed afterwards even when DOS reports a failure.
 DosStatus CloseRecord(RecordFile& file);
+
+}  // namespace quorveln

@@ -6,6 +6,8 @@
 #include "common/cp437.h"
 #include "dosfile/file_handle.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kMaxLine = 255;
@@ -268,3 +270,5 @@ DosStatus CloseShared(SharedTextFile& file) {
   file.mode = SharedMode::kClosed;
   return status;
 }
+
+}  // namespace quorveln

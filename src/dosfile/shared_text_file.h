@@ -22,6 +22,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 inline constexpr uint16_t kSharedBufferSize = 128;
 
 /// kUnassigned is the state of an object that AssignShared never prepared.
@@ -72,3 +74,5 @@ DosStatus WriteLine(SharedTextFile& file, std::string_view text);
 /// Writes out what is buffered and closes the handle, which happens even when the write failed;
 /// the first failure is the status. kDosNotOpen when the file is not open.
 DosStatus CloseShared(SharedTextFile& file);
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 #include "testing/fake_dos.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -655,3 +657,5 @@ TEST(SharedTextFileNativeTest, RewritesAppendsAndReadsRealFiles) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

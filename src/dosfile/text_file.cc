@@ -5,6 +5,8 @@
 #include "common/cp437.h"
 #include "dosfile/file_handle.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr FilePosition kAppendSearchSize = 128;
@@ -175,3 +177,5 @@ DosStatus CloseText(TextFile& file) {
   file.handle = kNoHandle;
   return closed;
 }
+
+}  // namespace quorveln

@@ -14,6 +14,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 enum class TextMode : uint8_t { kClosed, kInput, kOutput };
 
 inline constexpr int kTextBufferSize = 128;
@@ -61,3 +63,5 @@ DosStatus WriteLineEnd(TextFile& file);
 
 /// Closes the handle; the file is closed afterwards even when DOS reports a failure.
 DosStatus CloseText(TextFile& file);
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include "testing/fake_dos.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 class TextFileTest : public ::testing::Test {
@@ -103,3 +105,5 @@ TEST_F(TextFileTest, FullDiskIsADiskWriteError) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

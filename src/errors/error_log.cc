@@ -6,6 +6,8 @@
 #include "dosfile/text_file.h"
 #include "platform/clock.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr std::string_view kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -79,3 +81,5 @@ RunFailure WriteErrorLogEntry(std::string_view message, DosHandle* lock) {
   *lock = KeepLockToEndOfRun(held);
   return written;
 }
+
+}  // namespace quorveln

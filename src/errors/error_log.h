@@ -13,6 +13,8 @@
 #include "common/run_failure.h"
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 inline constexpr std::string_view kErrorLogName = "QUORVELN.ERR";
 inline constexpr std::string_view kErrorLogLockName = "QUORVELN.ELK";
 
@@ -27,3 +29,5 @@ std::string DateStamp();
 std::string TimeStamp();
 /// The decimal text with "0" put in front when it is one character long.
 std::string TwoDigits(uint16_t value);
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 #include "platform/dos_error.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 const std::string kRule(80, '-');
@@ -103,3 +105,5 @@ TEST_F(WriteErrorLogEntryTest, EntryIsWrittenWhenItsLockCannotBeHad) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include "platform/dos_error.h"
 #include "platform/program_end.h"
 
+namespace quorveln {
+
 void ReportRunTimeError(uint16_t status, std::string_view file) {
   std::string line = "quorveln: run-time error " + std::to_string(status) + ": " +
                      std::string(DescribeDosError(status)) + " (";
@@ -13,3 +15,5 @@ void ReportRunTimeError(uint16_t status, std::string_view file) {
   line += ")";
   WriteErrorLine(line);
 }
+
+}  // namespace quorveln

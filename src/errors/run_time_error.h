@@ -5,4 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quorveln {
+
 void ReportRunTimeError(uint16_t status, std::string_view file);
+
+}  // namespace quorveln

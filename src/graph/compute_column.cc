@@ -6,6 +6,8 @@
 #include "common/decimal_text.h"
 #include "common/short_string.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kTotalsWidth = 7;
@@ -106,3 +108,5 @@ void ComputeColumn(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type,
   }
   DrawBar(grid, colors, BarTopRow(band.bar_digit, value), value_text.view(), width, column);
 }
+
+}  // namespace quorveln

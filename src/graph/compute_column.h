@@ -14,6 +14,8 @@
 #include "common/cell_grid.h"
 #include "common/colors.h"
 
+namespace quorveln {
+
 inline constexpr uint8_t kTotalsGraph = 1;
 inline constexpr uint8_t kPeriodGraph = 2;
 
@@ -29,3 +31,5 @@ std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value);
 /// drawn as the totals graph.
 void ComputeColumn(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type, int32_t value,
                    uint8_t column);
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 const std::string kRule = "\xC4";  // ─
@@ -185,3 +187,5 @@ TEST(ComputeColumnTest, OutOfRangeValueDrawsNothing) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

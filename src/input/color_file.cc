@@ -2,6 +2,8 @@
 
 #include "dosfile/text_file.h"
 
+namespace quorveln {
+
 namespace {
 
 // The first character of each of the seven lines into the slots, in the file's order.
@@ -30,3 +32,5 @@ RunFailure ReadColorFile(ColorSlots& slots) {
   }
   return RunTimeErrorUnless0(CloseText(file).code, kColorFileName);
 }
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 #include "common/colors.h"
 #include "common/run_failure.h"
 
+namespace quorveln {
+
 inline constexpr std::string_view kColorFileName = "QuorVeln.CLR";
 
 /// Overwrites the seven slots from the colour file. A file that cannot be opened is no failure:
@@ -20,3 +22,5 @@ inline constexpr std::string_view kColorFileName = "QuorVeln.CLR";
 /// return (13) and the skip after it passes the next line as well; past the end of the file
 /// every slot gets Ctrl-Z (26).
 RunFailure ReadColorFile(ColorSlots& slots);
+
+}  // namespace quorveln

@@ -8,6 +8,8 @@
 #include "platform/dos_services.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 // Slots that differ from the defaults, so that a kept slot is told apart from a defaulted one.
@@ -108,3 +110,5 @@ TEST(ReadColorFileTest, FailedCloseIsTheRunTimeError) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

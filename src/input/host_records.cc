@@ -6,6 +6,8 @@
 #include "common/short_string.h"
 #include "dosfile/record_file.h"
 
+namespace quorveln {
+
 namespace {
 
 // Both host files: the first record into a zeroed buffer, opened read-only without denying
@@ -55,3 +57,5 @@ HostStatistics DecodeHostStats(const HostStatsRecord& record) {
   stats.period_uploads = DecodeUint16Le(b + kPeriodUploadsOffset);
   return stats;
 }
+
+}  // namespace quorveln

@@ -25,6 +25,8 @@
 #include "common/host_statistics.h"
 #include "common/run_failure.h"
 
+namespace quorveln {
+
 inline constexpr uint16_t kHostConfigRecordSize = 5379;
 inline constexpr uint16_t kHostStatsRecordSize = 244;
 
@@ -64,3 +66,5 @@ RunFailure ReadHostStats(const HostConfigRecord& config, HostStatsRecord& record
 
 /// The eight statistics of the record.
 HostStatistics DecodeHostStats(const HostStatsRecord& record);
+
+}  // namespace quorveln

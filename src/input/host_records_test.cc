@@ -12,6 +12,8 @@
 #include "platform/dos_services.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 std::string ConfigBytes(std::string_view node_info_dir, size_t size = kHostConfigRecordSize) {
@@ -208,3 +210,5 @@ TEST_F(HostRecordsTest, FailedCloseIsTheRunTimeError) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

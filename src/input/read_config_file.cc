@@ -2,6 +2,8 @@
 
 #include "dosfile/text_file.h"
 
+namespace quorveln {
+
 namespace {
 
 // One line's value, cut at `capacity`, and the rest of the line skipped; with `line`, the line
@@ -62,3 +64,5 @@ RunFailure ReadConfigFile(Configuration* config, ConfigFileLines* lines) {
   Assign(config->display_path2, values[kDisplayPath2Line]);
   return Succeeded();
 }
+
+}  // namespace quorveln

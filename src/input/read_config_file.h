@@ -10,6 +10,8 @@
 #include "common/run_failure.h"
 #include "common/short_string.h"
 
+namespace quorveln {
+
 inline constexpr std::string_view kConfigFileName = "QUORVELN.CFG";
 
 struct Configuration {
@@ -72,3 +74,5 @@ struct ConfigFileLines {
 /// that cannot be opened is the logged failure "Configuration file not found."; a read that fails,
 /// "Invalid parameters specified in configuration file."; a failing close, the run-time error.
 RunFailure ReadConfigFile(Configuration* config, ConfigFileLines* lines = nullptr);
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include "testing/fake_dos.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 struct ConfigCase {
@@ -97,3 +99,5 @@ TEST_F(ReadConfigFileTest, FailuresAreLoggedOrTheRunTimeError) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include "common/cp437.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kEmptiedLines = 11;
@@ -52,3 +54,5 @@ HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, Shor
   Assign(lines.line[3], BoxSideLine(indent, colors, title.view()));
   return HeadingLayout{static_cast<uint8_t>(indent), static_cast<uint8_t>(width)};
 }
+
+}  // namespace quorveln

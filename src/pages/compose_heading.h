@@ -10,6 +10,8 @@
 #include "common/colors.h"
 #include "common/short_string.h"
 
+namespace quorveln {
+
 /// Where the box stands: `indent` spaces before it (half of 76 less the width, rounded down:
 /// 13 to 36) and `width` columns inside it (3 to 50), the common length of the padded texts.
 struct HeadingLayout {
@@ -23,3 +25,5 @@ struct HeadingLayout {
 /// reaches 50 loses its right-hand space, and a 50-character name loses its own last character.
 HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, ShortString<50>& name,
                              ShortString<50>& title);
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quorveln {
+
 namespace {
 
 std::string Spaces(int count) { return std::string(static_cast<size_t>(count), ' '); }
@@ -101,3 +103,5 @@ TEST(ComposeHeadingTest, TakesFrameTitleAndLineEndFromTheSlots) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

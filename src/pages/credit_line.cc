@@ -4,6 +4,8 @@
 #include "common/product.h"
 #include "common/short_string.h"
 
+namespace quorveln {
+
 namespace {
 
 // 22 columns of notice and the 20 of the maker's name make the 42.
@@ -30,3 +32,5 @@ std::string ComposeCreditText(char back_color) {
   }
   return text;
 }
+
+}  // namespace quorveln

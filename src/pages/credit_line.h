@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
+namespace quorveln {
+
 inline constexpr int kCreditTextColumns = 42;
 
 /// The credit text with its colour codes, every code on `back_color`. Its notice has no code of
 /// its own: it stays in the yellow that the product name before it was drawn in.
 std::string ComposeCreditText(char back_color);
+
+}  // namespace quorveln

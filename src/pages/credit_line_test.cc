@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quorveln {
+
 namespace {
 
 std::string WithoutColorCodes(const std::string& text) {
@@ -26,3 +28,5 @@ TEST(ComposeCreditTextTest, FillsFortyTwoColumnsWithTheMakerInFixedColours) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

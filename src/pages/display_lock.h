@@ -14,9 +14,13 @@
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 /// Waits for the display-file lock and holds it in `lock`; the failure of the lock file's open,
 /// create or lock.
 DosStatus LockDisplayFiles(HeldLock& lock);
 
 /// Lets go of the lock; the status of the close.
 DosStatus UnlockDisplayFiles(HeldLock& lock);
+
+}  // namespace quorveln

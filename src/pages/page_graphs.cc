@@ -5,6 +5,8 @@
 #include "common/short_string.h"
 #include "graph/compute_column.h"
 
+namespace quorveln {
+
 bool WantsPeriodPage(const Configuration& config) {
   return UpperCased(config.period_name.view()) != "NONE";
 }
@@ -36,3 +38,5 @@ RunFailure CheckGraphRange(const PageGraph& graph) {
   }
   return Succeeded();
 }
+
+}  // namespace quorveln

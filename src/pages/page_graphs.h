@@ -9,6 +9,8 @@
 #include "common/run_failure.h"
 #include "input/read_config_file.h"
 
+namespace quorveln {
+
 /// The period page is made unless the period name reads NONE in any mix of capitals and small
 /// letters; "NONE " or an empty name keep it.
 bool WantsPeriodPage(const Configuration& config);
@@ -36,3 +38,5 @@ PageGraph PeriodGraph(const HostStatistics& stats, uint16_t new_user_count);
 
 /// The logged failure of the first value out of range (ColumnRangeFailure), or success.
 RunFailure CheckGraphRange(const PageGraph& graph);
+
+}  // namespace quorveln

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quorveln {
+
 namespace {
 
 TEST(WantsPeriodPageTest, OnlyNoneInAnyCaseTurnsThePageOff) {
@@ -21,3 +23,5 @@ TEST(WantsPeriodPageTest, OnlyNoneInAnyCaseTurnsThePageOff) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

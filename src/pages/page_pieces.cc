@@ -4,6 +4,8 @@
 #include "common/product.h"
 #include "pages/credit_line.h"
 
+namespace quorveln {
+
 namespace {
 
 // The gaps beside the graph columns: spaces in the scale rows, gridlines in the bar area.
@@ -125,3 +127,5 @@ void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& 
   Assign(lines.line[line++], ComposeFrameBottomLine(frame, colors));
   Assign(lines.line[line], "@PAUSE@");
 }
+
+}  // namespace quorveln

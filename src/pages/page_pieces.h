@@ -12,6 +12,8 @@
 #include "common/colors.h"
 #include "pages/compose_heading.h"
 
+namespace quorveln {
+
 /// The geometry of one page's frame.
 struct PageFrame {
   int margin;         // spaces before the frame's left side
@@ -71,3 +73,5 @@ struct PageLayout {
 /// credit line, the frame's bottom and the host's pause code, which is the page's last line.
 void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& grid,
                  const ColorSlots& colors, ShortString<50> name, ShortString<50> title);
+
+}  // namespace quorveln

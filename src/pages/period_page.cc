@@ -2,6 +2,8 @@
 
 #include "pages/page_pieces.h"
 
+namespace quorveln {
+
 namespace {
 
 // Columns 7 to 73: six spaces, then five graph columns of width 5. The fifth column's heading
@@ -22,3 +24,5 @@ void ComposePeriodPage(DisplayLines& lines, const CellGrid& grid, const ColorSlo
                        ShortString<50> name, ShortString<50> title) {
   ComposePage(lines, kPeriodLayout, grid, colors, name, title);
 }
+
+}  // namespace quorveln

@@ -8,7 +8,11 @@
 #include "common/colors.h"
 #include "common/short_string.h"
 
+namespace quorveln {
+
 /// Writes lines 1..23 from grid columns 1..5 as the period graph left them (width 5), every
 /// line whole, so nothing of an earlier page is left.
 void ComposePeriodPage(DisplayLines& lines, const CellGrid& grid, const ColorSlots& colors,
                        ShortString<50> name, ShortString<50> title);
+
+}  // namespace quorveln

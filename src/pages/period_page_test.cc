@@ -6,6 +6,8 @@
 
 #include "testing/page_test_support.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kPeriodWidth = 5;
@@ -71,3 +73,5 @@ TEST(ComposePeriodPageTest, MatchesGoldenPages) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

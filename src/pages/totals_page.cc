@@ -2,6 +2,8 @@
 
 #include "pages/page_pieces.h"
 
+namespace quorveln {
+
 namespace {
 
 // Columns 9 to 71: eight spaces, then four graph columns of width 7.
@@ -20,3 +22,5 @@ void ComposeTotalsPage(DisplayLines& lines, const CellGrid& grid, const ColorSlo
                        ShortString<50> name, ShortString<50> title) {
   ComposePage(lines, kTotalsLayout, grid, colors, name, title);
 }
+
+}  // namespace quorveln

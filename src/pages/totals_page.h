@@ -8,8 +8,12 @@
 #include "common/colors.h"
 #include "common/short_string.h"
 
+namespace quorveln {
+
 /// Writes lines 1..22 from grid columns 1..4 as the totals graph left them (width 7); line 23 is
 /// not touched. Cells are placed as they stand, so an 8-character scale cell (10000000) pushes
 /// the rest of the scale line one column to the right.
 void ComposeTotalsPage(DisplayLines& lines, const CellGrid& grid, const ColorSlots& colors,
                        ShortString<50> name, ShortString<50> title);
+
+}  // namespace quorveln

@@ -6,6 +6,8 @@
 
 #include "testing/page_test_support.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kTotalsWidth = 7;
@@ -76,3 +78,5 @@ TEST(ComposeTotalsPageTest, MatchesGoldenPages) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

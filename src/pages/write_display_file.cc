@@ -2,6 +2,8 @@
 
 #include "dosfile/shared_text_file.h"
 
+namespace quorveln {
+
 namespace {
 
 // Lines 1 to `count`; the first line that cannot be written is the logged `failure`, and
@@ -44,3 +46,5 @@ RunFailure WriteDisplayFile2(const ShortString<80>& display_path1,
   if (written.failed()) return written;
   return RunTimeErrorUnless0(CloseShared(file).code, display_path2.view());
 }
+
+}  // namespace quorveln

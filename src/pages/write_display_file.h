@@ -7,6 +7,8 @@
 #include "common/run_failure.h"
 #include "common/short_string.h"
 
+namespace quorveln {
+
 inline constexpr int kTotalsPageLines = 22;
 inline constexpr int kPeriodPageLines = 23;
 
@@ -19,3 +21,5 @@ RunFailure WriteDisplayFile1(const ShortString<80>& display_path1, const Display
 /// is a logged failure; a failed rewrite open or close, the run-time error.
 RunFailure WriteDisplayFile2(const ShortString<80>& display_path1,
                              const ShortString<80>& display_path2, const DisplayLines& lines);
+
+}  // namespace quorveln

@@ -7,6 +7,8 @@
 #include "testing/dos_faults.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 DisplayLines NumberedLines() {
@@ -125,3 +127,5 @@ TEST_F(WriteDisplayFileTest, MissingDirectoryForFileTwoIsTheRunTimeError) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -3,6 +3,8 @@
 #include "common/cp437_unicode.h"
 #include "common/pc_palette.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kStartAttribute = 0x07;
@@ -54,3 +56,5 @@ void AppendAnsiRestore(AnsiTerminal& terminal) {
   terminal.pending += "\x1b[0m";
   terminal.attribute = kStartAttribute;
 }
+
+}  // namespace quorveln

@@ -10,6 +10,8 @@
 
 #include "platform/terminal.h"
 
+namespace quorveln {
+
 /// Where the terminal's cursor is not known, or its colours, the next cell states them afresh.
 inline constexpr int kAnsiUnknown = -1;
 
@@ -28,3 +30,5 @@ void AppendAnsiCells(AnsiTerminal& terminal, int column, int row, const Terminal
 void AppendAnsiClear(AnsiTerminal& terminal, uint8_t attribute);
 /// Appends the bytes that return to the terminal's own default colours.
 void AppendAnsiRestore(AnsiTerminal& terminal);
+
+}  // namespace quorveln

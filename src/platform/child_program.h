@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quorveln {
+
 /// Room for a full DOS path and its NUL.
 inline constexpr size_t kChildPathSize = 128;
 
@@ -22,3 +24,5 @@ void NameBesideProgram(const char* file_name, char (&path)[kChildPathSize]);
 /// Loads and runs the program `path` with an empty command line and this program's
 /// environment, standard handles and all, and waits for its end (function 4Bh, then 4Dh).
 [[nodiscard]] ChildOutcome RunChildProgram(const char* path);
+
+}  // namespace quorveln

@@ -49,6 +49,8 @@ execute_result: .word 0
 execute_failed: .byte 0
 )");
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
@@ -115,3 +117,5 @@ ChildOutcome RunChildProgram(const char* path) {
   outcome.exit_code = static_cast<uint8_t>(regs.ax);
   return outcome;
 }
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+namespace quorveln {
+
 namespace {
 const ScopedFixedClock* g_fixed = nullptr;
 }  // namespace
@@ -14,3 +16,5 @@ ScopedFixedClock::ScopedFixedClock(const CalendarDate& fixed_date, const ClockTi
 }
 
 ScopedFixedClock::~ScopedFixedClock() { g_fixed = previous; }
+
+}  // namespace quorveln

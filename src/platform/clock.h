@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 struct CalendarDate {
   uint16_t year = 0;
   uint16_t month = 0;        // 1 to 12
@@ -35,3 +37,5 @@ struct ScopedFixedClock {
   ClockTime time;
   const ScopedFixedClock* previous;
 };
+
+}  // namespace quorveln

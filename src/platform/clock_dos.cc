@@ -1,6 +1,8 @@
 #include "dos_runtime/dos_interrupt.h"
 #include "platform/clock.h"
 
+namespace quorveln {
+
 namespace {
 uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
@@ -19,3 +21,5 @@ ClockTime NativeTime() {
   (void)CallDos(regs);
   return ClockTime{High(regs.cx), Low(regs.cx), High(regs.dx)};
 }
+
+}  // namespace quorveln

@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 
+namespace quorveln {
+
 namespace {
 struct tm LocalNow() {
   time_t seconds = time(nullptr);
@@ -23,3 +25,5 @@ ClockTime NativeTime() {
   return ClockTime{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
                    static_cast<uint16_t>(local.tm_sec)};
 }
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace quorveln {
+
 namespace {
 
 // A fixed clock inside another gives back the outer one's date and time, not the real ones.
@@ -22,3 +24,5 @@ TEST(ScopedFixedClockTest, LeavingTheInnerOneGivesBackTheOuter) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 
+namespace quorveln {
+
 CalendarDate NativeDate() {
   SYSTEMTIME local;
   GetLocalTime(&local);
@@ -14,3 +16,5 @@ ClockTime NativeTime() {
   GetLocalTime(&local);
   return ClockTime{local.wHour, local.wMinute, local.wSecond};
 }
+
+}  // namespace quorveln

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quorveln {
+
 // Also what function 5Ch (lock) answers when SHARE is not loaded. Its run-time error says
 // "I/O error", as every code without a meaning below does.
 inline constexpr uint16_t kDosInvalidFunction = 1;
@@ -67,3 +69,5 @@ struct [[nodiscard]] DosStatus {
 
   constexpr bool failed() const { return code != 0; }
 };
+
+}  // namespace quorveln

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorveln {
+
 /// What becomes of a DOS path here, in full, for `quorveln --check`.
 enum class DosPathFinding : uint8_t {
   kFound,          // `native` is an existing entry
@@ -53,3 +55,5 @@ DosPathReport DescribeDosPath(const char* dos_path);
 /// component that matches nothing is kept as written, so that the open or create itself fails
 /// or creates the file under that name.
 uint16_t TranslateDosPath(const char* dos_path, std::string* native);
+
+}  // namespace quorveln

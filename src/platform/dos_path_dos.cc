@@ -9,6 +9,8 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint16_t kAttributeReadOnly = 0x01;
@@ -102,3 +104,5 @@ uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
   *native = dos_path;
   return 0;
 }
+
+}  // namespace quorveln

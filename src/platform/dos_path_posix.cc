@@ -9,6 +9,8 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 
+namespace quorveln {
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -186,3 +188,5 @@ uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
   if (report.error == 0) *native = report.native;
   return report.error;
 }
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 #include "testing/test_environment.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 class DosPathTest : public ::testing::Test {
@@ -126,3 +128,5 @@ TEST_F(DosPathTest, DescribesWhatBecomesOfAPath) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

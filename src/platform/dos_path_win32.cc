@@ -11,6 +11,8 @@
 #include "platform/dos_path.h"
 #include "platform/wide_text_win32.h"
 
+namespace quorveln {
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -81,3 +83,5 @@ uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
   if (report.error == 0) *native = report.native;
   return report.error;
 }
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include "platform/dos_path.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 struct PathCase {
@@ -69,3 +71,5 @@ TEST(DosPathWin32Test, DescribesWhatBecomesOfAPath) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

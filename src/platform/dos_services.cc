@@ -1,5 +1,7 @@
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 namespace {
 const DosCalls* g_calls = nullptr;
 }  // namespace
@@ -14,3 +16,5 @@ const DosCalls& InstallDosCalls(const DosCalls& calls) {
   g_calls = &calls;
   return previous;
 }
+
+}  // namespace quorveln

@@ -10,6 +10,8 @@
 
 #include "platform/dos_error.h"
 
+namespace quorveln {
+
 using DosHandle = uint16_t;
 
 // Positions and offsets in a file: 64 bits, since files on Linux and Windows pass 4 GiB (a busy
@@ -78,3 +80,5 @@ struct ScopedDosCalls {
 
 /// The operating system's own table.
 const DosCalls& NativeDosCalls();
+
+}  // namespace quorveln

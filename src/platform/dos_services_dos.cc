@@ -4,6 +4,8 @@
 #include "dos_runtime/dos_interrupt.h"
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 namespace {
 
 // Enough for any handle DOS gives out (at most 255 per process).
@@ -170,3 +172,5 @@ const DosCalls kNativeCalls = {
 }  // namespace
 
 const DosCalls& NativeDosCalls() { return kNativeCalls; }
+
+}  // namespace quorveln

@@ -13,6 +13,8 @@
 #include "platform/dos_path.h"
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 namespace {
 
 uint16_t DosErrorFromErrno(int error) {
@@ -243,3 +245,5 @@ const DosCalls kNativeCalls = {
 }  // namespace
 
 const DosCalls& NativeDosCalls() { return kNativeCalls; }
+
+}  // namespace quorveln

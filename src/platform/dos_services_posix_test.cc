@@ -8,6 +8,8 @@
 #include "platform/dos_services.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 struct ErrorCase {
@@ -134,3 +136,5 @@ TEST(NativeDosCallsTest, NoFreeHandleIsError4) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -12,6 +12,8 @@
 #include "platform/dos_services.h"
 #include "platform/wide_text_win32.h"
 
+namespace quorveln {
+
 namespace {
 
 // DOS gives out handles from 5 up, 0 to 4 being the standard devices, and at most 255 of them to
@@ -279,3 +281,5 @@ const DosCalls kNativeCalls = {
 }  // namespace
 
 const DosCalls& NativeDosCalls() { return kNativeCalls; }
+
+}  // namespace quorveln

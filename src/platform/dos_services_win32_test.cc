@@ -11,6 +11,8 @@
 #include "platform/dos_services.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint16_t kSharingViolation = 32;
@@ -203,3 +205,5 @@ TEST(DosServicesWin32Test, NamesAreCodePage437) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

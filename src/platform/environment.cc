@@ -1,5 +1,7 @@
 #include "platform/environment.h"
 
+namespace quorveln {
+
 namespace {
 EnvironmentReader g_reader = NativeEnvironment;
 }  // namespace
@@ -11,3 +13,5 @@ EnvironmentReader InstallEnvironmentReader(EnvironmentReader reader) {
   g_reader = reader;
   return previous;
 }
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorveln {
+
 std::string GetEnvironment(std::string_view name);
 
 /// The process's own environment.
@@ -14,3 +16,5 @@ using EnvironmentReader = std::string (*)(std::string_view name);
 
 /// Makes `reader` what GetEnvironment asks (tests) and gives the reader it replaces.
 EnvironmentReader InstallEnvironmentReader(EnvironmentReader reader);
+
+}  // namespace quorveln

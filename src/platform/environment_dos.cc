@@ -5,6 +5,8 @@
 #include "dos_runtime/far_memory.h"
 #include "platform/environment.h"
 
+namespace quorveln {
+
 namespace {
 constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
 // DOS keeps the block within 32 KiB.
@@ -35,3 +37,5 @@ std::string NativeEnvironment(std::string_view name) {
   }
   return std::string();
 }
+
+}  // namespace quorveln

@@ -8,6 +8,8 @@
 #include "platform/environment.h"
 #include "platform/wide_text_win32.h"
 
+namespace quorveln {
+
 std::string NativeEnvironment(std::string_view name) {
   std::wstring wide_name = WideFromCp437(name);
   std::wstring value(64, L'\0');
@@ -22,3 +24,5 @@ std::string NativeEnvironment(std::string_view name) {
     value.assign(length, L'\0');  // too small: `length` counts the terminating NUL
   }
 }
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "platform/log_scan_block.h"
 
+namespace quorveln {
+
 namespace {
 constexpr uint16_t kAlignment = 4096;
 static_assert((kAlignment & (kAlignment - 1)) == 0);
@@ -13,3 +15,5 @@ const uint16_t kLogScanBlockSize = 61440;
 // On some machines the kernel copies into a destination that is not page-aligned a third
 // slower, so the block does not lie wherever the heap put the buffer.
 const uint16_t kLogScanAlignment = kAlignment;
+
+}  // namespace quorveln

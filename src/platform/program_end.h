@@ -3,8 +3,12 @@
 
 #include <string_view>
 
+namespace quorveln {
+
 [[noreturn]] void EndProgram(int exit_code);
 
 /// Writes `line` and the system's line end to standard error; a failure goes unnoticed, there
 /// being nowhere left to report it.
 void WriteErrorLine(std::string_view line);
+
+}  // namespace quorveln

@@ -2,6 +2,8 @@
 #include "dos_runtime/dos_runtime.h"
 #include "platform/program_end.h"
 
+namespace quorveln {
+
 void EndProgram(int exit_code) { FinishProgram(exit_code); }
 
 void WriteErrorLine(std::string_view line) {
@@ -9,3 +11,5 @@ void WriteErrorLine(std::string_view line) {
   WriteToHandle(kStandardError, line.data(), static_cast<uint16_t>(line.size()));
   WriteToHandle(kStandardError, "\r\n", 2);
 }
+
+}  // namespace quorveln

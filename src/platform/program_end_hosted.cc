@@ -3,6 +3,8 @@
 
 #include "platform/program_end.h"
 
+namespace quorveln {
+
 // std::exit rather than the system's own exit call, so that the C library closes its streams.
 void EndProgram(int exit_code) {
   std::fflush(stdout);
@@ -13,3 +15,5 @@ void EndProgram(int exit_code) {
 void WriteErrorLine(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
+
+}  // namespace quorveln

@@ -4,6 +4,10 @@
 
 #include <string_view>
 
+namespace quorveln {
+
 /// Writes `line` and the system's line end to standard output. False when standard output
 /// refused it (closed, a full disk).
 [[nodiscard]] bool WriteOutputLine(std::string_view line);
+
+}  // namespace quorveln

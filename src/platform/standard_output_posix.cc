@@ -5,6 +5,8 @@
 
 #include "platform/standard_output.h"
 
+namespace quorveln {
+
 bool WriteOutputLine(std::string_view line) {
   std::string text(line);
   text += '\n';
@@ -17,3 +19,5 @@ bool WriteOutputLine(std::string_view line) {
   }
   return true;
 }
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include "platform/standard_output.h"
 
+namespace quorveln {
+
 bool WriteOutputLine(std::string_view line) {
   std::string text(line);
   text += "\r\n";
@@ -21,3 +23,5 @@ bool WriteOutputLine(std::string_view line) {
   }
   return true;
 }
+
+}  // namespace quorveln

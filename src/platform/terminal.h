@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace quorveln {
+
 struct TerminalCell {
   uint8_t ch = ' ';          // CP437 byte
   uint8_t attribute = 0x07;  // PC attribute: foreground | background << 4
@@ -37,3 +39,5 @@ struct TerminalCalls {
 /// The system's own screen: the five calls above.
 inline constexpr TerminalCalls kSystemTerminal = {OpenTerminal, DrawTerminalCells, ClearTerminal,
                                                   RestoreTerminal, FlushTerminal};
+
+}  // namespace quorveln

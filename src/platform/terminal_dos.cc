@@ -12,6 +12,8 @@
 #include "dos_runtime/far_memory.h"
 #include "platform/terminal.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint16_t kColourTextSegment = 0xB800;
@@ -129,3 +131,5 @@ bool RestoreTerminal() { return true; }
 
 // Video memory is the screen; nothing waits to be written.
 bool FlushTerminal() { return true; }
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 #include "platform/ansi_cells.h"
 #include "platform/terminal.h"
 
+namespace quorveln {
+
 namespace {
 
 // Large enough that a whole screen goes out in a couple of writes.
@@ -58,3 +60,5 @@ bool FlushTerminal() {
   g_terminal.pending.clear();
   return written;
 }
+
+}  // namespace quorveln

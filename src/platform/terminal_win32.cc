@@ -12,6 +12,8 @@
 #include "common/cp437_unicode.h"
 #include "platform/terminal.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kColumns = 80;
@@ -101,3 +103,5 @@ bool RestoreTerminal() { return true; }
 
 // The buffer is written by each call.
 bool FlushTerminal() { return true; }
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include "common/cp437_unicode.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr char32_t kFirstUpperHalf = 0x80;
@@ -42,3 +44,5 @@ std::string Cp437FromWide(std::wstring_view wide) {
   }
   return cp437;
 }
+
+}  // namespace quorveln

@@ -6,6 +6,8 @@
 #include "platform/program_end.h"
 #include "platform/standard_output.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr std::string_view kUsage = "usage: quorveln [--check | --help | --version]";
@@ -81,3 +83,5 @@ int ShowUsageError(std::string_view flag) {
   WriteErrorLine(kUsage);
   return kExitUsageError;
 }
+
+}  // namespace quorveln

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quorveln {
+
 enum class ProgramRequest : uint8_t {
   kRun,          // the run, whatever else the command line holds
   kHelp,         // --help alone
@@ -31,3 +33,5 @@ inline constexpr int kExitUsageError = 2;
 [[nodiscard]] int ShowVersion();
 [[nodiscard]] int ShowUsageError(std::string_view flag);
 [[nodiscard]] int ShowUnknownFlag(std::string_view flag);
+
+}  // namespace quorveln

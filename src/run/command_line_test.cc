@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace quorveln {
+
 namespace {
 
 struct CommandLineCase {
@@ -47,3 +49,5 @@ TEST(ReadCommandLineTest, FlagsAloneAreReadAndWhatLooksLikeOneIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

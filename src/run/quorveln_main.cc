@@ -4,19 +4,20 @@
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
-  switch (ReadCommandLine(argc, argv)) {
+  using quorveln::ProgramRequest;
+  switch (quorveln::ReadCommandLine(argc, argv)) {
     case ProgramRequest::kHelp:
-      EndProgram(ShowHelp());
+      quorveln::EndProgram(quorveln::ShowHelp());
     case ProgramRequest::kVersion:
-      EndProgram(ShowVersion());
+      quorveln::EndProgram(quorveln::ShowVersion());
     case ProgramRequest::kCheck:
-      EndProgram(ShowHostCheck());
+      quorveln::EndProgram(quorveln::ShowHostCheck());
     case ProgramRequest::kUsageError:
-      EndProgram(ShowUsageError(argv[1]));
+      quorveln::EndProgram(quorveln::ShowUsageError(argv[1]));
     case ProgramRequest::kUnknownFlag:
-      EndProgram(ShowUnknownFlag(argv[1]));
+      quorveln::EndProgram(quorveln::ShowUnknownFlag(argv[1]));
     case ProgramRequest::kRun:
       break;
   }
-  EndProgram(RunQuorveln());
+  quorveln::EndProgram(quorveln::RunQuorveln());
 }

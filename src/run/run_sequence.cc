@@ -21,6 +21,8 @@
 #include "pages/write_display_file.h"
 #include "tally/new_user_tally.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint8_t kBannerBackground = 1;  // blue
@@ -135,3 +137,5 @@ int RunQuorveln() {
   ConsoleClear(*console);
   return 0;
 }
+
+}  // namespace quorveln

@@ -3,4 +3,9 @@
 
 /// Runs the program once and gives its exit code: 0, also after a failure written to the error
 /// log, or the status of a run-time I/O error. Nothing below it ends the run.
+
+namespace quorveln {
+
 int RunQuorveln();
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 #include "platform/dos_error.h"
 #include "tally/new_user_tally.h"
 
+namespace quorveln {
+
 namespace {
 
 enum class MarkerKind : uint8_t { kNone, kLineSettings, kNewUser };
@@ -124,3 +126,5 @@ DosStatus ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_use
   *new_user = !scanned.failed() && state.new_user;
   return scanned;
 }
+
+}  // namespace quorveln

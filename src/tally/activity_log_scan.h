@@ -20,6 +20,8 @@
 #include "platform/dos_services.h"
 #include "platform/log_scan_block.h"
 
+namespace quorveln {
+
 /// Bytes of the text carried from one read to the next: the first 17 bytes of a marker that ends
 /// in the next read, and the two before it, which decide whether a line starts there.
 inline constexpr uint8_t kLogScanContextSize = 19;
@@ -53,3 +55,5 @@ DosStatus ScanLogForNewUser(DosHandle handle, uint16_t block_size, bool* new_use
 
 /// Moves the position of `handle` to `offset` from the start of the file.
 DosStatus SeekFromStart(DosHandle handle, FilePosition offset);
+
+}  // namespace quorveln

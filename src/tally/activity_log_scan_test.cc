@@ -12,6 +12,8 @@
 #include "testing/fake_dos.h"
 #include "testing/reference_log_scan.h"
 
+namespace quorveln {
+
 namespace {
 
 const std::string kSettings(kLineSettingsMarker);
@@ -378,3 +380,5 @@ TEST_F(ActivityLogScanTest, FailuresGiveTheirStatusAndClearTheFlag) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -11,6 +11,8 @@
 #include "platform/environment.h"
 #include "tally/activity_log_scan.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint16_t kMaxCount = 0xFFFF;
@@ -191,3 +193,5 @@ void PadNodeNumber(ShortString<3>& node_text) {
   if (node_text.length == 0) Assign(node_text, "001");
   while (node_text.length < 3) Assign(node_text, Concat({"0", node_text.view()}));
 }
+
+}  // namespace quorveln

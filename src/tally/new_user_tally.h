@@ -27,6 +27,8 @@
 #include "common/short_string.h"
 #include "tally/scan_resume.h"
 
+namespace quorveln {
+
 inline constexpr std::string_view kTallyFileName = "QUORVELN.DAT";
 inline constexpr std::string_view kTallyTempName = "QUORVELN.TMP";
 inline constexpr uint16_t kTallyRecordSize = 4;
@@ -93,3 +95,5 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month);
 
 /// Makes the node number three characters: "" becomes "001", a shorter one gets "0" in front.
 void PadNodeNumber(ShortString<3>& node_text);
+
+}  // namespace quorveln

@@ -17,6 +17,8 @@
 #include "testing/test_environment.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint16_t kJanuary = 1;
@@ -492,3 +494,5 @@ TEST(NewUserTallyConcurrencyTest, OverlappingRunsLoseNoIncrement) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -6,6 +6,8 @@
 #include "common/little_endian.h"
 #include "platform/dos_error.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr uint8_t kMark[] = {'Q', 'V', 'S', 'C'};
@@ -192,3 +194,5 @@ void SaveScanResume(const ScanResume& resume) {
   // A failed or short write leaves a record whose checksum fails, which no run believes.
   (void)Dos().write(file.handle, record, kScanResumeRecordSize, &done);
 }
+
+}  // namespace quorveln

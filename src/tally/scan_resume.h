@@ -31,6 +31,8 @@
 #include "platform/dos_services.h"
 #include "tally/activity_log_scan.h"
 
+namespace quorveln {
+
 inline constexpr std::string_view kScanResumeFileName = "QUORVELN.SCN";
 inline constexpr uint16_t kScanResumeRecordSize = 128;
 // The records a run looks through: more nodes than any host has, and a bound on the time a
@@ -69,3 +71,5 @@ LogScanState FindScanResume(std::string_view node, std::string_view path, DosHan
 /// damaged one, or after the last. Nothing is reported: the record only ever saves work, so a
 /// failure costs the next run one whole scan.
 void SaveScanResume(const ScanResume& resume);
+
+}  // namespace quorveln

@@ -16,6 +16,8 @@
 #include "testing/test_environment.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -398,3 +400,5 @@ TEST_F(ScanResumeHistoryTest, GoesOnPast4GiB) {
   EXPECT_EQ(resume.state.scanned, fs::file_size(kLogName));
   fs::remove(kLogName);
 }
+
+}  // namespace quorveln

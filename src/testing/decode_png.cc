@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+namespace quorveln {
+
 bool DecodePng(std::string_view file, RgbImage* image, std::string* err) {
   png_image png = {};
   png.version = PNG_IMAGE_VERSION;
@@ -32,3 +34,5 @@ Rgb PixelAt(const RgbImage& image, int x, int y) {
       (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
   return Rgb{image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
 }
+
+}  // namespace quorveln

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quorveln {
+
 struct RgbImage {
   int width = 0;
   int height = 0;
@@ -24,3 +26,5 @@ bool DecodePng(std::string_view file, RgbImage* image, std::string* err);
 
 /// The pixel at column `x`, row `y`, both inside the image.
 Rgb PixelAt(const RgbImage& image, int x, int y);
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace quorveln {
+
 namespace {
 
 // 3 by 5 pixels whose rows use the five filters in turn (row y has filter y), written by a
@@ -74,3 +76,5 @@ TEST(DecodePngTest, RejectsDamagedFiles) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

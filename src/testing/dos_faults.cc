@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace quorveln {
+
 namespace {
 
 DosFaults* g_faults = nullptr;
@@ -122,3 +124,5 @@ ScopedFaultyDos::~ScopedFaultyDos() {
   g_faults = previous_faults;
   g_inner = previous_inner;
 }
+
+}  // namespace quorveln

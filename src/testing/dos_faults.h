@@ -13,6 +13,8 @@
 
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 /// The calls of the DOS table, by kind.
 enum class DosCall : uint8_t {
   kOpen,
@@ -75,3 +77,5 @@ struct ScopedFaultyDos {
   const DosCalls* previous_inner;
   ScopedDosCalls installed;
 };
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+namespace quorveln {
+
 namespace {
 
 constexpr DosHandle kFirstHandle = 5;  // 0-4 are the standard devices
@@ -304,3 +306,5 @@ bool IsOpen(const FakeDos& fake, const std::string& name) {
   }
   return false;
 }
+
+}  // namespace quorveln

@@ -29,6 +29,8 @@
 #include "platform/dos_services.h"
 #include "testing/dos_faults.h"
 
+namespace quorveln {
+
 struct DosCallRecord {
   DosCall call = DosCall::kOpen;
   std::string name;              // open, create, remove: the name; rename: the old name
@@ -94,3 +96,5 @@ std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call);
 std::map<std::string, std::string> FilesAfterPowerCut(const FakeDos& fake);
 /// True while some handle of the fake is open on `name`.
 bool IsOpen(const FakeDos& fake, const std::string& name);
+
+}  // namespace quorveln

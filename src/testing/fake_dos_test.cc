@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quorveln {
+
 namespace {
 
 class FakeDosTest : public ::testing::Test {
@@ -158,3 +160,5 @@ TEST(ScopedInstallersTest, LeavingTheInnerOneGivesBackTheOuter) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

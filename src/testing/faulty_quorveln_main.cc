@@ -27,6 +27,8 @@
 #include "run/run_sequence.h"
 #include "testing/dos_faults.h"
 
+namespace quorveln {
+
 namespace {
 
 struct KindName {
@@ -191,18 +193,20 @@ void WriteTrace() {
 
 }  // namespace
 
+}  // namespace quorveln
+
 int main() {
-  DosFault plan;
+  quorveln::DosFault plan;
   plan.nth = 0;
-  if (!ParsePlan(GetEnvironment("QUORVELN_FAULT"), &plan)) {
+  if (!quorveln::ParsePlan(quorveln::GetEnvironment("QUORVELN_FAULT"), &plan)) {
     std::fprintf(stderr, "quorveln_faulty: cannot read QUORVELN_FAULT\n");
     return 125;
   }
-  if (plan.nth != 0) g_faults.planned.push_back(plan);
+  if (plan.nth != 0) quorveln::g_faults.planned.push_back(plan);
   // EndProgram ends the process, so both tables serve to the run's last call.
-  ScopedFaultyDos faulty(g_faults, NativeDosCalls());
-  g_faulty = &Dos();
-  ScopedDosCalls traced(kTracedCalls);
-  std::atexit(WriteTrace);
-  EndProgram(RunQuorveln());
+  quorveln::ScopedFaultyDos faulty(quorveln::g_faults, quorveln::NativeDosCalls());
+  quorveln::g_faulty = &quorveln::Dos();
+  quorveln::ScopedDosCalls traced(quorveln::kTracedCalls);
+  std::atexit(quorveln::WriteTrace);
+  quorveln::EndProgram(quorveln::RunQuorveln());
 }

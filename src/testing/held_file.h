@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorveln {
+
 struct HeldFile {
   /// Starts the holder in the current directory and waits until it has opened `name` with the
   /// DOS access-and-sharing byte `mode`, and read all of it when the mode allows reading.
@@ -25,3 +27,5 @@ struct HeldFile {
   void* process = nullptr;
   void* input = nullptr;  // the write end of the holder's standard input
 };
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace quorveln {
+
 namespace {
 
 const std::wstring kHolder = std::filesystem::path(QUORVELN_HOLD_FILE_BINARY).wstring();
@@ -85,3 +87,5 @@ HeldFile::~HeldFile() {
     CloseHandle(process);
   }
 }
+
+}  // namespace quorveln

@@ -15,6 +15,8 @@
 
 #include "platform/dos_services.h"
 
+namespace quorveln {
+
 namespace {
 
 DosStatus OpenAsAsked(const std::string& mode, const char* name, DosHandle* handle,
@@ -40,20 +42,22 @@ unsigned long ReadAll(DosHandle handle) {
 
 }  // namespace
 
+}  // namespace quorveln
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: quorveln_hold_file MODE NAME\n");
     return 2;
   }
-  DosHandle handle = kNoHandle;
+  quorveln::DosHandle handle = quorveln::kNoHandle;
   bool readable = false;
-  DosStatus opened = OpenAsAsked(argv[1], argv[2], &handle, &readable);
-  unsigned long read = !opened.failed() && readable ? ReadAll(handle) : 0;
+  quorveln::DosStatus opened = quorveln::OpenAsAsked(argv[1], argv[2], &handle, &readable);
+  unsigned long read = !opened.failed() && readable ? quorveln::ReadAll(handle) : 0;
   std::printf("open=%u read=%lu\n", static_cast<unsigned>(opened.code), read);
   std::fflush(stdout);
   while (std::getchar() != EOF) {
   }
   // The process ends next, which lets go of the file whatever the close says.
-  if (!opened.failed()) (void)NativeDosCalls().close(handle);
+  if (!opened.failed()) (void)quorveln::NativeDosCalls().close(handle);
   return 0;
 }

@@ -3,6 +3,8 @@
 #include "platform/clock.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 void PutLittleEndian(std::string& bytes, size_t offset, uint32_t value, int width) {
@@ -68,3 +70,5 @@ std::string MakeTallyRecord(uint16_t count, uint16_t month) {
   PutLittleEndian(record, 2, month, 2);
   return record;
 }
+
+}  // namespace quorveln

@@ -8,6 +8,8 @@
 
 #include "common/host_statistics.h"
 
+namespace quorveln {
+
 /// The month of the calendar now, 1 to 12, as the program reads it.
 uint16_t CurrentMonth();
 /// The statistics of the pages' worked examples: totals of 12345 calls, 42 users, 250 files
@@ -22,3 +24,5 @@ std::string MakeHostStatsRecord(const HostStatistics& stats);
 std::string MakeActivityLog(const std::vector<bool>& calls_by_new_users);
 /// The tally record: count and month, little-endian.
 std::string MakeTallyRecord(uint16_t count, uint16_t month);
+
+}  // namespace quorveln

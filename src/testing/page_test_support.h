@@ -9,6 +9,8 @@
 #include "common/colors.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 inline constexpr int kNoBar = 12;
 
 /// One column as the graph engine leaves it: rows 2 up to the top bar row are gridlines labelled
@@ -68,3 +70,5 @@ inline std::string PageBytes(const DisplayLines& lines, int count) {
 inline std::string ReadGoldenFile(const std::string& file) {
   return ReadWholeFile(std::string(QUORVELN_TESTDATA) + "/" + file);
 }
+
+}  // namespace quorveln

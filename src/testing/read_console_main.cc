@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <string>
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kColumns = 80;
@@ -84,6 +86,8 @@ std::string DescribeScreen(const CHAR_INFO (&cells)[kRows][kColumns]) {
 
 }  // namespace
 
+}  // namespace quorveln
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: quorveln_read_console OUTPUT PROGRAM\n");
@@ -91,25 +95,28 @@ int main(int argc, char** argv) {
   }
   HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(console, &info) == 0) return Fail("standard output is no console");
-  if (!FillWithMarks(console, info.dwSize)) return Fail("cannot fill the console");
+  if (GetConsoleScreenBufferInfo(console, &info) == 0)
+    return quorveln::Fail("standard output is no console");
+  if (!quorveln::FillWithMarks(console, info.dwSize))
+    return quorveln::Fail("cannot fill the console");
   DWORD exit_code = 0;
-  if (!RunProgram(std::filesystem::path(argv[2]).wstring(), &exit_code)) {
-    return Fail("cannot run the program");
+  if (!quorveln::RunProgram(std::filesystem::path(argv[2]).wstring(), &exit_code)) {
+    return quorveln::Fail("cannot run the program");
   }
-  static CHAR_INFO cells[kRows][kColumns];
+  static CHAR_INFO cells[quorveln::kRows][quorveln::kColumns];
   SMALL_RECT region = {info.srWindow.Left, info.srWindow.Top,
-                       static_cast<SHORT>(info.srWindow.Left + kColumns - 1),
-                       static_cast<SHORT>(info.srWindow.Top + kRows - 1)};
-  if (ReadConsoleOutputW(console, &cells[0][0], COORD{kColumns, kRows}, COORD{0, 0}, &region) ==
-          0 ||
-      region.Right - region.Left + 1 != kColumns || region.Bottom - region.Top + 1 != kRows) {
-    return Fail("cannot read 80 by 25 cells of the console");
+                       static_cast<SHORT>(info.srWindow.Left + quorveln::kColumns - 1),
+                       static_cast<SHORT>(info.srWindow.Top + quorveln::kRows - 1)};
+  if (ReadConsoleOutputW(console, &cells[0][0], COORD{quorveln::kColumns, quorveln::kRows},
+                         COORD{0, 0}, &region) == 0 ||
+      region.Right - region.Left + 1 != quorveln::kColumns ||
+      region.Bottom - region.Top + 1 != quorveln::kRows) {
+    return quorveln::Fail("cannot read 80 by 25 cells of the console");
   }
-  std::string text = "exit " + std::to_string(exit_code) + "\n" + DescribeScreen(cells);
+  std::string text = "exit " + std::to_string(exit_code) + "\n" + quorveln::DescribeScreen(cells);
   FILE* output = std::fopen(argv[1], "wb");
-  if (output == nullptr) return Fail("cannot create the output file");
+  if (output == nullptr) return quorveln::Fail("cannot create the output file");
   bool written = std::fwrite(text.data(), 1, text.size(), output) == text.size();
-  if (std::fclose(output) != 0 || !written) return Fail("cannot write the output file");
+  if (std::fclose(output) != 0 || !written) return quorveln::Fail("cannot write the output file");
   return 0;
 }

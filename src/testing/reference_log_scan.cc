@@ -2,6 +2,8 @@
 
 #include "tally/new_user_tally.h"
 
+namespace quorveln {
+
 bool ReferenceNewUserFlag(const std::string& log) {
   size_t end = log.find('\x1A');
   if (end == std::string::npos) end = log.size();
@@ -18,3 +20,5 @@ bool ReferenceNewUserFlag(const std::string& log) {
   }
   return new_user;
 }
+
+}  // namespace quorveln

@@ -14,6 +14,8 @@
 
 #include "testing/run_program.h"
 
+namespace quorveln {
+
 struct BoundedRunOptions {
   /// Added to the test's environment (name, value); an empty value unsets the name.
   std::vector<std::pair<std::string, std::string>> environment;
@@ -34,3 +36,5 @@ BoundedRun RunBoundedProgram(const std::string& program, const std::string& dire
 
 /// A sanitizer's report in the program's standard error, or empty when there is none.
 std::string SanitizerReport(const std::string& standard_error);
+
+}  // namespace quorveln

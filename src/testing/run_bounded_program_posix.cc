@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace quorveln {
+
 namespace {
 
 // The test's environment with the options' changes, as the child's execve wants it.
@@ -130,3 +132,5 @@ std::string SanitizerReport(const std::string& standard_error) {
   }
   return std::string();
 }
+
+}  // namespace quorveln

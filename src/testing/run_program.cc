@@ -5,6 +5,8 @@
 #include "testing/start_program.h"
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 struct StartedRun {
@@ -51,3 +53,5 @@ std::vector<ProgramResult> RunProgramsAtOnce(const std::vector<ProgramRun>& runs
   for (const StartedRun& run : started) results.push_back(FinishRun(run));
   return results;
 }
+
+}  // namespace quorveln

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace quorveln {
+
 struct ProgramResult {
   int exit_code = -1;  // -1 when the program did not exit normally (a signal)
   int signal = 0;
@@ -32,3 +34,5 @@ std::vector<ProgramResult> RunProgramsAtOnce(const std::vector<ProgramRun>& runs
 
 /// The path of the test binary itself, for tests that start copies of it.
 std::string TestBinaryPath();
+
+}  // namespace quorveln

@@ -7,6 +7,8 @@
 
 #include "testing/run_program.h"
 
+namespace quorveln {
+
 struct StartedProgram {
   intptr_t process = 0;      // the system's process id or handle; 0: not started
   uint32_t start_error = 0;  // the system's error of the last failed start
@@ -20,3 +22,5 @@ StartedProgram StartProgram(const ProgramRun& run, const std::string& out_path,
 /// Waits for the program and fills `exit_code` and `signal` of `result`; gives a note for the
 /// end of standard error on why it did not exit normally, or nothing.
 std::string WaitForProgram(const StartedProgram& started, ProgramResult* result);
+
+}  // namespace quorveln

@@ -10,6 +10,8 @@
 
 #include "testing/start_program.h"
 
+namespace quorveln {
+
 StartedProgram StartProgram(const ProgramRun& run, const std::string& out_path,
                             const std::string& err_path) {
   StartedProgram started;
@@ -52,3 +54,5 @@ std::string WaitForProgram(const StartedProgram& started, ProgramResult* result)
 }
 
 std::string TestBinaryPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+}  // namespace quorveln

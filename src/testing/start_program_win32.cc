@@ -4,6 +4,8 @@
 
 #include "testing/start_program.h"
 
+namespace quorveln {
+
 namespace {
 
 // A process that ended by an exception rather than by exit has its NTSTATUS as exit code.
@@ -134,3 +136,5 @@ std::string TestBinaryPath() {
     path.resize(path.size() * 2);
   }
 }
+
+}  // namespace quorveln

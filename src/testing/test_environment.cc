@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace quorveln {
+
 namespace {
 
 const ScopedEnvironment* g_environment = nullptr;
@@ -22,3 +24,5 @@ ScopedEnvironment::~ScopedEnvironment() {
   g_environment = previous;
   (void)InstallEnvironmentReader(previous_reader);
 }
+
+}  // namespace quorveln

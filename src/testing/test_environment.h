@@ -9,6 +9,8 @@
 
 #include "platform/environment.h"
 
+namespace quorveln {
+
 using EnvironmentMap = std::map<std::string, std::string>;
 
 /// For the span of a scope GetEnvironment gives the values of `variables` and takes every other
@@ -27,3 +29,5 @@ struct ScopedEnvironment {
 /// Sets `name` to `value` in the process's environment; an empty value unsets the name, as
 /// GetEnvironment cannot tell the two apart.
 void SetTestEnvironment(const std::string& name, const std::string& value);
+
+}  // namespace quorveln

@@ -2,6 +2,8 @@
 
 #include "testing/test_environment.h"
 
+namespace quorveln {
+
 void SetTestEnvironment(const std::string& name, const std::string& value) {
   if (value.empty()) {
     unsetenv(name.c_str());
@@ -9,3 +11,5 @@ void SetTestEnvironment(const std::string& name, const std::string& value) {
     setenv(name.c_str(), value.c_str(), 1);
   }
 }
+
+}  // namespace quorveln

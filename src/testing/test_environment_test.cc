@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quorveln {
+
 namespace {
 
 // A scoped environment inside another hides the outer one's names and gives them back when it
@@ -20,3 +22,5 @@ TEST(ScopedEnvironmentTest, LeavingTheInnerOneGivesBackTheOuter) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -11,6 +11,8 @@
 #include "platform/environment.h"
 #include "testing/test_environment.h"
 
+namespace quorveln {
+
 namespace {
 
 // Where a death test cannot fork (Windows), its statement runs in a fresh copy of the test binary
@@ -116,3 +118,5 @@ std::string CrLfLines(std::initializer_list<std::string_view> lines) {
   }
   return out;
 }
+
+}  // namespace quorveln

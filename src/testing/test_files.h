@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorveln {
+
 /// Makes a fresh directory under the system's temporary directory and changes into it; the
 /// destructor changes back and removes the directory with everything in it.
 struct ScopedTempDir {
@@ -27,3 +29,5 @@ std::string CrLfLines(std::initializer_list<std::string_view> lines);
 /// A DOS name the program can create and on which every write finds the disk full; empty where
 /// the system has no such device.
 std::string FullDiskName();
+
+}  // namespace quorveln

@@ -1,3 +1,7 @@
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 std::string FullDiskName() { return "/DEV/FULL"; }
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include "common/cp437.h"
 
+namespace quorveln {
+
 namespace {
 
 enum class CodeMatch : uint8_t { kNone, kPrefix, kComplete };
@@ -153,3 +155,5 @@ std::vector<ScreenEvent> ParseDisplayText(std::string_view bytes) {
   FinishDisplayBytes(&parser, &events);
   return events;
 }
+
+}  // namespace quorveln

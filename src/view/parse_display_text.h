@@ -28,6 +28,8 @@
 
 #include "view/screen_event.h"
 
+namespace quorveln {
+
 /// The longest code, "@NOPAUSE@".
 inline constexpr int kLongestHostCode = 9;
 
@@ -54,3 +56,5 @@ void FinishDisplayBytes(DisplayParser* parser, std::vector<ScreenEvent>* events)
 
 /// The whole file at once.
 std::vector<ScreenEvent> ParseDisplayText(std::string_view bytes);
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace quorveln {
+
 namespace {
 
 // Writes events compactly: a row as [glyphs], a pause as <P>, a new screen as <S>, and {BF}
@@ -155,3 +157,5 @@ TEST(ParseDisplayTextTest, AnySplitIntoPiecesParsesAlike) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "view/parse_view_arguments.h"
 
+namespace quorveln {
+
 namespace {
 
 bool FormatOption(std::string_view argument, ViewFormat* format) {
@@ -48,3 +50,5 @@ bool ParseViewArguments(int argc, const char* const* argv, ViewArguments* argume
   }
   return true;
 }
+
+}  // namespace quorveln

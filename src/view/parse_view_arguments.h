@@ -8,6 +8,8 @@
 
 #include "view/view_renderer.h"
 
+namespace quorveln {
+
 inline constexpr std::string_view kViewUsage =
     "usage: quorveln-view [--plain|--ansi|--html] FILE...\n"
     "Shows display files as a caller's screen shows them: with terminal colours (--ansi, the\n"
@@ -23,3 +25,5 @@ struct ViewArguments {
 /// format options, or no file; "--help" alone needs no file.
 bool ParseViewArguments(int argc, const char* const* argv, ViewArguments* arguments,
                         std::string* err);
+
+}  // namespace quorveln

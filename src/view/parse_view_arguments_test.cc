@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quorveln {
+
 namespace {
 
 struct ArgumentsCase {
@@ -54,3 +56,5 @@ TEST(ParseViewArgumentsTest, HelpNeedsNoFile) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

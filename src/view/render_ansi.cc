@@ -3,6 +3,8 @@
 #include "common/cp437_unicode.h"
 #include "common/pc_palette.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr std::string_view kReset = "\x1b[0m";
@@ -55,3 +57,5 @@ void RenderAnsiEvent(const ScreenEvent& event, RenderState* state, std::string* 
 }
 
 void EndAnsiOutput(RenderState*, std::string*) {}
+
+}  // namespace quorveln

@@ -9,6 +9,8 @@
 #include "view/render_state.h"
 #include "view/screen_event.h"
 
+namespace quorveln {
+
 void BeginAnsiOutput(std::string_view title, std::string* out);
 void BeginAnsiFile(std::string_view name, RenderState* state, std::string* out);
 void RenderAnsiEvent(const ScreenEvent& event, RenderState* state, std::string* out);
@@ -16,3 +18,5 @@ void EndAnsiOutput(RenderState* state, std::string* out);
 
 /// The escape that selects `attribute`'s colours, "ESC [ foreground ; background m".
 std::string AnsiColorEscape(TextAttribute attribute);
+
+}  // namespace quorveln

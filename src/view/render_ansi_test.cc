@@ -6,6 +6,8 @@
 
 #include "view/render_display_text.h"
 
+namespace quorveln {
+
 namespace {
 
 TEST(RenderAnsiTest, ColorEscapesFollowThePcPalette) {
@@ -44,3 +46,5 @@ TEST(RenderAnsiTest, GraphCellsGetTheirColorsAndEachRowEndsReset) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

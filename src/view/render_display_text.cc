@@ -2,6 +2,8 @@
 
 #include "view/parse_display_text.h"
 
+namespace quorveln {
+
 std::string RenderDisplayText(ViewFormat format, std::string_view title, std::string_view bytes) {
   const ViewRenderer& renderer = RendererFor(format);
   RenderState state;
@@ -14,3 +16,5 @@ std::string RenderDisplayText(ViewFormat format, std::string_view title, std::st
   renderer.end_output(&state, &out);
   return out;
 }
+
+}  // namespace quorveln

@@ -7,5 +7,9 @@
 
 #include "view/view_renderer.h"
 
+namespace quorveln {
+
 /// `title` names the file in the output where the format has a place for it (the HTML title).
 std::string RenderDisplayText(ViewFormat format, std::string_view title, std::string_view bytes);
+
+}  // namespace quorveln

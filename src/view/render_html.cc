@@ -3,6 +3,8 @@
 #include "common/cp437_unicode.h"
 #include "common/pc_palette.h"
 
+namespace quorveln {
+
 namespace {
 
 // 16 px type on 18 px rows: the box-drawing glyphs of the fonts named here reach a little past
@@ -118,3 +120,5 @@ void EndHtmlOutput(RenderState* state, std::string* out) {
   if (state->screen_has_rows) CloseScreen(out);
   out->append("</body>\n</html>\n");
 }
+
+}  // namespace quorveln

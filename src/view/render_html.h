@@ -11,6 +11,8 @@
 #include "view/render_state.h"
 #include "view/screen_event.h"
 
+namespace quorveln {
+
 void BeginHtmlOutput(std::string_view title, std::string* out);
 void BeginHtmlFile(std::string_view name, RenderState* state, std::string* out);
 void RenderHtmlEvent(const ScreenEvent& event, RenderState* state, std::string* out);
@@ -18,3 +20,5 @@ void EndHtmlOutput(RenderState* state, std::string* out);
 
 /// The CSS classes of `attribute`, as in class="fe b4".
 std::string HtmlColorClasses(TextAttribute attribute);
+
+}  // namespace quorveln

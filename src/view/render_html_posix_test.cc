@@ -13,6 +13,8 @@
 #include "testing/test_files.h"
 #include "view/render_display_text.h"
 
+namespace quorveln {
+
 namespace {
 
 size_t CountOf(const std::string& text, const std::string& part) {
@@ -204,3 +206,5 @@ TEST(RenderHtmlTest, BrowserDrawsTheTotalsPageInThePcColors) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

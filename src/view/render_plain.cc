@@ -2,6 +2,8 @@
 
 #include "common/cp437_unicode.h"
 
+namespace quorveln {
+
 void BeginPlainOutput(std::string_view, std::string*) {}
 
 void BeginPlainFile(std::string_view name, RenderState* state, std::string* out) {
@@ -25,3 +27,5 @@ void RenderPlainEvent(const ScreenEvent& event, RenderState* state, std::string*
 }
 
 void EndPlainOutput(RenderState*, std::string*) {}
+
+}  // namespace quorveln

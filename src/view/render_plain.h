@@ -9,7 +9,11 @@
 #include "view/render_state.h"
 #include "view/screen_event.h"
 
+namespace quorveln {
+
 void BeginPlainOutput(std::string_view title, std::string* out);
 void BeginPlainFile(std::string_view name, RenderState* state, std::string* out);
 void RenderPlainEvent(const ScreenEvent& event, RenderState* state, std::string* out);
 void EndPlainOutput(RenderState* state, std::string* out);
+
+}  // namespace quorveln

@@ -6,6 +6,8 @@
 
 #include "view/render_display_text.h"
 
+namespace quorveln {
+
 namespace {
 
 using namespace std::string_literals;
@@ -35,3 +37,5 @@ TEST(RenderPlainTest, ClearedScreensWithNothingOnThemShowNothing) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -1,5 +1,7 @@
 #include "view/render_state.h"
 
+namespace quorveln {
+
 ScreenStep StepScreen(RenderState* state) {
   ScreenStep step = ScreenStep::kSameScreen;
   if (!state->screen_has_rows) {
@@ -13,3 +15,5 @@ ScreenStep StepScreen(RenderState* state) {
 }
 
 void ResetRenderState(RenderState* state) { *state = RenderState{}; }
+
+}  // namespace quorveln

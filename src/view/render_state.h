@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quorveln {
+
 /// Shown where the host waits for a key.
 inline constexpr std::string_view kPauseMarker = "[pause]";
 /// Shown in text output between two screens, 80 columns wide.
@@ -29,3 +31,5 @@ ScreenStep StepScreen(RenderState* state);
 
 /// Called when a new file begins: nothing of it is shown yet.
 void ResetRenderState(RenderState* state);
+
+}  // namespace quorveln

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace quorveln {
+
 /// The caller's screen is 80 columns wide; a longer line wraps onto the next row.
 inline constexpr int kScreenColumns = 80;
 
@@ -38,3 +40,5 @@ struct ScreenEvent {
 
   bool operator==(const ScreenEvent&) const = default;
 };
+
+}  // namespace quorveln

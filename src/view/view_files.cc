@@ -7,6 +7,8 @@
 
 #include "view/parse_display_text.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr size_t kReadChunkSize = 64 * 1024;
@@ -88,3 +90,5 @@ int ViewFiles(const ViewArguments& arguments, std::FILE* out, std::FILE* errors)
   }
   return result;
 }
+
+}  // namespace quorveln

@@ -6,6 +6,8 @@
 
 #include "view/parse_view_arguments.h"
 
+namespace quorveln {
+
 inline constexpr int kExitViewed = 0;
 inline constexpr int kExitFileError = 1;
 
@@ -13,3 +15,5 @@ inline constexpr int kExitFileError = 1;
 /// `errors` and the others are still shown; the result is then kExitFileError, as it is when
 /// writing `out` fails. Otherwise kExitViewed.
 int ViewFiles(const ViewArguments& arguments, std::FILE* out, std::FILE* errors);
+
+}  // namespace quorveln

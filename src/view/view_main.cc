@@ -6,22 +6,26 @@
 #include "view/parse_view_arguments.h"
 #include "view/view_files.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr int kExitUsage = 2;
 
 }  // namespace
 
+}  // namespace quorveln
+
 int main(int argc, char** argv) {
-  ViewArguments arguments;
+  quorveln::ViewArguments arguments;
   std::string err;
-  if (!ParseViewArguments(argc, argv, &arguments, &err)) {
-    std::fprintf(stderr, "quorveln-view: %s\n%s", err.c_str(), kViewUsage.data());
-    return kExitUsage;
+  if (!quorveln::ParseViewArguments(argc, argv, &arguments, &err)) {
+    std::fprintf(stderr, "quorveln-view: %s\n%s", err.c_str(), quorveln::kViewUsage.data());
+    return quorveln::kExitUsage;
   }
   if (arguments.show_help) {
-    std::fputs(kViewUsage.data(), stdout);
+    std::fputs(quorveln::kViewUsage.data(), stdout);
     return 0;
   }
-  return ViewFiles(arguments, stdout, stderr);
+  return quorveln::ViewFiles(arguments, stdout, stderr);
 }

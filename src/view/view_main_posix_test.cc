@@ -10,6 +10,8 @@
 
 #include "testing/test_files.h"
 
+namespace quorveln {
+
 namespace {
 
 struct ViewRun {
@@ -147,3 +149,5 @@ TEST(ViewMainTest, TotalsPageLooksLikeItsPicture) {
 }
 
 }  // namespace
+
+}  // namespace quorveln

@@ -4,6 +4,8 @@
 #include "view/render_html.h"
 #include "view/render_plain.h"
 
+namespace quorveln {
+
 namespace {
 
 constexpr ViewRenderer kAnsiRenderer = {BeginAnsiOutput, BeginAnsiFile, RenderAnsiEvent,
@@ -26,3 +28,5 @@ const ViewRenderer& RendererFor(ViewFormat format) {
   }
   return kAnsiRenderer;
 }
+
+}  // namespace quorveln

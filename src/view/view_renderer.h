@@ -9,6 +9,8 @@
 #include "view/render_state.h"
 #include "view/screen_event.h"
 
+namespace quorveln {
+
 enum class ViewFormat : uint8_t {
   kAnsi,   // UTF-8 with ANSI colour escapes, for a terminal
   kPlain,  // UTF-8 text alone
@@ -26,3 +28,5 @@ struct ViewRenderer {
 };
 
 const ViewRenderer& RendererFor(ViewFormat format);
+
+}  // namespace quorveln
