@@ -22,7 +22,7 @@ int TestOneInput(const uint8_t* data, size_t size) {
   ColorSlots slots = DefaultColorSlots();
   {
     ScopedFakeDos installed(dos);
-    FuzzCheck(!ReadColorFile(slots).failed(), "the colour file is read");
+    FuzzCheck(!ReadColorFile(&slots).failed(), "the colour file is read");
   }
 
   TextModel model{bytes};

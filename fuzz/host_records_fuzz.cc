@@ -61,13 +61,13 @@ int TestOneInput(const uint8_t* data, size_t size) {
   std::memset(stats.bytes, 0xA5, sizeof stats.bytes);
   {
     ScopedFakeDos installed(dos);
-    FuzzCheck(!ReadHostConfig(kHostConfigDir, config).failed(), "MAKEWILD.DAT is read");
+    FuzzCheck(!ReadHostConfig(kHostConfigDir, &config).failed(), "MAKEWILD.DAT is read");
     FuzzCheck(std::string(reinterpret_cast<const char*>(config.bytes), sizeof config.bytes) ==
                   config_bytes,
               "MAKEWILD.DAT's buffer");
     FuzzCheck(NodeInfoDir(config) == node_info_dir, "NodeInfoDir");
     if (!stats_name.empty()) {
-      FuzzCheck(!ReadHostStats(config, stats).failed(), "NODEINFO.DAT is read");
+      FuzzCheck(!ReadHostStats(config, &stats).failed(), "NODEINFO.DAT is read");
       FuzzCheck(std::string(reinterpret_cast<const char*>(stats.bytes), sizeof stats.bytes) ==
                     Padded(stats_file, kHostStatsRecordSize),
                 "NODEINFO.DAT's buffer");

@@ -286,8 +286,7 @@ void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLin
 // The node's number as a run takes it from WCNODEID.
 std::string CheckNode(Checker& c) {
   std::string value = GetEnvironment("WCNODEID");
-  ShortString<3> node = MakeShortString<3>(value);
-  PadNodeNumber(node);
+  ShortString<3> node = PadNodeNumber(MakeShortString<3>(value));
   if (value.empty()) {
     c.Add("node: WCNODEID is not set, so node 001 is assumed");
   } else if (value.size() > 3) {
@@ -317,8 +316,7 @@ void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log
   for (char ch : GetEnvironment("WCNODEID")) {
     if (ch != ' ') digits += ch;
   }
-  ShortString<3> meant = MakeShortString<3>(digits);
-  PadNodeNumber(meant);
+  ShortString<3> meant = PadNodeNumber(MakeShortString<3>(digits));
   c.AddBulletinFault(
       "warning: WCNODEID holds spaces, which the run keeps in the node number, so "
       "it reads the log " +
@@ -399,7 +397,7 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
   std::string log_path = Concat({config.activity_dir.view(), kActivityLogPrefix, node});
   AddNodeSpaceWarning(c, node, log_path, c.AddFile("activity log", log_path));
   uint16_t scanned = count;
-  if (RunFailure scan = ScanActivityLog(scanned, config.activity_dir.view()); scan.failed()) {
+  if (RunFailure scan = ScanActivityLog(config.activity_dir.view(), &scanned); scan.failed()) {
     return scan;
   }
   // The run could not put its count in place over such a file; it finds that out after the
@@ -530,7 +528,7 @@ void AddColorWarnings(Checker& c, const ColorSlots& s) {
 RunFailure CheckColors(Checker& c, ColorSlots* slots) {
   DosPathReport file = c.AddFile("colour file", kColorFileName);
   *slots = DefaultColorSlots();
-  if (RunFailure read = ReadColorFile(*slots); read.failed()) return read;
+  if (RunFailure read = ReadColorFile(slots); read.failed()) return read;
   const ColorSlots& s = *slots;
   std::string told = std::string("  colours") +
                      (file.finding == DosPathFinding::kFound ? "" : " (the defaults)") + ":";
@@ -659,7 +657,8 @@ RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatist
   HostConfigRecord host_config;
   std::string config_path = Concat({config.host_config_dir.view(), kHostConfigFileName});
   DosPathReport config_file = c.AddFile("host configuration", config_path);
-  if (RunFailure read = ReadHostConfig(config.host_config_dir.view(), host_config); read.failed()) {
+  if (RunFailure read = ReadHostConfig(config.host_config_dir.view(), &host_config);
+      read.failed()) {
     return read;
   }
   std::string node_info_dir = NodeInfoDir(host_config);
@@ -672,7 +671,7 @@ RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatist
   HostStatsRecord host_stats;
   std::string stats_path = Concat({node_info_dir, kHostStatsFileName});
   DosPathReport stats_file = c.AddFile("host statistics", stats_path);
-  if (RunFailure read = ReadHostStats(host_config, host_stats); read.failed()) return read;
+  if (RunFailure read = ReadHostStats(host_config, &host_stats); read.failed()) return read;
   *stats = DecodeHostStats(host_stats);
   c.Add("  totals: calls " + Number(stats->total_calls) + ", users " + Number(stats->total_users) +
         ", files " + Number(stats->total_files) + ", messages " + Number(stats->total_msgs));

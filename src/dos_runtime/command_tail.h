@@ -17,9 +17,9 @@ struct ProgramArguments {
   char storage[kCommandTailStorage] = {};
 };
 
-/// Fills `args` from the tail's `length` bytes: values[0] is `program_name` (kept as a
+/// Fills `*args` from the tail's `length` bytes: values[0] is `program_name` (kept as a
 /// pointer), then each word of the tail, up to kMaxArguments in all; a carriage return ends the
 /// tail early.
-void SplitCommandTail(const uint8_t* tail, int length, char* program_name, ProgramArguments& args);
+void SplitCommandTail(const uint8_t* tail, int length, char* program_name, ProgramArguments* args);
 
 }  // namespace quorveln

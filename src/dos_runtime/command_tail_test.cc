@@ -12,7 +12,7 @@ namespace {
 std::vector<std::string> Split(const std::string& tail, int length) {
   char name[] = "QUORVELN";
   ProgramArguments args;
-  SplitCommandTail(reinterpret_cast<const uint8_t*>(tail.data()), length, name, args);
+  SplitCommandTail(reinterpret_cast<const uint8_t*>(tail.data()), length, name, &args);
   std::vector<std::string> words;
   for (int i = 0; i < args.count; ++i) words.push_back(args.values[i]);
   EXPECT_EQ(args.values[args.count], nullptr);

@@ -90,7 +90,7 @@ void ReadArguments() {
   for (int i = 0; i < length && i < 127; ++i) {
     tail[i] = PeekFarByte(g_psp_segment, static_cast<uint16_t>(kCommandTailOffset + 1 + i));
   }
-  SplitCommandTail(tail, length, g_program_name, g_arguments);
+  SplitCommandTail(tail, length, g_program_name, &g_arguments);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 namespace quorveln {
 
-DosStatus LockFile(std::string_view name, HeldLock& lock) {
+DosStatus LockFile(std::string_view name, HeldLock* lock) {
   std::string dos_name(name);
   // A lock file that opens but cannot be locked is closed again as this goes out of scope.
   FileHandle taking;
@@ -15,7 +15,7 @@ DosStatus LockFile(std::string_view name, HeldLock& lock) {
     return opened;
   }
   if (DosStatus locked = Dos().lock(taking.value); locked.failed()) return locked;
-  lock.handle.value = ReleaseFileHandle(taking);
+  lock->handle.value = ReleaseFileHandle(taking);
   return {};
 }
 

@@ -23,7 +23,7 @@ struct HeldLock {
 
 /// Waits for the lock on `name` and holds it in `lock`; the DOS error of the open, create or
 /// lock that failed, and then nothing is held.
-DosStatus LockFile(std::string_view name, HeldLock& lock);
+DosStatus LockFile(std::string_view name, HeldLock* lock);
 
 /// Lets go of the lock (nothing when none is held); the status of the close.
 DosStatus UnlockFile(HeldLock& lock);

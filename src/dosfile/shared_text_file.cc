@@ -169,15 +169,15 @@ size_t TextSpan(const uint8_t* bytes, size_t count) {
   return count;
 }
 
-// Takes characters into `text` until it holds `limit` or the next one is CR or Ctrl-Z.
-DosStatus TakeLineText(SharedTextFile& file, size_t limit, std::string& text) {
-  while (text.size() < limit) {
+// Takes characters into `*text` until it holds `limit` or the next one is CR or Ctrl-Z.
+DosStatus TakeLineText(SharedTextFile& file, size_t limit, std::string* text) {
+  while (text->size() < limit) {
     bool more = false;
     if (DosStatus filled = Refill(file, &more); filled.failed() || !more) return filled;
     const uint8_t* next = file.buffer + file.buffer_pos;
-    size_t count = std::min<size_t>(file.buffer_end - file.buffer_pos, limit - text.size());
+    size_t count = std::min<size_t>(file.buffer_end - file.buffer_pos, limit - text->size());
     size_t span = TextSpan(next, count);
-    text.append(reinterpret_cast<const char*>(next), span);
+    text->append(reinterpret_cast<const char*>(next), span);
     file.buffer_pos = static_cast<uint16_t>(file.buffer_pos + span);
     if (span < count) return {};
   }
@@ -235,7 +235,7 @@ DosStatus OpenSharedForAppending(SharedTextFile& file) {
 DosStatus ReadLine(SharedTextFile& file, int max, std::string* line) {
   line->clear();
   if (DosStatus ready = ReadyForInput(file); ready.failed()) return ready;
-  DosStatus taken = TakeLineText(file, static_cast<size_t>(std::clamp(max, 1, kMaxLine)), *line);
+  DosStatus taken = TakeLineText(file, static_cast<size_t>(std::clamp(max, 1, kMaxLine)), line);
   if (taken.failed()) return taken;
   return SkipRestOfLine(file);
 }

@@ -74,7 +74,7 @@ RunFailure WriteErrorLogEntry(std::string_view message, DosHandle* lock) {
   // (not the host's lock, which the failing run may be holding). A lock that cannot be had does
   // not cost the entry: it is written unlocked.
   HeldLock held;
-  (void)LockFile(kErrorLogLockName, held);
+  (void)LockFile(kErrorLogLockName, &held);
   TextFile log;
   AssignText(log, kErrorLogName);
   RunFailure written = RunTimeErrorUnless0(WriteEntry(log, stamp, message).code, kErrorLogName);

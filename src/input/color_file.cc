@@ -7,10 +7,10 @@ namespace quorveln {
 namespace {
 
 // The first character of each of the seven lines into the slots, in the file's order.
-DosStatus ReadSlots(TextFile& file, ColorSlots& slots) {
+DosStatus ReadSlots(TextFile& file, ColorSlots* slots) {
   char* const slots_in_file_order[] = {
-      &slots.back_color,  &slots.frame_color, &slots.title_color,    &slots.heading_color,
-      &slots.scale_color, &slots.bar_color,   &slots.bar_text_color,
+      &slots->back_color,  &slots->frame_color, &slots->title_color,    &slots->heading_color,
+      &slots->scale_color, &slots->bar_color,   &slots->bar_text_color,
   };
   for (char* slot : slots_in_file_order) {
     uint8_t c = 0;
@@ -23,7 +23,7 @@ DosStatus ReadSlots(TextFile& file, ColorSlots& slots) {
 
 }  // namespace
 
-RunFailure ReadColorFile(ColorSlots& slots) {
+RunFailure ReadColorFile(ColorSlots* slots) {
   TextFile file;
   AssignText(file, kColorFileName);
   if (OpenTextForReading(file).failed()) return Succeeded();

@@ -21,6 +21,6 @@ inline constexpr std::string_view kColorFileName = "QuorVeln.CLR";
 /// The slots take what the text-file rules give, unchecked: an empty line gives a carriage
 /// return (13) and the skip after it passes the next line as well; past the end of the file
 /// every slot gets Ctrl-Z (26).
-RunFailure ReadColorFile(ColorSlots& slots);
+RunFailure ReadColorFile(ColorSlots* slots);
 
 }  // namespace quorveln

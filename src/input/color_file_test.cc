@@ -59,7 +59,7 @@ TEST(ReadColorFileTest, SlotsTakeWhatTheReadingRulesGive) {
     ScopedTempDir dir;
     WriteWholeFile(std::string(kColorFileName), c.file);
     ColorSlots slots = EarlierSlots();
-    EXPECT_FALSE(ReadColorFile(slots).failed());
+    EXPECT_FALSE(ReadColorFile(&slots).failed());
     EXPECT_EQ(SlotText(slots), c.slots);
     EXPECT_EQ(slots.line_end_code.view(), "@12@");
   }
@@ -68,7 +68,7 @@ TEST(ReadColorFileTest, SlotsTakeWhatTheReadingRulesGive) {
 TEST(ReadColorFileTest, MissingFileKeepsTheSlotsSilently) {
   ScopedTempDir dir;
   ColorSlots slots = EarlierSlots();
-  EXPECT_FALSE(ReadColorFile(slots).failed());
+  EXPECT_FALSE(ReadColorFile(&slots).failed());
   EXPECT_EQ(SlotText(slots), SlotText(EarlierSlots()));
   EXPECT_FALSE(FileExists("QUORVELN.ERR"));
 }
@@ -91,7 +91,7 @@ TEST(ReadColorFileTest, FailedReadIsReportedInTheLog) {
   calls.read = FailingRead;
   ScopedDosCalls installed(calls);
   ColorSlots slots;
-  RunFailure failure = ReadColorFile(slots);
+  RunFailure failure = ReadColorFile(&slots);
   EXPECT_EQ(failure.kind, FailureKind::kLogged);
   EXPECT_EQ(failure.message(), "Invalid parameters specified in QUORVELN.CLR.");
 }
@@ -103,7 +103,7 @@ TEST(ReadColorFileTest, FailedCloseIsTheRunTimeError) {
   calls.close = FailingClose;
   ScopedDosCalls installed(calls);
   ColorSlots slots;
-  RunFailure failure = ReadColorFile(slots);
+  RunFailure failure = ReadColorFile(&slots);
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
   EXPECT_EQ(failure.status, kDosInvalidHandle);
   EXPECT_EQ(failure.file(), "QuorVeln.CLR");

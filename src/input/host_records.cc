@@ -30,8 +30,9 @@ RunFailure ReadFirstRecord(std::string_view dir, std::string_view file_name, uin
 
 }  // namespace
 
-RunFailure ReadHostConfig(std::string_view host_config_dir, HostConfigRecord& record) {
-  return ReadFirstRecord(host_config_dir, kHostConfigFileName, record.bytes, kHostConfigRecordSize);
+RunFailure ReadHostConfig(std::string_view host_config_dir, HostConfigRecord* record) {
+  return ReadFirstRecord(host_config_dir, kHostConfigFileName, record->bytes,
+                         kHostConfigRecordSize);
 }
 
 std::string NodeInfoDir(const HostConfigRecord& record) {
@@ -39,8 +40,8 @@ std::string NodeInfoDir(const HostConfigRecord& record) {
   return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
 }
 
-RunFailure ReadHostStats(const HostConfigRecord& config, HostStatsRecord& record) {
-  return ReadFirstRecord(NodeInfoDir(config), kHostStatsFileName, record.bytes,
+RunFailure ReadHostStats(const HostConfigRecord& config, HostStatsRecord* record) {
+  return ReadFirstRecord(NodeInfoDir(config), kHostStatsFileName, record->bytes,
                          kHostStatsRecordSize);
 }
 

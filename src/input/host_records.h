@@ -55,14 +55,14 @@ struct HostStatsRecord {
 /// allowed to read and write it. A failed open is the logged failure of the directory as given
 /// followed by "MAKEWILD.DAT not found.", a failed read that of "Error reading ", the directory
 /// and "MAKEWILD.DAT."; a failed close is the run-time error.
-RunFailure ReadHostConfig(std::string_view host_config_dir, HostConfigRecord& record);
+RunFailure ReadHostConfig(std::string_view host_config_dir, HostConfigRecord* record);
 
 /// The directory of NODEINFO.DAT, exactly as stored.
 std::string NodeInfoDir(const HostConfigRecord& record);
 
 /// As ReadHostConfig, for NodeInfoDir(config) + "NODEINFO.DAT", with that directory in the
 /// messages.
-RunFailure ReadHostStats(const HostConfigRecord& config, HostStatsRecord& record);
+RunFailure ReadHostStats(const HostConfigRecord& config, HostStatsRecord* record);
 
 /// The eight statistics of the record.
 HostStatistics DecodeHostStats(const HostStatsRecord& record);

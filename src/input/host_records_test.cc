@@ -89,10 +89,10 @@ TEST_F(HostRecordsTest, ReadsBothRecordsShared) {
   g_open_modes.clear();
 
   HostConfigRecord config;
-  EXPECT_FALSE(ReadHostConfig("host/", config).failed());
+  EXPECT_FALSE(ReadHostConfig("host/", &config).failed());
   EXPECT_EQ(NodeInfoDir(config), "stats/");
   HostStatsRecord record;
-  EXPECT_FALSE(ReadHostStats(config, record).failed());
+  EXPECT_FALSE(ReadHostStats(config, &record).failed());
   ExpectSameStats(DecodeHostStats(record), stats);
 
   // Read-only, deny none.
@@ -126,25 +126,25 @@ TEST_F(HostRecordsTest, ShortFilesAreNoFailureAndLeaveZeros) {
     // The field is cut at 235 bytes: its length byte says 6, three characters are there.
     WriteWholeFile("MAKEWILD.DAT", ConfigBytes("stats/", size));
     std::memset(config.bytes, 0xEE, sizeof config.bytes);
-    EXPECT_FALSE(ReadHostConfig("", config).failed());
+    EXPECT_FALSE(ReadHostConfig("", &config).failed());
     EXPECT_EQ(NodeInfoDir(config), size == 235 ? std::string("sta\0\0\0", 6) : "");
     EXPECT_EQ(config.bytes[kHostConfigRecordSize - 1], 0);
   }
 
   // An empty MAKEWILD.DAT: NODEINFO.DAT is looked for in the current directory.
   WriteWholeFile("MAKEWILD.DAT", "");
-  EXPECT_FALSE(ReadHostConfig("", config).failed());
+  EXPECT_FALSE(ReadHostConfig("", &config).failed());
 
   // Cut inside TotalFiles: the fields before it are whole, two bytes of it are there.
   const HostStatistics stats{-5, 0x01020304, 0x0A0B0C0D, 9, 9, 9, 9, 9};
   HostStatsRecord record;
   WriteWholeFile("NODEINFO.DAT", StatsBytes(stats).substr(0, kTotalFilesOffset + 2));
   std::memset(record.bytes, 0xEE, sizeof record.bytes);
-  EXPECT_FALSE(ReadHostStats(config, record).failed());
+  EXPECT_FALSE(ReadHostStats(config, &record).failed());
   ExpectSameStats(DecodeHostStats(record), HostStatistics{-5, 0x01020304, 0x0C0D, 0, 0, 0, 0, 0});
 
   WriteWholeFile("NODEINFO.DAT", "");
-  EXPECT_FALSE(ReadHostStats(config, record).failed());
+  EXPECT_FALSE(ReadHostStats(config, &record).failed());
   ExpectSameStats(DecodeHostStats(record), HostStatistics{});
 }
 
@@ -176,8 +176,8 @@ TEST_F(HostRecordsTest, FailuresAreLoggedWithTheDirectoryAsStored) {
     ScopedDosCalls installed(calls);
     HostConfigRecord config;
     HostStatsRecord record;
-    RunFailure failure = ReadHostConfig(c.config_dir, config);
-    if (!failure.failed()) failure = ReadHostStats(config, record);
+    RunFailure failure = ReadHostConfig(c.config_dir, &config);
+    if (!failure.failed()) failure = ReadHostStats(config, &record);
     EXPECT_EQ(failure.kind, FailureKind::kLogged);
     EXPECT_EQ(failure.message(), c.message);
   }
@@ -187,12 +187,12 @@ TEST_F(HostRecordsTest, UnreadableStatsAreLoggedWithAnEmptyDirectory) {
   WriteWholeFile("MAKEWILD.DAT", ConfigBytes(""));
   WriteWholeFile("NODEINFO.DAT", StatsBytes(HostStatistics{}));
   HostConfigRecord config;
-  EXPECT_FALSE(ReadHostConfig("", config).failed());
+  EXPECT_FALSE(ReadHostConfig("", &config).failed());
   DosCalls calls = NativeDosCalls();
   calls.read = FailingRead;
   ScopedDosCalls installed(calls);
   HostStatsRecord record;
-  RunFailure failure = ReadHostStats(config, record);
+  RunFailure failure = ReadHostStats(config, &record);
   EXPECT_EQ(failure.kind, FailureKind::kLogged);
   EXPECT_EQ(failure.message(), "Error reading NODEINFO.DAT.");
 }
@@ -203,7 +203,7 @@ TEST_F(HostRecordsTest, FailedCloseIsTheRunTimeError) {
   calls.close = FailingClose;
   ScopedDosCalls installed(calls);
   HostConfigRecord config;
-  RunFailure failure = ReadHostConfig("", config);
+  RunFailure failure = ReadHostConfig("", &config);
   EXPECT_EQ(failure.kind, FailureKind::kRunTimeError);
   EXPECT_EQ(failure.status, kDosInvalidHandle);
   EXPECT_EQ(failure.file(), "MAKEWILD.DAT");

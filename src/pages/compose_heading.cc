@@ -30,19 +30,19 @@ std::string BoxSideLine(int indent, const ColorSlots& colors, std::string_view t
 
 }  // namespace
 
-HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, ShortString<50>& name,
-                             ShortString<50>& title) {
+HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, ShortString<50>* name,
+                             ShortString<50>* title) {
   for (int i = 1; i <= kEmptiedLines; ++i) Assign(lines.line[i], "");
 
-  MakeOddLength(name);
-  MakeOddLength(title);
+  MakeOddLength(*name);
+  MakeOddLength(*title);
   // Each widening adds two spaces or reaches capacity 50, so both loops end.
-  while (name.length < title.length) Widen(name);
-  while (title.length < name.length) Widen(title);
-  Widen(name);
-  Widen(title);
+  while (name->length < title->length) Widen(*name);
+  while (title->length < name->length) Widen(*title);
+  Widen(*name);
+  Widen(*title);
 
-  int width = name.length;
+  int width = name->length;
   int indent = (kCentringWidth - width) / 2;
   std::string spaces(static_cast<size_t>(indent), ' ');
   Assign(
@@ -50,8 +50,8 @@ HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, Shor
       Concat({"@CLS@@NOPAUSE@", spaces, ColorCode(colors.back_color, colors.frame_color),
               std::string(1, kBoxTopLeft), std::string(static_cast<size_t>(width), kBoxDoubleLine),
               std::string(1, kBoxTopRight), colors.line_end_code.view()}));
-  Assign(lines.line[2], BoxSideLine(indent, colors, name.view()));
-  Assign(lines.line[3], BoxSideLine(indent, colors, title.view()));
+  Assign(lines.line[2], BoxSideLine(indent, colors, name->view()));
+  Assign(lines.line[3], BoxSideLine(indent, colors, title->view()));
   return HeadingLayout{static_cast<uint8_t>(indent), static_cast<uint8_t>(width)};
 }
 

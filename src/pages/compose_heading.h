@@ -20,10 +20,10 @@ struct HeadingLayout {
 };
 
 /// Empties lines 1..11 and writes the box into lines 1..3: line 1 starts with "@CLS@@NOPAUSE@".
-/// Pads `name` and `title` in place with spaces to one odd length, the shorter centred in the
+/// Pads `*name` and `*title` in place with spaces to one odd length, the shorter centred in the
 /// longer, plus one space each side. Every widening is cut back to capacity 50, so a text that
 /// reaches 50 loses its right-hand space, and a 50-character name loses its own last character.
-HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, ShortString<50>& name,
-                             ShortString<50>& title);
+HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, ShortString<50>* name,
+                             ShortString<50>* title);
 
 }  // namespace quorveln

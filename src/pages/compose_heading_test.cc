@@ -48,7 +48,7 @@ TEST(ComposeHeadingTest, PadsBothTextsToOneCentredWidth) {
     DisplayLines lines;
     ShortString<50> name = MakeShortString<50>(c.name);
     ShortString<50> title = MakeShortString<50>(c.title);
-    HeadingLayout layout = ComposeHeading(lines, DefaultColorSlots(), name, title);
+    HeadingLayout layout = ComposeHeading(lines, DefaultColorSlots(), &name, &title);
     EXPECT_EQ(name.view(), c.padded_name);
     EXPECT_EQ(title.view(), c.padded_title);
     EXPECT_EQ(layout.indent, c.indent);
@@ -60,7 +60,7 @@ TEST(ComposeHeadingTest, WritesTheBoxIntoLinesOneToThree) {
   DisplayLines lines;
   ShortString<50> name = MakeShortString<50>("THE BOARD");
   ShortString<50> title = MakeShortString<50>(kTitle);
-  ComposeHeading(lines, DefaultColorSlots(), name, title);
+  ComposeHeading(lines, DefaultColorSlots(), &name, &title);
 
   std::string indent = Spaces(28);
   EXPECT_EQ(lines.line[1].view(),
@@ -78,7 +78,7 @@ TEST(ComposeHeadingTest, EmptiesLinesUpToElevenAndNoFurther) {
   for (int i = 1; i <= kDisplayLineCount; ++i) Assign(lines.line[i], "earlier page");
   ShortString<50> name;
   ShortString<50> title;
-  ComposeHeading(lines, DefaultColorSlots(), name, title);
+  ComposeHeading(lines, DefaultColorSlots(), &name, &title);
   for (int i = 4; i <= 11; ++i) EXPECT_EQ(lines.line[i].length, 0) << "line " << i;
   for (int i = 12; i <= kDisplayLineCount; ++i) {
     EXPECT_EQ(lines.line[i].view(), "earlier page") << "line " << i;
@@ -94,7 +94,7 @@ TEST(ComposeHeadingTest, TakesFrameTitleAndLineEndFromTheSlots) {
   DisplayLines lines;
   ShortString<50> name = MakeShortString<50>("X");
   ShortString<50> title = MakeShortString<50>("Y");
-  ComposeHeading(lines, colors, name, title);
+  ComposeHeading(lines, colors, &name, &title);
 
   std::string indent = Spaces(36);
   EXPECT_EQ(lines.line[1].view(), "@CLS@@NOPAUSE@" + indent + "@1B@\xD5\xCD\xCD\xCD\xB8@07@");

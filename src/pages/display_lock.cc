@@ -2,7 +2,7 @@
 
 namespace quorveln {
 
-DosStatus LockDisplayFiles(HeldLock& lock) { return LockFile(kHostLockName, lock); }
+DosStatus LockDisplayFiles(HeldLock* lock) { return LockFile(kHostLockName, lock); }
 
 DosStatus UnlockDisplayFiles(HeldLock& lock) { return UnlockFile(lock); }
 

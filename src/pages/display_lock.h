@@ -18,7 +18,7 @@ namespace quorveln {
 
 /// Waits for the display-file lock and holds it in `lock`; the failure of the lock file's open,
 /// create or lock.
-DosStatus LockDisplayFiles(HeldLock& lock);
+DosStatus LockDisplayFiles(HeldLock* lock);
 
 /// Lets go of the lock; the status of the close.
 DosStatus UnlockDisplayFiles(HeldLock& lock);

@@ -108,7 +108,7 @@ std::string ComposeFrameBottomLine(const PageFrame& frame, const ColorSlots& col
 void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& grid,
                  const ColorSlots& colors, ShortString<50> name, ShortString<50> title) {
   const PageFrame& frame = layout.frame;
-  HeadingLayout heading = ComposeHeading(lines, colors, name, title);
+  HeadingLayout heading = ComposeHeading(lines, colors, &name, &title);
   int line = 4;
   Assign(lines.line[line++], ComposeFrameTopLine(frame, colors, heading));
   for (int i = 0; i < layout.heading_lines; ++i) {

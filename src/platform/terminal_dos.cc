@@ -36,15 +36,15 @@ VideoBuffer g_buffer;
 uint8_t g_page = 0;  // the display page on show, whose cursor we move
 
 // INT 10h with AX, CX and ES:DI, which come back as the handler left them.
-void CallVideoWithBuffer(uint16_t ax, uint16_t cx, VideoBuffer& buffer) {
-  uint16_t segment = buffer.segment;
-  uint16_t offset = buffer.offset;
+void CallVideoWithBuffer(uint16_t ax, uint16_t cx, VideoBuffer* buffer) {
+  uint16_t segment = buffer->segment;
+  uint16_t offset = buffer->offset;
   asm volatile(
       "pushw %%es\n\tmovw %w[segment], %%es\n\tint $0x10\n\tmovw %%es, %w[segment]\n\tpopw %%es"
       : "+a"(ax), "+c"(cx), [segment] "+d"(segment), "+D"(offset)
       :
       : "bx", "si", "cc", "memory");
-  buffer = {segment, offset};
+  *buffer = {segment, offset};
 }
 
 // The segment of the text screen in the current video mode, or 0 when it is no 80-column text
@@ -66,7 +66,7 @@ uint16_t TextScreenSegment(uint8_t* page) {
 
 void NotifyChange(uint16_t offset, uint16_t count) {
   VideoBuffer changed = {g_buffer.segment, offset};
-  CallVideoWithBuffer(0xFF00, count, changed);
+  CallVideoWithBuffer(0xFF00, count, &changed);
 }
 
 uint16_t CellWord(uint8_t ch, uint8_t attribute) {
@@ -92,7 +92,7 @@ bool OpenTerminal() {
   uint16_t segment = TextScreenSegment(&g_page);
   if (segment == 0) return false;
   g_buffer = {segment, PeekFarWord(kBiosDataSegment, kPageStartOffset)};
-  CallVideoWithBuffer(0xFE00, 0, g_buffer);
+  CallVideoWithBuffer(0xFE00, 0, &g_buffer);
   return true;
 }
 

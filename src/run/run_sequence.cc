@@ -80,18 +80,18 @@ RunFailure MakeBulletins(Console& console) {
   auto values = std::make_unique<RunValues>();
   RunValues& run = *values;
   if (RunFailure failure = ReadConfigFile(&run.config); failure.failed()) return failure;
-  RunFailure read = ReadHostConfig(run.config.host_config_dir.view(), run.host_config_record);
+  RunFailure read = ReadHostConfig(run.config.host_config_dir.view(), &run.host_config_record);
   if (read.failed()) return read;
-  read = ReadHostStats(run.host_config_record, run.host_stats_record);
+  read = ReadHostStats(run.host_config_record, &run.host_stats_record);
   if (read.failed()) return read;
   HostStatistics stats = DecodeHostStats(run.host_stats_record);
   ShowSummary(console, run.config.period_name, stats);
   RunFailure counted =
-      UpdateNewUserTally(run.new_user_count, run.config.activity_dir.view(), &run.scan_resume);
+      UpdateNewUserTally(run.config.activity_dir.view(), &run.new_user_count, &run.scan_resume);
   if (counted.failed()) return counted;
-  if (RunFailure failure = ReadColorFile(run.color_slots); failure.failed()) return failure;
+  if (RunFailure failure = ReadColorFile(&run.color_slots); failure.failed()) return failure;
   HeldLock display_lock;
-  if (DosStatus locked = LockDisplayFiles(display_lock); locked.failed()) {
+  if (DosStatus locked = LockDisplayFiles(&display_lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
   }
   RunFailure made = MakeTotalsBulletin(run, stats);

@@ -64,23 +64,23 @@ RunFailure PutTempFileInPlace() {
 
 }  // namespace
 
-RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir,
+RunFailure UpdateNewUserTally(std::string_view activity_dir, uint16_t* new_user_count,
                               ScanResume* resume) {
   uint16_t current_month = GetDate().month;
   uint16_t temp_error = 0;
   HeldLock lock;
-  if (DosStatus locked = LockFile(kHostLockName, lock); locked.failed()) {
+  if (DosStatus locked = LockFile(kHostLockName, &lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
   }
-  new_user_count = 0;
-  RunFailure failure = ReadTally(new_user_count, current_month, &temp_error);
-  if (!failure.failed()) failure = ScanActivityLog(new_user_count, activity_dir, resume);
+  *new_user_count = 0;
+  RunFailure failure = ReadTally(current_month, new_user_count, &temp_error);
+  if (!failure.failed()) failure = ScanActivityLog(activity_dir, new_user_count, resume);
   // A QUORVELN.TMP that is there but cannot be opened may be the only copy of the count, and the
   // replace would write over it. The run ends before the replace, after the scan: a run has
   // always met such a file only when it came to create the temporary, so the scan's own
   // failures (a missing log) are still the ones logged.
   if (!failure.failed() && temp_error != 0) failure = RunTimeError(temp_error, kTallyTempName);
-  if (!failure.failed()) failure = WriteTally(new_user_count, current_month);
+  if (!failure.failed()) failure = WriteTally(*new_user_count, current_month);
   // On a failure the lock lets go as it goes out of scope.
   if (failure.failed()) return failure;
   return RunTimeErrorUnless0(UnlockFile(lock).code, kHostLockName);
@@ -116,8 +116,8 @@ RunFailure ReadStoredTally(StoredTally* stored) {
   return Succeeded();
 }
 
-RunFailure ReadTally(uint16_t& count, uint16_t current_month, uint16_t* temp_open_error) {
-  count = 0;
+RunFailure ReadTally(uint16_t current_month, uint16_t* count, uint16_t* temp_open_error) {
+  *count = 0;
   StoredTally stored;
   if (RunFailure read = ReadStoredTally(&stored); read.failed()) return read;
   *temp_open_error = stored.temp_open_error;
@@ -126,13 +126,12 @@ RunFailure ReadTally(uint16_t& count, uint16_t current_month, uint16_t* temp_ope
     // temporary is left for this run's replace to overwrite.
     if (RunFailure put = PutTempFileInPlace(); put.failed()) return put;
   }
-  count = stored.found && stored.month == current_month ? stored.count : 0;
+  *count = stored.found && stored.month == current_month ? stored.count : 0;
   return Succeeded();
 }
 
-RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir, ScanResume* resume) {
-  ShortString<3> node_text = MakeShortString<3>(GetEnvironment("WCNODEID"));
-  PadNodeNumber(node_text);
+RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count, ScanResume* resume) {
+  ShortString<3> node_text = PadNodeNumber(MakeShortString<3>(GetEnvironment("WCNODEID")));
   std::string path = Concat({activity_dir, kActivityLogPrefix, node_text.view()});
 
   SharedTextFile log;
@@ -155,7 +154,7 @@ RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir, ScanR
   }
   if (DosStatus closed = CloseShared(log); closed.failed()) return RunTimeError(closed.code, path);
   // Stops at the top rather than wrapping to an empty month.
-  if (state.new_user && count < kMaxCount) ++count;
+  if (state.new_user && *count < kMaxCount) ++*count;
   return Succeeded();
 }
 
@@ -189,9 +188,10 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month) {
   return PutTempFileInPlace();
 }
 
-void PadNodeNumber(ShortString<3>& node_text) {
+ShortString<3> PadNodeNumber(ShortString<3> node_text) {
   if (node_text.length == 0) Assign(node_text, "001");
   while (node_text.length < 3) Assign(node_text, Concat({"0", node_text.view()}));
+  return node_text;
 }
 
 }  // namespace quorveln

@@ -45,13 +45,13 @@ inline constexpr std::string_view kNewUserMarker = "      * New user a";
 inline constexpr int kMarkerLength = 18;
 
 /// Reads the tally, counts this run's caller when new and writes the tally back, all under the
-/// tally lock. On return `new_user_count` holds the current month's count. The activity log is
+/// tally lock. On return `*new_user_count` holds the current month's count. The activity log is
 /// `activity_dir` + "ACTIVITY." + the node number. A log that cannot be opened is a logged
 /// failure, any other failed file operation the run-time error; either way QUORVELN.DAT is left
 /// as it was. The lock is let go of on every road. The scan goes on from where the node's last
 /// run stopped when QUORVELN.SCN allows it (tally/scan_resume.h); with `resume`, where this one
 /// stopped is given there for the run to record.
-RunFailure UpdateNewUserTally(uint16_t& new_user_count, std::string_view activity_dir,
+RunFailure UpdateNewUserTally(std::string_view activity_dir, uint16_t* new_user_count,
                               ScanResume* resume = nullptr);
 
 /// The record a run starts from, as it is stored now.
@@ -71,7 +71,7 @@ struct StoredTally {
 /// QUORVELN.TMP that cannot be opened is told in `temp_open_error`.
 RunFailure ReadStoredTally(StoredTally* stored);
 
-/// The stored count, or 0 when there is no tally file or it holds another month than
+/// The stored count in `*count`, or 0 when there is no tally file or it holds another month than
 /// `current_month`. When QUORVELN.DAT is missing and QUORVELN.TMP holds a whole record, an
 /// earlier run stopped in its replace: QUORVELN.TMP is renamed to QUORVELN.DAT first and read
 /// as the tally. A tally file that is there but cannot be opened, or is shorter than one record
@@ -79,13 +79,13 @@ RunFailure ReadStoredTally(StoredTally* stored);
 /// be opened, QUORVELN.DAT being missing, gives the count 0 and its DOS error in
 /// `*temp_open_error` (0 otherwise), for the caller to end the run with before it replaces the
 /// tally.
-RunFailure ReadTally(uint16_t& count, uint16_t current_month, uint16_t* temp_open_error);
+RunFailure ReadTally(uint16_t current_month, uint16_t* count, uint16_t* temp_open_error);
 
-/// Adds 1 to `count` when the last call in this node's activity log was a new user's. The node
+/// Adds 1 to `*count` when the last call in this node's activity log was a new user's. The node
 /// is named by WCNODEID. A log that cannot be opened is the logged failure "Error reading ", the
 /// path and "."; a failed read or close is the run-time error. The scan goes on from the node's
 /// resume record when it holds, and with `resume` gives where it stopped.
-RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir,
+RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count,
                            ScanResume* resume = nullptr);
 
 /// Replaces QUORVELN.DAT with one record of `count` and `current_month`, in the three steps
@@ -93,7 +93,7 @@ RunFailure ScanActivityLog(uint16_t& count, std::string_view activity_dir,
 /// new one in QUORVELN.TMP when the failure came after QUORVELN.DAT was removed.
 RunFailure WriteTally(uint16_t count, uint16_t current_month);
 
-/// Makes the node number three characters: "" becomes "001", a shorter one gets "0" in front.
-void PadNodeNumber(ShortString<3>& node_text);
+/// The node number made three characters: "" becomes "001", a shorter one gets "0" in front.
+ShortString<3> PadNodeNumber(ShortString<3> node_text);
 
 }  // namespace quorveln
