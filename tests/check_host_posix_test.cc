@@ -288,6 +288,25 @@ TEST_F(CheckHostTest, NamesWhatMakesASuccessfulRunPublishWrongBulletins) {
        {"cannot write QUORVELN.ERR (it is a directory", "run-time error 5 instead"},
        nullptr,
        ""},
+      {{"error-log-read-only",
+        [](const std::string& dir) {
+          WriteWholeFile(dir + "/QUORVELN.ERR", "");
+          fs::permissions(dir + "/QUORVELN.ERR", fs::perms::owner_read | fs::perms::group_read);
+          fs::remove(dir + "/logs/ACTIVITY.003");
+        },
+        kNode3, "warning: the run would log \"Error reading logs/ACTIVITY.003.\"", 1},
+       {"cannot write QUORVELN.ERR (it is read-only", "run-time error 5 instead"},
+       nullptr,
+       ""},
+      {{"temporary-read-only",
+        [](const std::string& dir) {
+          WriteWholeFile(dir + "/QUORVELN.TMP", "");
+          fs::permissions(dir + "/QUORVELN.TMP", fs::perms::owner_read | fs::perms::group_read);
+        },
+        kNode3, "warning: QUORVELN.TMP is a read-only file", 1},
+       {},
+       nullptr,
+       ""},
       {{"display-file-without-name",
         [](const std::string& dir) {
           WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "TOTALS.BBS"});

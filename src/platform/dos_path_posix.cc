@@ -104,7 +104,10 @@ void DescribeEntry(DosPathReport& report) {
   if (stat(report.native.c_str(), &st) == 0) {
     report.is_directory = S_ISDIR(st.st_mode);
     report.size = report.is_directory ? 0 : static_cast<uint64_t>(st.st_size);
-    report.writable = access(report.native.c_str(), W_OK) == 0;
+    // A file nobody may write to is read-only to the run, also for root, whom access() lets
+    // through.
+    bool read_only = S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+    report.writable = !read_only && access(report.native.c_str(), W_OK) == 0;
     return;
   }
   size_t slash = report.native.find_last_of('/');
