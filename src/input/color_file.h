@@ -13,14 +13,14 @@ namespace quorveln {
 
 inline constexpr std::string_view kColorFileName = "QuorVeln.CLR";
 
-/// Overwrites the seven slots from the colour file. A file that cannot be opened is no failure:
-/// the slots keep their values. A failed read is the logged failure "Invalid parameters
-/// specified in QUORVELN.CLR." (the slots read before it keep their new values); a failed close
-/// is the run-time error.
+/// Overwrites the seven slots from the colour file. A file that cannot be opened is not a
+/// failure: the slots keep their values. A failed read is the logged failure "Invalid parameters
+/// specified in QUORVELN.CLR." (slots read before it keep their new values); a failed close is
+/// the run-time error.
 ///
-/// The slots take what the text-file rules give, unchecked: an empty line gives a carriage
-/// return (13) and the skip after it passes the next line as well; past the end of the file
-/// every slot gets Ctrl-Z (26).
+/// The slots take whatever the text-file rules give, unchecked: an empty line gives a carriage
+/// return (13), and the skip after it passes over the next line as well; past the end of the
+/// file every slot gets Ctrl-Z (26).
 RunFailure ReadColorFile(ColorSlots* slots);
 
 }  // namespace quorveln

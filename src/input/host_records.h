@@ -1,5 +1,6 @@
 #pragma once
-// The host's own records, read only, first record of each file:
+// The host's own records. Only the first record of each file is read, and the files are never
+// written:
 //
 // MAKEWILD.DAT, the host's main configuration, records of kHostConfigRecordSize bytes:
 //   offset 231  length byte, then that many CP437 bytes: the directory of
@@ -15,8 +16,8 @@
 //   offset 59  uint16  downloads in the period
 //   offset 61  uint16  uploads in the period
 //
-// Every other byte is left uninterpreted. A file shorter than one record is no failure: its
-// bytes fill the front of the buffer and the rest stay zero.
+// All other bytes are ignored. A file shorter than one record is not a failure: its bytes fill
+// the start of the buffer and the rest stay zero.
 
 #include <cstdint>
 #include <string>
@@ -51,20 +52,20 @@ struct HostStatsRecord {
   uint8_t bytes[kHostStatsRecordSize];
 };
 
-/// Reads the first record of `host_config_dir` + "MAKEWILD.DAT", opened read-only with others
-/// allowed to read and write it. A failed open is the logged failure of the directory as given
-/// followed by "MAKEWILD.DAT not found.", a failed read that of "Error reading ", the directory
-/// and "MAKEWILD.DAT."; a failed close is the run-time error.
+/// Reads the first record of `host_config_dir` + "MAKEWILD.DAT", opened read-only and letting
+/// others read and write it. If the open fails, the logged failure is the directory as given
+/// followed by "MAKEWILD.DAT not found."; if the read fails, it is "Error reading ", the
+/// directory and "MAKEWILD.DAT."; a failed close is the run-time error.
 RunFailure ReadHostConfig(std::string_view host_config_dir, HostConfigRecord* record);
 
-/// The directory of NODEINFO.DAT, exactly as stored.
+/// Returns the directory of NODEINFO.DAT exactly as stored.
 std::string NodeInfoDir(const HostConfigRecord& record);
 
-/// As ReadHostConfig, for NodeInfoDir(config) + "NODEINFO.DAT", with that directory in the
+/// Like ReadHostConfig, for NodeInfoDir(config) + "NODEINFO.DAT", with that directory in the
 /// messages.
 RunFailure ReadHostStats(const HostConfigRecord& config, HostStatsRecord* record);
 
-/// The eight statistics of the record.
+/// Decodes the record's eight statistics.
 HostStatistics DecodeHostStats(const HostStatsRecord& record);
 
 }  // namespace quorveln

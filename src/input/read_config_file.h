@@ -1,7 +1,7 @@
 #pragma once
-// QUORVELN.CFG in the current directory: six text lines, in the order of kConfigFields, each cut
-// at its capacity with the rest of its line skipped. Missing lines are empty values. Directories
-// are plain prefixes, used as written.
+// QUORVELN.CFG in the current directory holds six text lines, in the order of kConfigFields.
+// Each value is cut at its capacity and the rest of its line is skipped. A missing line is an
+// empty value. Directories are plain prefixes, used as written.
 
 #include <cstdint>
 #include <string>
@@ -36,12 +36,12 @@ enum ConfigLine : uint8_t {
 
 struct ConfigField {
   uint8_t line;           // 1 to 6, as the sysop counts them
-  std::string_view name;  // what the line means, as --check tells it
-  uint8_t capacity;       // the characters kept, that of the Configuration field
+  std::string_view name;  // what the line means, as --check names it
+  uint8_t capacity;       // characters kept: the capacity of the Configuration field
   bool upper_cased;       // stored upper-cased
 };
 
-// One row a line, in the file's order; the capacities are those of the fields they fill.
+// One row per line, in the file's order.
 inline constexpr ConfigField kConfigFields[kConfigLines] = {
     {1, "board name", decltype(Configuration::bbs_name)::capacity(), false},
     {2, "period name", decltype(Configuration::period_name)::capacity(), false},
@@ -60,19 +60,20 @@ static_assert(
     }(),
     "the rows follow the file's lines");
 
-/// The value of one line as the configuration holds it.
+/// Returns the value of one line as stored in `config`.
 std::string_view ConfigValue(const Configuration& config, ConfigLine line);
 
-/// The six lines as the file holds them, for `quorveln --check`: each up to its carriage
-/// return or Ctrl-Z, kept to its first kConfigLineKept characters.
+/// The six lines as written in the file, for `quorveln --check`: each up to its carriage
+/// return or Ctrl-Z, cut to its first kConfigLineKept characters.
 inline constexpr int kConfigLineKept = 1024;
 struct ConfigFileLines {
   std::string text[kConfigLines];
 };
 
-/// Reads the six values into `config`, and the whole lines into `lines` when it is given. A file
-/// that cannot be opened is the logged failure "Configuration file not found."; a read that fails,
-/// "Invalid parameters specified in configuration file."; a failing close, the run-time error.
+/// Reads the six values into `config`, and the whole lines into `lines` if it is given. If the
+/// file cannot be opened, the logged failure is "Configuration file not found."; if a read
+/// fails, it is "Invalid parameters specified in configuration file."; a failed close is the
+/// run-time error.
 RunFailure ReadConfigFile(Configuration* config, ConfigFileLines* lines = nullptr);
 
 }  // namespace quorveln

@@ -1,7 +1,7 @@
 #pragma once
-// Where each node's last run stopped reading its activity log, so that the next run reads only
-// what the host has written since: QUORVELN.SCN in the current directory, one record of 128
-// bytes per node, little-endian, in any order:
+// Records where each node's last run stopped reading its activity log, so that the next run
+// reads only what the host has written since. The file is QUORVELN.SCN in the current
+// directory: one record of 128 bytes per node, little-endian, in any order:
 //   offset   0   4  "QVSC"
 //   offset   4   1  version, 1
 //   offset   5   3  the node text
@@ -17,11 +17,11 @@
 //   offset 122   2  zero
 //   offset 124   4  checksum: FNV-1a of bytes 0 to 123
 //
-// The file is a cache and never the truth. A record is believed only when it is whole, of this
-// version, for the same node and path, the log is at least as long as what was scanned and its
-// fingerprinted bytes are unchanged; anything else, a failure to read or write the file
-// included, means the whole log is scanned, as if there were no file. Deleting it is always
-// safe. It cannot see an edit in place, of the same length, before the last 4096 bytes read.
+// The file is only a cache. A record is trusted only if it is whole, of this version and for the
+// same node and path, the log is at least as long as what was scanned, and the fingerprinted
+// bytes are unchanged. In every other case, including a failure to read or write the file, the
+// whole log is scanned as if there were no file, so deleting it is always safe. It cannot detect
+// an edit that keeps the log's length and lies before the last 4096 bytes read.
 
 #include <cstdint>
 #include <string>
@@ -35,14 +35,14 @@ namespace quorveln {
 
 inline constexpr std::string_view kScanResumeFileName = "QUORVELN.SCN";
 inline constexpr uint16_t kScanResumeRecordSize = 128;
-// The records a run looks through: more nodes than any host has, and a bound on the time a
+// The most records a run looks through: more nodes than any host has, and a limit on the time a
 // damaged or foreign file can cost.
 inline constexpr uint16_t kMaxScanResumeRecords = 1024;
 inline constexpr uint16_t kFingerprintSpan = 4096;
 
 /// What a run leaves for the next one on its node.
 struct ScanResume {
-  bool known = false;  // the rest holds a stop worth recording
+  bool known = false;  // the other fields hold a stop worth recording
   ShortString<3> node;
   std::string path;
   LogScanState state;
@@ -52,24 +52,25 @@ struct ScanResume {
 /// FNV-1a of `size` bytes, continuing from `hash` (2166136261 to start).
 uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size);
 
-/// The fingerprint of the `kFingerprintSpan` bytes of the log open on `log` that end at `end`
-/// (all of them, when fewer); false when a seek or read fails or finds fewer bytes.
+/// Computes the fingerprint of the `kFingerprintSpan` bytes of the log open on `log` that end at
+/// `end` (or of all bytes before `end`, if there are fewer). Returns false if a seek or read
+/// fails or returns fewer bytes than expected.
 bool FingerprintLog(DosHandle log, FilePosition end, uint32_t* fingerprint);
 
-/// The 128 bytes of `resume`'s record.
+/// Writes `resume` as a 128-byte record into `record`.
 void EncodeScanResume(const ScanResume& resume, uint8_t* record);
 
-/// The record in `record` when it is whole and of this version; false otherwise.
+/// Decodes `record` into `*resume` if it is whole and of this version; returns false otherwise.
 bool DecodeScanResume(const uint8_t* record, ScanResume* resume);
 
-/// Where the scan of the log at `path`, open on `log`, may go on from: the stop of `node`'s
-/// record in QUORVELN.SCN when it holds for the log as it is now; a fresh start otherwise, and
-/// whenever a call on the way fails. The log's position is left anywhere.
+/// Returns where the scan of the log at `path`, open on `log`, may resume: the stop in `node`'s
+/// record in QUORVELN.SCN if that record is valid for the log as it is now, and a fresh start
+/// otherwise, including when any call fails. The log's position is left undefined.
 LogScanState FindScanResume(std::string_view node, std::string_view path, DosHandle log);
 
-/// Puts `resume` in its node's record of QUORVELN.SCN: over that record, in place, or over a
-/// damaged one, or after the last. Nothing is reported: the record only ever saves work, so a
-/// failure costs the next run one whole scan.
+/// Stores `resume` in QUORVELN.SCN: over its node's existing record, or over a damaged record,
+/// or after the last one. Failures are not reported: the record only saves work, so a failure
+/// costs the next run one full scan.
 void SaveScanResume(const ScanResume& resume);
 
 }  // namespace quorveln
