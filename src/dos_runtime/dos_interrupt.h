@@ -1,6 +1,6 @@
 #pragma once
-// The one way into DOS and the BIOS: a software interrupt with the registers the call takes.
-// Real mode, so every pointer handed over is an offset in our data segment (DS = ES = SS).
+// The only way into DOS and the BIOS: a software interrupt with the registers the call takes.
+// This is real mode, so every pointer passed is an offset in our data segment (DS = ES = SS).
 
 #include <cstdint>
 
@@ -15,8 +15,8 @@ struct DosRegisters {
   uint16_t di = 0;
 };
 
-/// INT 21h with `regs`, which come back as DOS left them. True when DOS cleared the carry flag
-/// (success); on failure AX holds the DOS error code.
+/// Calls INT 21h with `regs` and returns them as DOS left them. Returns true if DOS cleared the
+/// carry flag (success); on failure AX holds the DOS error code.
 bool CallDos(DosRegisters& regs);
 
 /// Offsets of our data segment as the 16-bit values DOS takes in DX, SI and DI.
@@ -24,10 +24,12 @@ inline uint16_t NearOffset(const void* pointer) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
-/// Writes `count` bytes to a DOS handle, ignoring failures: for the runtime's last words.
+/// Writes `count` bytes to a DOS handle, ignoring failures; used for the runtime's last
+/// messages before it exits.
 void WriteToHandle(uint16_t handle, const char* bytes, uint16_t count);
 
-/// Writes `count` bytes to a DOS handle; false when DOS refused or wrote fewer (a full disk).
+/// Writes `count` bytes to a DOS handle; returns false if DOS refused or wrote fewer (a full
+/// disk).
 bool WriteHandleFully(uint16_t handle, const char* bytes, uint16_t count);
 
 /// Ends the process with `exit_code` (function 4Ch); nothing runs after it.

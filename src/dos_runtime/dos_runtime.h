@@ -1,6 +1,6 @@
 #pragma once
-// What the freestanding DOS runtime offers the DOS platform files beyond the C++ language:
-// where the program came from and how it ends.
+// What the freestanding DOS runtime provides to the DOS platform files beyond the C++ language:
+// where the program was started from and how it ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,8 @@ uint16_t ProgramSegmentPrefix();
 /// `exit_code`, running nothing registered with atexit: for failures of the runtime itself.
 [[noreturn]] void AbandonProgram(const char* message, uint8_t exit_code);
 
-/// Called by FinishProgram with the most of the heap and of the stack the run used, in bytes.
-/// The program's own does nothing; a measuring build links one that writes them down.
+/// Called by FinishProgram with the peak heap and stack use of the run, in bytes. The program's
+/// own version does nothing; a measuring build links one that records them.
 void ReportMemoryUse(size_t heap_peak, size_t heap_size, size_t stack_peak, size_t stack_size);
 
 }  // namespace quorveln

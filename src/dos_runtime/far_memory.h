@@ -1,6 +1,6 @@
 #pragma once
-// Memory outside our data segment: the PSP, the environment block, the text screen. Reached
-// through FS, which the compiler never uses, so DS, ES and SS stay ours.
+// Access to memory outside our data segment: the PSP, the environment block, the text screen.
+// It goes through FS, which the compiler never uses, so DS, ES and SS keep pointing at our data.
 
 #include <cstdint>
 

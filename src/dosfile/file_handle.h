@@ -1,7 +1,7 @@
 #pragma once
-// An open DOS handle that closes itself when it goes out of scope, the close's status unseen:
-// that is for failure paths, where an earlier failure is the one told. A path whose close
-// matters closes with CloseFileHandle and checks what it gives.
+// An open DOS handle that closes itself when it goes out of scope, ignoring the close's status.
+// That only happens on failure paths, where an earlier failure is the one reported. Code whose
+// close matters calls CloseFileHandle and checks its result.
 
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
@@ -16,13 +16,13 @@ struct FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() {
-    // Only a failure path gets here with a handle; its own failure is the one told.
+    // Only a failure path gets here with a handle, and that path reports its own failure.
     if (value != kNoHandle) (void)Dos().close(value);
   }
 };
 
-/// Closes the handle and gives the close's status; the handle is gone afterwards even when DOS
-/// reports a failure. Nothing happens for kNoHandle.
+/// Closes the handle and returns the close's status; the handle is gone afterwards even if DOS
+/// reports a failure. Does nothing for kNoHandle.
 [[nodiscard]] inline DosStatus CloseFileHandle(FileHandle& handle) {
   if (handle.value == kNoHandle) return {};
   DosHandle closing = handle.value;
@@ -30,7 +30,7 @@ struct FileHandle {
   return Dos().close(closing);
 }
 
-/// Gives the handle up without closing it: the caller or the end of the process owns it now.
+/// Gives up the handle without closing it; the caller, or the end of the process, now owns it.
 [[nodiscard]] inline DosHandle ReleaseFileHandle(FileHandle& handle) {
   DosHandle released = handle.value;
   handle.value = kNoHandle;

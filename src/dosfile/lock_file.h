@@ -1,8 +1,8 @@
 #pragma once
-// Exclusive locks between the runs of a host's nodes, taken on a lock file of the system's own:
-// opened, or created the first time, and never removed, since every run must lock the same
-// file for the lock to mean anything. A lock goes with the handle's close, or with the process
-// when a run ends without letting go of it.
+// Exclusive locks between the runs on a host's nodes, taken on a lock file of the program's own.
+// The file is opened, or created the first time, and never removed, because every run must lock
+// the same file for the lock to work. A lock is released when its handle is closed, or when the
+// process ends if a run never released it.
 
 #include <string_view>
 
@@ -12,24 +12,24 @@
 
 namespace quorveln {
 
-/// The lock of the whole host: the tally's update and the making of the display files each
-/// hold it, one after the other.
+/// The lock for the whole host: the tally update and the writing of the display files each hold
+/// it, one after the other.
 inline constexpr std::string_view kHostLockName = "QUORVELN.LCK";
 
-/// A held lock; it lets go when it goes out of scope, unless kept to the end of the run.
+/// A held lock; it is released when it goes out of scope, unless kept to the end of the run.
 struct HeldLock {
   FileHandle handle;
 };
 
-/// Waits for the lock on `name` and holds it in `lock`; the DOS error of the open, create or
-/// lock that failed, and then nothing is held.
+/// Waits for the lock on `name` and holds it in `lock`. On failure, returns the DOS error of the
+/// open, create or lock that failed, and no lock is held.
 DosStatus LockFile(std::string_view name, HeldLock* lock);
 
-/// Lets go of the lock (nothing when none is held); the status of the close.
+/// Releases the lock (does nothing if none is held) and returns the close's status.
 DosStatus UnlockFile(HeldLock& lock);
 
-/// Keeps the lock to the end of the process, which lets go of it; the handle that holds it, or
-/// kNoHandle when none was held.
+/// Keeps the lock until the process ends, which releases it. Returns the handle that holds it,
+/// or kNoHandle if none was held.
 DosHandle KeepLockToEndOfRun(HeldLock& lock);
 
 }  // namespace quorveln

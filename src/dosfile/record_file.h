@@ -1,6 +1,6 @@
 #pragma once
 // Files of fixed-size records on DOS handles: the host's records and the tally. Every operation
-// that can fail gives its DosStatus and changes nothing else.
+// that can fail returns a DosStatus and changes nothing else.
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@
 
 namespace quorveln {
 
-/// Closes itself when it goes out of scope still open, the close's status unseen.
+/// Closes itself if it goes out of scope still open, ignoring the close's status.
 struct RecordFile {
   std::string name;
   DosHandle handle = kNoHandle;
@@ -19,7 +19,7 @@ struct RecordFile {
   RecordFile() = default;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
-  // A file still open here is on a failure path, whose own failure is the one told.
+  // A file still open here is on a failure path, and that path reports its own failure.
   ~RecordFile() {
     if (handle != kNoHandle) (void)Dos().close(handle);
   }
@@ -30,17 +30,17 @@ void AssignRecord(RecordFile& file, std::string_view name, uint16_t record_size)
 DosStatus OpenRecordFile(RecordFile& file, uint8_t mode);
 /// Creates the file anew; an existing one is cut to length 0.
 DosStatus CreateRecordFile(RecordFile& file);
-/// Reads up to `count` records and gives in `*whole` the number of whole records read: a short
-/// file is no failure, its bytes fill the front of `buffer`. A failing read is kDosDiskRead.
+/// Reads up to `count` records and sets `*whole` to the number of whole records read. A short
+/// file is not a failure: its bytes fill the start of `buffer`. A failed read is kDosDiskRead.
 DosStatus ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count, uint32_t* whole);
 /// Reads exactly `count` records; fewer bytes than that is kDosDiskRead.
 DosStatus ReadRecords(RecordFile& file, void* buffer, uint32_t count);
 /// Writes `count` records; a failed or short write is kDosDiskWrite.
 DosStatus WriteRecords(RecordFile& file, const void* buffer, uint32_t count);
-/// Writes what has been written to the file out to the disk (DOS's commit); a failure is
-/// kDosDiskWrite, as a failed write is.
+/// Flushes what has been written to the file out to the disk (DOS's commit); a failure is
+/// kDosDiskWrite, like a failed write.
 DosStatus CommitRecord(RecordFile& file);
-/// Closes the handle; the file is closed afterwards even when DOS reports a failure.
+/// Closes the handle; the file counts as closed afterwards even if DOS reports a failure.
 DosStatus CloseRecord(RecordFile& file);
 
 }  // namespace quorveln

@@ -1,19 +1,19 @@
 #pragma once
-// A line-oriented text file on DOS handles, for files that other nodes of the host hold open:
-// the activity logs it reads, the display files it rewrites or appends to. Every transfer goes
-// through the object's 128-byte buffer: one DOS read per 128 bytes read, one DOS write per 128
-// bytes written and one more at the close.
+// A line-oriented text file on DOS handles, for files that other nodes of the host may hold open:
+// the activity logs it reads and the display files it rewrites or appends to. Every transfer
+// goes through the object's 128-byte buffer: one DOS read per 128 bytes read, one DOS write per
+// 128 bytes written, and one more at the close.
 //
-// Reading opens read-only and denies nobody anything; rewriting creates the file; appending
-// opens it read and write in compatibility mode.
+// Reading opens the file read-only and denies others nothing; rewriting creates the file;
+// appending opens it for reading and writing in compatibility mode.
 //
-// Text rules: a carriage return ends a line and one line feed directly after it belongs to the
+// Text rules: a carriage return ends a line, and one line feed directly after it is part of the
 // line end; a lone line feed is an ordinary character; Ctrl-Z or the physical end ends the text.
 //
-// Every operation that can fail gives its DosStatus: the DOS error code for a failed open,
-// kDosDiskRead for a failed read, kDosDiskWrite for a failed or short write, kDosNotAssigned to
-// kDosNotOpenForOutput for misuse. After a failed transfer the data counts as ended: reads give
-// nothing more and writes, the close's included, write nothing more.
+// Every operation that can fail returns a DosStatus: the DOS error code for a failed open,
+// kDosDiskRead for a failed read, kDosDiskWrite for a failed or short write, and kDosNotAssigned
+// to kDosNotOpenForOutput for misuse. After a failed transfer the data is treated as ended:
+// reads return nothing more, and writes (including the close's) write nothing more.
 
 #include <cstdint>
 #include <string>
@@ -35,13 +35,13 @@ struct SharedTextFile {
   SharedMode mode = SharedMode::kUnassigned;
   uint16_t buffer_pos = 0;       // input: next byte to hand out; output: bytes waiting
   uint16_t buffer_end = 0;       // input: valid bytes in the buffer
-  bool transfer_failed = false;  // a DOS read or write failed: no more data either way
+  bool transfer_failed = false;  // a DOS read or write failed: no more data in either direction
   uint8_t buffer[kSharedBufferSize] = {};
   std::string name;  // the DOS path, whole
   SharedTextFile() = default;
   SharedTextFile(const SharedTextFile&) = delete;
   SharedTextFile& operator=(const SharedTextFile&) = delete;
-  // A file still open here is on a failure path, whose own failure is the one told.
+  // A file still open here is on a failure path, and that path reports its own failure.
   ~SharedTextFile() {
     if (handle != kNoHandle) (void)Dos().close(handle);
   }
@@ -56,23 +56,23 @@ void AssignShared(SharedTextFile& file, std::string_view name);
 DosStatus OpenSharedForReading(SharedTextFile& file);
 /// Creates the file, cutting an existing one to length 0; failures as for OpenSharedForReading.
 DosStatus CreateSharedText(SharedTextFile& file);
-/// Opens the file for writing after its text, creating it when it is not there (an open that
-/// fails for any other reason gives its DOS code and leaves the file as it was). The text
-/// ends at the first Ctrl-Z of the file's last 128-byte block, or at the physical end when that
-/// block holds none; the file is cut there. Failures as for OpenSharedForReading.
+/// Opens the file for writing after its text, creating it if it does not exist (an open that
+/// fails for any other reason returns its DOS code and leaves the file unchanged). The text ends
+/// at the first Ctrl-Z in the file's last 128-byte block, or at the physical end if that block
+/// has none; the file is cut there. Failures as for OpenSharedForReading.
 DosStatus OpenSharedForAppending(SharedTextFile& file);
 
-/// The next line's first `max` characters (max 1 to 255; others are brought into that range)
-/// into `line`; the rest of the line and its line end are skipped.
+/// Reads the next line's first `max` characters into `line` (`max` is clamped to 1 to 255); the
+/// rest of the line and its line end are skipped.
 DosStatus ReadLine(SharedTextFile& file, int max, std::string* line);
-/// Whether no character is left before Ctrl-Z or the end of the file.
+/// Sets `*at_end` to whether no character is left before Ctrl-Z or the end of the file.
 DosStatus AtEnd(SharedTextFile& file, bool* at_end);
 
 /// Puts the text and CR LF into the buffer, writing each full buffer out.
 DosStatus WriteLine(SharedTextFile& file, std::string_view text);
 
-/// Writes out what is buffered and closes the handle, which happens even when the write failed;
-/// the first failure is the status. kDosNotOpen when the file is not open.
+/// Writes out what is buffered and closes the handle, even if the write failed; returns the
+/// first failure, or kDosNotOpen if the file is not open.
 DosStatus CloseShared(SharedTextFile& file);
 
 }  // namespace quorveln

@@ -1,9 +1,9 @@
 #pragma once
-// Terminal cells as an ANSI terminal of at least 80 by 25 draws them: a cursor move where the
-// terminal's cursor is not already on the cell, an SGR colour change where the colours differ,
-// and the CP437 glyph as UTF-8. The attribute in force at start (light grey on black) is drawn
-// in the terminal's own default colours (SGR 0), so that restoring it, and clearing the screen
-// after, leaves the terminal as the user had it.
+// Draws terminal cells on an ANSI terminal of at least 80 by 25: a cursor move if the cursor is
+// not already on the cell, an SGR colour change if the colours differ, and the CP437 glyph as
+// UTF-8. The starting attribute (light grey on black) is drawn in the terminal's own default
+// colours (SGR 0), so that restoring it and then clearing the screen leaves the terminal as the
+// user had it.
 
 #include <cstdint>
 #include <string>
@@ -12,10 +12,10 @@
 
 namespace quorveln {
 
-/// Where the terminal's cursor is not known, or its colours, the next cell states them afresh.
+/// Marks the cursor position or colours as unknown; the next cell then sets them explicitly.
 inline constexpr int kAnsiUnknown = -1;
 
-/// What the terminal has been sent and not yet been given, and what it is known to show.
+/// The bytes prepared for the terminal but not yet written, and what it is known to show.
 struct AnsiTerminal {
   int row = kAnsiUnknown;
   int column = kAnsiUnknown;
@@ -23,7 +23,7 @@ struct AnsiTerminal {
   std::string pending;
 };
 
-/// Appends the bytes that draw `count` cells of `row` from `column` on.
+/// Appends the bytes that draw `count` cells of `row`, starting at `column`.
 void AppendAnsiCells(AnsiTerminal& terminal, int column, int row, const TerminalCell* cells,
                      int count);
 /// Appends the bytes that fill the screen in `attribute` and home the cursor.

@@ -1,6 +1,6 @@
 #pragma once
-// Another program started from this one and waited for, for the DOS program's --check, which
-// is a program of its own beside it. Only the DOS build has it.
+// Starts another program and waits for it to end. The DOS program's --check is a separate
+// program next to it, started this way. Only the DOS build has this.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +16,13 @@ struct ChildOutcome {
 };
 
 /// Writes into `path` the full name of `file_name` in the directory this program was started
-/// from, as DOS wrote this program's own full name after the environment ("C:\QUORVELN\" and
-/// `file_name`); just `file_name`, looked for in the current directory, when DOS wrote none or
-/// the whole would not fit.
+/// from, taken from the full program name DOS writes after the environment ("C:\QUORVELN\" and
+/// `file_name`). If DOS wrote no name or the result would not fit, writes just `file_name`, to
+/// be looked for in the current directory.
 void NameBesideProgram(const char* file_name, char (&path)[kChildPathSize]);
 
-/// Loads and runs the program `path` with an empty command line and this program's
-/// environment, standard handles and all, and waits for its end (function 4Bh, then 4Dh).
+/// Loads and runs the program `path` with an empty command line, this program's environment and
+/// its standard handles, and waits for it to end (function 4Bh, then 4Dh).
 [[nodiscard]] ChildOutcome RunChildProgram(const char* path);
 
 }  // namespace quorveln

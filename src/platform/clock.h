@@ -18,7 +18,7 @@ struct ClockTime {
   uint16_t second = 0;
 };
 
-/// Today's date and the time now: the operating system's, unless a test fixed them.
+/// Today's date and the current time: the operating system's, unless a test has fixed them.
 CalendarDate GetDate();
 ClockTime GetTime();
 
@@ -26,7 +26,8 @@ ClockTime GetTime();
 CalendarDate NativeDate();
 ClockTime NativeTime();
 
-/// GetDate and GetTime give these values for the span of a scope, then what they gave before it.
+/// Makes GetDate and GetTime return these values for the life of a scope, then restores what
+/// they returned before.
 struct ScopedFixedClock {
   ScopedFixedClock(const CalendarDate& fixed_date, const ClockTime& fixed_time);
   ~ScopedFixedClock();

@@ -1,16 +1,16 @@
 #pragma once
-// The DOS error codes, one table for the whole program: what the DOS services give (the POSIX
-// and Windows tables turn their systems' errors into these), and the run-time statuses of our
-// own file layer, 100 and up, for failures that DOS would have hidden or that are misuse.
-// Every operation that can fail hands one back as a DosStatus; 0 is success.
+// The DOS error codes, in one table for the whole program: the codes the DOS services return
+// (the POSIX and Windows tables translate their systems' errors into these), and the run-time
+// statuses of our own file layer, 100 and up, for failures DOS would have hidden and for misuse.
+// Every operation that can fail returns one as a DosStatus; 0 is success.
 
 #include <cstdint>
 #include <string_view>
 
 namespace quorveln {
 
-// Also what function 5Ch (lock) answers when SHARE is not loaded. Its run-time error says
-// "I/O error", as every code without a meaning below does.
+// Also what function 5Ch (lock) returns when SHARE is not loaded. Its run-time error says
+// "I/O error", like every code that has no meaning in the table below.
 inline constexpr uint16_t kDosInvalidFunction = 1;
 inline constexpr uint16_t kDosFileNotFound = 2;
 inline constexpr uint16_t kDosPathNotFound = 3;
@@ -55,7 +55,7 @@ inline constexpr DosErrorMeaning kDosErrorMeanings[] = {
     {kDosNotOpenForOutput, "file not open for output"},
 };
 
-/// What a code means in a few words; "I/O error" for one the table does not name.
+/// Returns a short description of the code; "I/O error" for a code the table does not list.
 constexpr std::string_view DescribeDosError(uint16_t code) {
   for (const DosErrorMeaning& entry : kDosErrorMeanings) {
     if (entry.code == code) return entry.meaning;

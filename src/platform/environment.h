@@ -1,6 +1,6 @@
 #pragma once
-// The value of an environment variable by name, empty when it is not set. GetEnvironment asks
-// the process's environment unless a test installed another reader.
+// The value of an environment variable by name, empty if it is not set. GetEnvironment reads the
+// process's environment unless a test has installed another reader.
 
 #include <string>
 #include <string_view>
@@ -14,7 +14,7 @@ std::string NativeEnvironment(std::string_view name);
 
 using EnvironmentReader = std::string (*)(std::string_view name);
 
-/// Makes `reader` what GetEnvironment asks (tests) and gives the reader it replaces.
+/// Makes GetEnvironment use `reader` (for tests) and returns the reader it replaces.
 EnvironmentReader InstallEnvironmentReader(EnvironmentReader reader);
 
 }  // namespace quorveln

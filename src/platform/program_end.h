@@ -7,8 +7,8 @@ namespace quorveln {
 
 [[noreturn]] void EndProgram(int exit_code);
 
-/// Writes `line` and the system's line end to standard error; a failure goes unnoticed, there
-/// being nowhere left to report it.
+/// Writes `line` and the system's line end to standard error; a failure is ignored, because
+/// there is nowhere left to report it.
 void WriteErrorLine(std::string_view line);
 
 }  // namespace quorveln

@@ -1,6 +1,7 @@
 #pragma once
-// Code page 437 text, as the configuration and the host's records hold names, to and from the
-// UTF-16 that the Windows API takes. ASCII stays as it is; the upper half is the PC's own glyph.
+// Converts code page 437 text (names as written in the configuration and the host's records) to
+// and from the UTF-16 that the Windows API takes. ASCII is unchanged; each byte of the upper half
+// becomes the PC's own glyph.
 
 #include <string>
 #include <string_view>
@@ -11,8 +12,8 @@ namespace quorveln {
 /// Windows refuses them in a name as DOS does.
 std::wstring WideFromCp437(std::string_view cp437);
 
-/// The code page 437 text of a UTF-16 one; a character code page 437 has no byte for becomes
-/// "?".
+/// The code page 437 text of a UTF-16 one; a character that code page 437 cannot represent
+/// becomes "?".
 std::string Cp437FromWide(std::wstring_view wide);
 
 }  // namespace quorveln
