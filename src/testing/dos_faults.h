@@ -1,7 +1,8 @@
 #pragma once
-// Failing chosen DOS calls, for tests: one list of planned faults and one count of the calls
-// made, used by the in-memory fake (fake_dos.h) and by the wrapper below, which passes every
-// call on to another table (the native one in the fault sweep's program) unless a fault hits it.
+// Makes chosen DOS calls fail, for tests. It keeps a list of planned faults and a count of the
+// calls made. The in-memory fake (fake_dos.h) uses it, and so does the wrapper below, which
+// passes every call on to another table (the native one in the fault sweep's program) unless a
+// fault applies to it.
 //
 //   DosFaults faults;
 //   FailCall(faults, DosCall::kWrite, 2, 29);      // the second write fails with DOS error 29
@@ -52,21 +53,21 @@ struct DosFaults {
   bool injected = false;
 };
 
-/// The `nth` call of the kind fails with `error` and does nothing else (an open gives no
+/// Makes the `nth` call of the kind fail with `error` and do nothing else (an open returns no
 /// handle, a read or write moves 0 bytes).
 void FailCall(DosFaults& faults, DosCall call, int nth, uint16_t error);
-/// The `nth` call of the kind and every later one fail with `error`.
+/// Makes the `nth` call of the kind and every later one fail with `error`.
 void FailCallsFrom(DosFaults& faults, DosCall call, int nth, uint16_t error);
 
-/// Counts one call of the kind and gives the fault that hits it, or null.
+/// Counts one call of the kind and returns the fault that applies to it, or null.
 const DosFault* CountCall(DosFaults& faults, DosCall call);
 
-/// Makes a table in force for the span of a scope that counts every call in `faults` and fails
-/// those it plans, passing the others on to `inner`; then puts back the table (and the faults,
-/// when it was a faulty one) in force before it. A failed close closes the handle in `inner` all
-/// the same, as a failing close leaves it on DOS. Both must outlive their use. One faulty table
-/// serves at a time: `inner` is never a faulty table, whose faults this one would take over
-/// (one DosFaults plans any number of faults).
+/// For the life of a scope, installs a table that counts every call in `faults`, fails the
+/// planned ones and passes the rest on to `inner`; afterwards it restores the previous table
+/// (and the previous faults, if it was a faulty table). A failed close still closes the handle
+/// in `inner`, because a failed close on DOS leaves the handle closed. Both must outlive their
+/// use. Only one faulty table can be installed at a time, so `inner` must not be a faulty table
+/// (this one would take over its faults); one DosFaults can plan any number of faults.
 struct ScopedFaultyDos {
   ScopedFaultyDos(DosFaults& faults, const DosCalls& inner);
   ~ScopedFaultyDos();

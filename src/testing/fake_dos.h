@@ -8,17 +8,17 @@
 //   ... run the code under test ...
 //   EXPECT_EQ(CallSizes(dos, DosCall::kWrite), (std::vector<int64_t>{128, 0}));
 //
-// Every call is logged with its arguments and outcome. The fake behaves as DOS does where the
-// code above it cares: handles from 5 up, the lowest free one first; reads give 0 bytes at the
-// end; a write of 0 bytes sets the file's end at the position; a write past the end fills the
-// gap with zeros; a full disk (`disk_free`) makes writes short without an error. A missing file
-// gives 2, a name whose directory is unknown gives 3; a rename never replaces an existing file
-// (5). Sharing bytes are logged, not enforced.
+// Every call is logged with its arguments and outcome. The fake behaves like DOS wherever the
+// code under test depends on it: handles start at 5 and the lowest free one is used first; reads
+// return 0 bytes at the end; a write of 0 bytes sets the file's end at the position; a write past
+// the end fills the gap with zeros; a full disk (`disk_free`) makes writes short without an
+// error. A missing file gives 2 and a name in an unknown directory gives 3; a rename never
+// replaces an existing file (5). Sharing bytes are logged but not enforced.
 //
 // Power cuts: a file created or written since its last commit may reach the disk in any state,
-// and the fake takes the worst, an empty file; creates, renames and removes are on the disk in
-// the order they were made. FilesAfterPowerCut gives the files as a power cut would leave them
-// now, and `power_cut_after` keeps that picture after a chosen call.
+// and the fake assumes the worst, an empty file. Creates, renames and removes reach the disk in
+// the order they were made. FilesAfterPowerCut returns the files as a power cut would leave them
+// now, and `power_cut_after` records that state after a chosen call.
 
 #include <cstdint>
 #include <map>
@@ -54,12 +54,12 @@ struct FakeDos {
   std::map<std::string, std::string> files;
   /// Directories that exist besides those that hold a file of `files` ("DATA", "C:\\BBS").
   std::set<std::string> directories;
-  /// Bytes that files may still grow by; a write beyond it moves what fits and reports it.
+  /// Bytes left on the disk; a write beyond this writes what fits and reports the short count.
   uint64_t disk_free = kUnlimitedDisk;
   /// Every call made, in order.
   std::vector<DosCallRecord> log;
   /// After this many calls (of any kind, counted from 1), the files as a power cut would leave
-  /// them are kept in `files_at_power_cut`; 0: never.
+  /// them are saved in `files_at_power_cut`; 0 means never.
   int power_cut_after = 0;
   std::map<std::string, std::string> files_at_power_cut;
 
@@ -69,8 +69,8 @@ struct FakeDos {
   std::set<std::string> uncommitted;  // files created or written since their last commit
 };
 
-/// Makes `fake` serve every DOS call for the span of a scope, then puts back the table (and the
-/// fake, when it was one) in force before it.
+/// Makes `fake` serve every DOS call for the life of a scope, then restores the previous table
+/// (and the previous fake, if there was one).
 struct ScopedFakeDos {
   explicit ScopedFakeDos(FakeDos& fake);
   ~ScopedFakeDos();
@@ -81,18 +81,19 @@ struct ScopedFakeDos {
   ScopedDosCalls installed;
 };
 
-/// The `nth` call of the kind fails with `error` and does nothing else (an open gives no
-/// handle, a read or write moves 0 bytes); counted from the fake's making (dos_faults.h).
+/// Makes the `nth` call of the kind fail with `error` and do nothing else (an open returns no
+/// handle, a read or write moves 0 bytes); calls are counted from the fake's creation
+/// (dos_faults.h).
 void FailCall(FakeDos& fake, DosCall call, int nth, uint16_t error);
-/// The `nth` call of the kind and every later one fail with `error`.
+/// Makes the `nth` call of the kind and every later one fail with `error`.
 void FailCallsFrom(FakeDos& fake, DosCall call, int nth, uint16_t error);
 
 /// The number of calls of the kind made so far.
 int CountCalls(const FakeDos& fake, DosCall call);
 /// The `size` field of each logged call of the kind, in order (counts of reads and writes).
 std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call);
-/// The files as a power cut at this moment would leave them: every file with writes not yet
-/// committed is empty.
+/// Returns the files as a power cut now would leave them: every file with uncommitted writes is
+/// empty.
 std::map<std::string, std::string> FilesAfterPowerCut(const FakeDos& fake);
 /// True while some handle of the fake is open on `name`.
 bool IsOpen(const FakeDos& fake, const std::string& name);

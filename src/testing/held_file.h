@@ -1,6 +1,6 @@
 #pragma once
-// A file held open by another process, as another node of the host holds it, for the tests of
-// the sharing that Windows enforces between processes (Windows only).
+// A file held open by another process, as another node of the host would hold it, for testing
+// the sharing rules Windows enforces between processes (Windows only).
 //
 //   HeldFile log("logs/ACTIVITY.003", 0x41);  // another node writes its log, denying nothing
 //   ASSERT_EQ(log.open_error, 0);

@@ -1,6 +1,6 @@
 #pragma once
-// What the page composer tests share: graph columns filled as the graph engine leaves them, the
-// bytes of a composed page, and the golden files to compare them with.
+// Helpers shared by the page composer tests: graph columns filled as the graph engine leaves
+// them, the bytes of a composed page, and the golden files to compare them with.
 
 #include <span>
 #include <string>
@@ -13,8 +13,9 @@ namespace quorveln {
 
 inline constexpr int kNoBar = 12;
 
-/// One column as the graph engine leaves it: rows 2 up to the top bar row are gridlines labelled
-/// (11 - row) x step, the top bar row holds the value, the rows under it are plain bar cells.
+/// One column as the graph engine leaves it: rows from 2 down to the top bar row are gridlines
+/// labelled (11 - row) x step, the top bar row holds the value, and the rows below it are plain
+/// bar cells.
 struct ColumnLayout {
   std::string scale;
   int label_step;
@@ -49,7 +50,7 @@ inline void FillColumn(CellGrid& grid, const ColorSlots& colors, int width, int 
   }
 }
 
-/// Fills grid columns 1, 2, ... from `layouts`, one layout a column.
+/// Fills grid columns 1, 2, ... from `layouts`, one layout per column.
 inline void FillColumns(CellGrid& grid, const ColorSlots& colors, int width,
                         std::span<const ColumnLayout> layouts) {
   for (size_t i = 0; i < layouts.size(); ++i) {
@@ -57,7 +58,7 @@ inline void FillColumns(CellGrid& grid, const ColorSlots& colors, int width,
   }
 }
 
-/// Lines 1 to `count`, each followed by CR LF, as the display file holds them.
+/// Returns lines 1 to `count`, each followed by CR LF, as they appear in the display file.
 inline std::string PageBytes(const DisplayLines& lines, int count) {
   std::string bytes;
   for (int i = 1; i <= count; ++i) {

@@ -1,6 +1,6 @@
 #pragma once
-// The new-user flag of an activity log as the text rules give it, one byte at a time and
-// nothing clever, for tests to judge the real scan by.
+// A simple byte-at-a-time reference for the activity log's new-user flag, following the text
+// rules, for tests to check the real scan against.
 
 #include <string>
 

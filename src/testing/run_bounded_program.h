@@ -1,10 +1,10 @@
 #pragma once
-// Runs a built program of ours the way the robustness tests need it: within a time limit, so a
-// hang fails the test instead of stalling the suite; optionally under a file-size limit
-// (RLIMIT_FSIZE, with SIGXFSZ ignored so that a write past the limit fails with EFBIG as on a full
-// disk); with standard output and error read through pipes, which no file-size limit touches.
+// Runs one of our built programs for the robustness tests: within a time limit, so a hang fails
+// the test instead of stalling the suite; optionally under a file-size limit (RLIMIT_FSIZE, with
+// SIGXFSZ ignored so that a write past the limit fails with EFBIG, as on a full disk); and with
+// standard output and error read through pipes, which the file-size limit does not affect.
 //
-// Everything the child needs is prepared before the fork, so several threads may run programs at
+// Everything the child needs is prepared before the fork, so several threads can run programs at
 // once.
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct BoundedRunOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   /// The largest file the program may write, in bytes; negative for no limit.
   int64_t file_size_limit = -1;
-  /// Past this the program is killed and `timed_out` set.
+  /// After this the program is killed and `timed_out` is set.
   int timeout_seconds = 60;
 };
 
@@ -30,11 +30,11 @@ struct BoundedRun {
   bool timed_out = false;
 };
 
-/// Runs `program` without arguments in `directory`, standard input empty.
+/// Runs `program` without arguments in `directory`, with empty standard input.
 BoundedRun RunBoundedProgram(const std::string& program, const std::string& directory,
                              const BoundedRunOptions& options);
 
-/// A sanitizer's report in the program's standard error, or empty when there is none.
+/// Returns a sanitizer's report from the program's standard error, or empty if there is none.
 std::string SanitizerReport(const std::string& standard_error);
 
 }  // namespace quorveln

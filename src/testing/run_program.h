@@ -22,14 +22,14 @@ struct ProgramRun {
   std::vector<std::pair<std::string, std::string>> environment;
 };
 
-/// Runs `program` with `arguments` in `directory`, standard input empty, with the environment
-/// of the test plus `environment` (name, value; an empty value unsets the name).
+/// Runs `program` with `arguments` in `directory`, with empty standard input and the test's
+/// environment plus `environment` (name, value; an empty value unsets the name).
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory,
                          const std::vector<std::pair<std::string, std::string>>& environment);
 
-/// Starts every run before waiting for any, so that they overlap as the nodes of a host do, and
-/// gives the results in the order of `runs`.
+/// Starts every run before waiting for any, so that they overlap as runs on a host's nodes do,
+/// and returns the results in the order of `runs`.
 std::vector<ProgramResult> RunProgramsAtOnce(const std::vector<ProgramRun>& runs);
 
 /// The path of the test binary itself, for tests that start copies of it.
