@@ -1,9 +1,8 @@
 #pragma once
-// quorveln --check: what a run in the current directory would do, told to the sysop one finding
-// a line and in the order of a run, ending with the verdict. It reads the files with the run's
-// own readers and looks paths up with the run's own translation, so what it tells cannot drift
-// from what a run does; it writes, creates, renames and locks nothing, and draws nothing on the
-// console.
+// quorveln --check: tells the sysop what a run in the current directory would do, one finding
+// per line in the order a run works, ending with the verdict. It reads the files with the run's
+// own readers and translates paths with the run's own code, so its report cannot drift from what
+// a run does. It writes, creates, renames and locks nothing, and draws nothing on the console.
 
 #include <string>
 #include <vector>
@@ -18,16 +17,16 @@ struct HostCheck {
   bool bulletins_wrong = false;
 };
 
-/// Walks the steps of a run as far as a run would get: the configuration lines with their
+/// Follows the steps of a run as far as a run would get: the configuration lines with their
 /// meaning and warnings, every file a run opens (the path as written, where it is here, its
 /// size), the host's figures, the node, the tally, the colours, the display files, and the
 /// verdict: success, success with wrong bulletins, or the error-log message or run-time error the
-/// run would stop with (the run-time error on QUORVELN.ERR when the entry cannot be written).
+/// run would stop with (the run-time error on QUORVELN.ERR if the entry cannot be written).
 HostCheck CheckHost();
 
-/// Writes CheckHost's lines to standard output. Gives 0 when a run would succeed with bulletins
-/// as meant, 1 when it would stop with an error or publish wrong bulletins (or standard output
-/// refused the lines).
+/// Writes CheckHost's lines to standard output. Returns 0 if a run would succeed with correct
+/// bulletins, and 1 if it would stop with an error or publish wrong bulletins (or if writing to
+/// standard output failed).
 [[nodiscard]] int ShowHostCheck();
 
 }  // namespace quorveln

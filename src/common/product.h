@@ -1,8 +1,8 @@
 #pragma once
-// Who the program is, in the one place every text that names it takes it from: the version as
-// --version shows it and the package is numbered (CMakeLists.txt and .ci/package read it from
-// here), the title that the console's banner and both display pages show, the year and the
-// maker of the copyright lines.
+// The program's identity, kept in one place for every text that names it: the version shown by
+// --version and used to number the package (CMakeLists.txt and .ci/package read it from here),
+// the title shown by the console's banner and both display pages, and the year and maker in the
+// copyright lines.
 
 #include <string_view>
 

@@ -1,12 +1,13 @@
 #pragma once
-// How a step of the run failed, handed back to the run sequence, which alone ends the run:
-//   - a fatal condition the host's sysop is told about: the message goes into the error log
+// How a step of the run failed, returned to the run sequence, which is the only place that ends
+// the run:
+//   - a fatal condition reported to the host's sysop: the message goes into the error log
 //     (errors/error_log.h) and the run ends with exit code 0;
-//   - a run-time I/O error, a file operation that failed where nobody expected it: one line on
-//     standard error with the DOS status and the file, and the status as the exit code; no
-//     error-log entry.
-// The text is a short string, not a std::string, so that handing a failure back costs the DOS
-// build's small code segment no string code at every return.
+//   - a run-time I/O error, a file operation that failed unexpectedly: one line on standard
+//     error with the DOS status and the file, and the status as the exit code; no error-log
+//     entry.
+// The text is a short string rather than a std::string, so that returning a failure adds no
+// string code at each return to the DOS build's small code segment.
 
 #include <cstdint>
 #include <string_view>
@@ -27,7 +28,7 @@ struct [[nodiscard]] RunFailure {
   std::string_view file() const { return kind == FailureKind::kRunTimeError ? text.view() : ""; }
 };
 
-/// No failure: the step did all it had to.
+/// No failure: the step completed.
 inline RunFailure Succeeded() { return RunFailure{}; }
 
 /// A fatal condition for the error log.

@@ -1,7 +1,7 @@
 #pragma once
-// ShortString: a length byte and up to N bytes of code page 437 text. Every text of the program
-// is one, and the capacities are part of the behaviour: a value that is too long is cut, never
-// rejected, and the page layouts depend on exactly where that happens.
+// ShortString: a length byte and up to N bytes of code page 437 text. The program keeps all its
+// text in these, and the capacities are part of the behaviour: a value that is too long is cut,
+// never rejected, and the page layouts depend on exactly where the cut falls.
 
 #include <cstdint>
 #include <cstring>
@@ -38,10 +38,10 @@ ShortString<N> MakeShortString(std::string_view text) {
   return s;
 }
 
-/// Joins the parts and keeps at most 255 bytes, as every concatenation of the program does.
+/// Joins the parts and keeps at most 255 bytes, like every concatenation in the program.
 std::string Concat(std::initializer_list<std::string_view> parts);
 
-/// Turns the ASCII letters a to z into capitals; every other byte stays.
+/// Turns the ASCII letters a to z into capitals; other bytes are unchanged.
 std::string UpperCased(std::string_view text);
 
 template <int N>

@@ -1,12 +1,12 @@
 #pragma once
-// The local text console, 80 columns by 25 rows, counted from 1. A Console is a value: the run
-// owns it and hands it to whatever draws. Every operation writes its in-memory screen of cells,
-// which tests can read; when the console draws on its terminal the cells that change are shown
-// there too (platform/terminal.h), and when it does not, nothing is written to standard output.
+// The local text console, 80 columns by 25 rows, counted from 1. A Console is a value that the
+// run owns and passes to whatever draws. Every operation updates the in-memory screen of cells,
+// which tests can read. When the console draws on its terminal, changed cells are shown there
+// too (platform/terminal.h); when it does not, nothing is written to standard output.
 //
-// The terminal may buffer what it is given; the console has it written out at ConsoleClear,
-// ConsoleRestore and ConsoleFlush. A terminal that refuses cells is given nothing more for the
-// rest of the run; the in-memory screen goes on.
+// The terminal may buffer its output; the console flushes it at ConsoleClear, ConsoleRestore
+// and ConsoleFlush. If the terminal refuses cells, it gets nothing more for the rest of the run,
+// but the in-memory screen keeps being updated.
 
 #include <cstdint>
 #include <string_view>
@@ -34,7 +34,7 @@ struct ConsoleScreen {
 
 /// Whether the console draws on its terminal.
 enum class ConsoleOutput {
-  kIfPresent,  // when the terminal's open call finds a screen: the program's choice
+  kIfPresent,  // if the terminal's open call finds a screen; what the program uses
   kOn,
   kOff,  // the in-memory screen only
 };
@@ -42,12 +42,13 @@ enum class ConsoleOutput {
 struct Console {
   ConsoleScreen screen;
   const TerminalCalls* terminal = &kSystemTerminal;
-  bool drawing = false;  // goes false for good when the terminal refuses cells
+  bool drawing = false;  // set false for good when the terminal refuses cells
 };
 
-/// Makes `console` ready and remembers the attribute in force (light grey on black): the screen
-/// starts blank in that attribute with the cursor at (1, 1), shown on `terminal` as `output`
-/// says. The terminal is opened here unless `output` is kOff; the table must outlive the console.
+/// Prepares `console` and remembers the current attribute (light grey on black). The screen
+/// starts blank in that attribute with the cursor at (1, 1), and is shown on `terminal` as
+/// `output` says. The terminal is opened here unless `output` is kOff; the table must outlive
+/// the console.
 void ConsoleStart(Console& console, const TerminalCalls& terminal, ConsoleOutput output);
 /// Fills the screen with spaces in the current colours and moves the cursor to (1, 1).
 void ConsoleClear(Console& console);
@@ -66,7 +67,7 @@ void ConsoleWriteNumber(Console& console, int64_t value, int width);
 void ConsoleLineEnd(Console& console);
 /// Restores the attribute remembered by ConsoleStart.
 void ConsoleRestore(Console& console);
-/// Has the terminal write out what it buffers.
+/// Makes the terminal write out what it has buffered.
 void ConsoleFlush(Console& console);
 
 }  // namespace quorveln

@@ -1,8 +1,8 @@
 #pragma once
-// One column of a bar graph in the cell grid. Each column carries its own axis: the scale maximum
-// in row 1, ten gridlines in rows 2 to 11 labelled 9, 8, ... 0 times the
-// column's label step, and a bar rising from row 11 to
-// the gridline of one chosen digit of the value, with the value in its top cell.
+// One column of a bar graph in the cell grid. Each column has its own axis: the scale maximum in
+// row 1, ten gridlines in rows 2 to 11 labelled 9, 8, ... 0 times the column's label step, and a
+// bar rising from row 11 to the gridline of one chosen digit of the value, with the value in its
+// top cell.
 //
 // Cells of rows 2 to 11 are a 4-character colour code followed by exactly w visible characters
 // (w = 7 for the totals graph, 5 for the period graph). The scale cell has no colour code and is
@@ -19,16 +19,16 @@ namespace quorveln {
 inline constexpr uint8_t kTotalsGraph = 1;
 inline constexpr uint8_t kPeriodGraph = 2;
 
-/// The message of the out-of-range failure for this value and graph type, or empty when the value
-/// is in range: "Statistics out of range (greater than 99,999)." for a period graph value of
+/// Returns the out-of-range message for this value and graph type, or empty if the value is in
+/// range: "Statistics out of range (greater than 99,999)." for a period graph value of
 /// 100,000 to 9,999,999; "Statistics out of range (greater than 9,999,999)." for 10,000,000 or
 /// more, either type. Negative values are in range.
 std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value);
 
-/// Computes one column into grid column `column` (1..5); rewrites all eleven cells of that column
-/// and touches no other. A value out of range (ColumnRangeFailure), which the run reports before
-/// it draws, or a column outside 1..5 writes nothing; a graph type other than kPeriodGraph is
-/// drawn as the totals graph.
+/// Computes one column into grid column `column` (1..5), rewriting all eleven cells of that
+/// column and no others. Writes nothing for a value out of range (ColumnRangeFailure, which the
+/// run reports before it draws) or a column outside 1..5. Any graph type other than kPeriodGraph
+/// is drawn as the totals graph.
 void ComputeColumn(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type, int32_t value,
                    uint8_t column);
 

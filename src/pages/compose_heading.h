@@ -1,7 +1,7 @@
 #pragma once
-// The heading block both display pages open with: a box centred on the 80-column screen that
-// holds the board's name on one line and the page title on the next. The box has no bottom edge;
-// its sides stand on the page frame's top line, where the page composer draws "╧" under them, in
+// The heading block that opens both display pages: a box centred on the 80-column screen, with
+// the board's name on one line and the page title on the next. The box has no bottom edge; its
+// sides rest on the page frame's top line, where the page composer draws "╧" under them, in
 // columns indent + 1 and indent + width + 2.
 
 #include <cstdint>
@@ -12,17 +12,17 @@
 
 namespace quorveln {
 
-/// Where the box stands: `indent` spaces before it (half of 76 less the width, rounded down:
-/// 13 to 36) and `width` columns inside it (3 to 50), the common length of the padded texts.
+/// Where the box is: `indent` spaces before it ((76 - width) / 2, rounded down: 13 to 36) and
+/// `width` columns inside it (3 to 50), the common length of the padded texts.
 struct HeadingLayout {
   uint8_t indent;
   uint8_t width;
 };
 
 /// Empties lines 1..11 and writes the box into lines 1..3: line 1 starts with "@CLS@@NOPAUSE@".
-/// Pads `*name` and `*title` in place with spaces to one odd length, the shorter centred in the
-/// longer, plus one space each side. Every widening is cut back to capacity 50, so a text that
-/// reaches 50 loses its right-hand space, and a 50-character name loses its own last character.
+/// Pads `*name` and `*title` in place with spaces to the same odd length, centring the shorter in
+/// the longer, plus one space on each side. Every widening is cut back to capacity 50, so a text
+/// that reaches 50 loses its right-hand space, and a 50-character name loses its last character.
 HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, ShortString<50>* name,
                              ShortString<50>* title);
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the run does with its values, defined once for the run and for `quorveln --check`, which
-// foresees the run by the same rules: whether the period page is made, and which figures each
-// page's graph draws in which column.
+// What the run does with its values: whether the period page is made, and which figures each
+// page's graph draws in which column. Both the run and `quorveln --check` use these rules, so
+// the check predicts exactly what the run will do.
 
 #include <cstdint>
 
@@ -11,8 +11,8 @@
 
 namespace quorveln {
 
-/// The period page is made unless the period name reads NONE in any mix of capitals and small
-/// letters; "NONE " or an empty name keep it.
+/// The period page is made unless the period name is NONE in any letter case; "NONE " and an
+/// empty name still make it.
 bool WantsPeriodPage(const Configuration& config);
 
 struct GraphValue {
@@ -22,8 +22,8 @@ struct GraphValue {
 
 inline constexpr int kMostGraphColumns = 5;
 
-/// One page's graph: its type (kTotalsGraph or kPeriodGraph) and its values, in the order the
-/// run draws and checks them.
+/// One page's graph: its type (kTotalsGraph or kPeriodGraph) and its values, in the order in
+/// which the run draws and checks them.
 struct PageGraph {
   uint8_t graph_type;
   uint8_t count;
@@ -36,7 +36,7 @@ PageGraph TotalsGraph(const HostStatistics& stats);
 /// The period page's graph: calls, messages, uploads, downloads, new users.
 PageGraph PeriodGraph(const HostStatistics& stats, uint16_t new_user_count);
 
-/// The logged failure of the first value out of range (ColumnRangeFailure), or success.
+/// Returns the logged failure for the first value out of range (ColumnRangeFailure), or success.
 RunFailure CheckGraphRange(const PageGraph& graph);
 
 }  // namespace quorveln

@@ -1,9 +1,9 @@
 #pragma once
-// The lines both display pages build their frame from. A page's frame stands after a margin of
-// spaces and holds its graph columns side by side, each with a 5-column gap before it and one
-// after the last: the scale boxes, the bar area with gridlines in the gaps, the base line, the
-// credit line and the frame's bottom. The two pages differ only in the numbers of `PageFrame`
-// and in their column headings.
+// The lines that both display pages build their frame from. A page's frame follows a margin of
+// spaces and holds the graph columns side by side, with a 5-column gap before each column and
+// one after the last. It contains the scale boxes, the bar area with gridlines in the gaps, the
+// base line, the credit line and the frame's bottom. The two pages differ only in their
+// `PageFrame` numbers and their column headings.
 
 #include <string>
 #include <string_view>
@@ -23,8 +23,8 @@ struct PageFrame {
 };
 
 /// The frame's top, with "╧" under both sides of the heading box (columns indent + 1 and
-/// indent + width + 2); the last run of "═" takes what is left, so the top closes above the
-/// frame's right side whatever the heading's size.
+/// indent + width + 2). The last run of "═" fills the rest, so the top ends above the frame's
+/// right side whatever the heading's size.
 std::string ComposeFrameTopLine(const PageFrame& frame, const ColorSlots& colors,
                                 HeadingLayout heading);
 
@@ -37,8 +37,8 @@ std::string ComposeHeadingsLine(const PageFrame& frame, const ColorSlots& colors
 std::string ComposeScaleBoxEdgeLine(const PageFrame& frame, const ColorSlots& colors, char left,
                                     char right);
 
-/// The scale cells of grid row 1 inside the scale boxes, placed as they stand: a cell wider than
-/// the column pushes the rest of the line to the right.
+/// The scale cells of grid row 1 inside the scale boxes, placed as they are: a cell wider than
+/// its column pushes the rest of the line to the right.
 std::string ComposeScaleLine(const PageFrame& frame, const CellGrid& grid,
                              const ColorSlots& colors);
 
@@ -58,7 +58,7 @@ std::string ComposeCreditLine(const PageFrame& frame, const ColorSlots& colors,
 std::string ComposeFrameBottomLine(const PageFrame& frame, const ColorSlots& colors);
 
 /// One page's layout: its frame and the lines of column headings between the frame's top and
-/// the scale boxes (one or two), each its headings text and what stands before the right side.
+/// the scale boxes (one or two), each with its headings text and the text before the right side.
 struct PageLayout {
   PageFrame frame;
   int heading_lines;

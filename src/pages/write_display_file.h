@@ -1,7 +1,7 @@
 #pragma once
-// The display files: each line's CP437 bytes followed by CR LF, nothing before the first line
-// and nothing after the last, written in place through the shared text-file driver so that
-// callers on other nodes can go on reading them.
+// The display files: each line's CP437 bytes followed by CR LF, with nothing before the first
+// line or after the last. They are written in place through the shared text file, so that
+// callers on other nodes can keep reading them.
 
 #include "common/cell_grid.h"
 #include "common/run_failure.h"
@@ -16,9 +16,9 @@ inline constexpr int kPeriodPageLines = 23;
 /// logged failure; a failed close, the run-time error.
 RunFailure WriteDisplayFile1(const ShortString<80>& display_path1, const DisplayLines& lines);
 
-/// Writes lines 1 to 23: appended to display file 1 when the two stored paths are the same
-/// text, else to a file of its own, created or rewritten. A failed append open or line write
-/// is a logged failure; a failed rewrite open or close, the run-time error.
+/// Writes lines 1 to 23: appended to display file 1 if the two stored paths are the same text,
+/// otherwise to a separate file, created or rewritten. A failed append open or line write is a
+/// logged failure; a failed rewrite open or close is the run-time error.
 RunFailure WriteDisplayFile2(const ShortString<80>& display_path1,
                              const ShortString<80>& display_path2, const DisplayLines& lines);
 

@@ -1,9 +1,9 @@
 #pragma once
-// The command line. The host starts the program without one, and a host's batch files may pass
-// words of their own, so the command line is read only when its first word is one of the
-// sysop's flags or looks like one (starts with "-"); any other command line is the run the host
-// has always started. A mistyped flag is refused rather than taken for a real run, which would
-// count a caller who was never there.
+// The command line. The host starts the program without arguments, but a host's batch files may
+// pass words of their own, so the command line is only read when its first word is one of the
+// sysop's flags or looks like one (starts with "-"). Any other command line means a normal run.
+// A mistyped flag is refused rather than treated as a real run, which would count a caller who
+// was never there.
 
 #include <cstdint>
 #include <string_view>
@@ -11,7 +11,7 @@
 namespace quorveln {
 
 enum class ProgramRequest : uint8_t {
-  kRun,          // the run, whatever else the command line holds
+  kRun,          // a normal run, whatever else the command line holds
   kHelp,         // --help alone
   kVersion,      // --version alone
   kCheck,        // --check alone
@@ -21,14 +21,15 @@ enum class ProgramRequest : uint8_t {
 
 inline constexpr int kExitUsageError = 2;
 
-/// What argv[1] to argv[argc - 1] ask for: the exact flags ("-h", "-?" and "/?" are the help
-/// too), or a refusal of a first word that starts with "-" ("--HELP", "--chek"); any other first
-/// word ("3", "check", "/x") is a batch file's, and the run goes on.
+/// Returns what argv[1] to argv[argc - 1] ask for: one of the exact flags ("-h", "-?" and "/?"
+/// also mean help), or a refusal if the first word starts with "-" but is no flag ("--HELP",
+/// "--chek"). Any other first word ("3", "check", "/x") comes from a batch file, and the run goes
+/// ahead.
 [[nodiscard]] ProgramRequest ReadCommandLine(int argc, const char* const* argv);
 
-/// Shows the help, the version, or the usage error with the usage line, and gives the exit
-/// code: 0 for the help and the version (1 when standard output refused them), 2 for the usage
-/// error. Nothing else is touched: no file, no lock, no console drawing.
+/// Shows the help, the version, or the usage error with the usage line, and returns the exit
+/// code: 0 for the help and the version (1 if writing to standard output failed), 2 for the
+/// usage error. Touches nothing else: no file, no lock, no console drawing.
 [[nodiscard]] int ShowHelp();
 [[nodiscard]] int ShowVersion();
 [[nodiscard]] int ShowUsageError(std::string_view flag);

@@ -1,23 +1,23 @@
 #pragma once
-// Turns the bytes of a display file into what a caller's screen shows of them.
+// Turns the bytes of a display file into what a caller's screen shows.
 //
 // Every byte is a CP437 glyph except the line ends and the host's in-line codes:
-//   CR LF, and also a lone CR or a lone LF, end a line. Every line is one row; a line longer
-//     than 80 columns goes on in the next row, the way the caller's terminal wraps it. A line of
-//     exactly 80 columns takes one row.
+//   CR LF, a lone CR and a lone LF each end a line. Every line is one row; a line longer than
+//     80 columns continues on the next row, as the caller's terminal wraps it. A line of exactly
+//     80 columns takes one row.
 //   "@" background-digit foreground-digit "@" sets the colours; the digits are hexadecimal in
-//     either case, 0 to F, and name the 16 PC text colours. A background of 8 to F is kept as
-//     the bright colour, as a screen with blinking turned off shows it.
+//     either case, 0 to F, and name the 16 PC text colours. A background of 8 to F stays a
+//     bright colour, as on a screen with blinking turned off.
 //   "@CLS@" clears the screen, "@PAUSE@" pauses, "@NOPAUSE@" shows nothing. The words are
 //     matched in either case, like the digits.
-// Any other "@" is an ordinary glyph, and the text after it is read afresh, so that "@HELLO@"
-// shows as it stands and in "@X@0C@" the second "@" still begins a colour code. A code cut off
-// by a line end or by the end of the file is shown as text. Colours carry over from line to line
-// and across "@CLS@"; each file starts light grey on black.
+// Any other "@" is an ordinary glyph, and parsing starts again after it, so "@HELLO@" shows as
+// written and in "@X@0C@" the second "@" still begins a colour code. A code cut off by a line
+// end or by the end of the file is shown as text. Colours carry over from line to line and
+// across "@CLS@"; each file starts light grey on black.
 //
-// A pause usually stands on a line of its own; its marker row takes that line's place, so the
-// line end after "@PAUSE@" adds no empty row. Text before it on the same line is a row of its
-// own, text after it starts the next row.
+// A pause is usually on a line of its own. Its marker row replaces that line, so the line end
+// after "@PAUSE@" adds no empty row. Text before it on the same line becomes its own row, and
+// text after it starts the next row.
 //
 // The parser keeps at most one row and one unfinished code between calls, so a file of any
 // size can be fed to it in pieces.
@@ -51,10 +51,10 @@ void FeedDisplayBytes(std::string_view bytes, DisplayParser* parser,
                       std::vector<ScreenEvent>* events);
 
 /// Ends the file: an unfinished code is shown as text, and an unterminated last line becomes
-/// a row. The parser is then spent.
+/// a row. The parser must not be used after this.
 void FinishDisplayBytes(DisplayParser* parser, std::vector<ScreenEvent>* events);
 
-/// The whole file at once.
+/// Parses a whole file at once.
 std::vector<ScreenEvent> ParseDisplayText(std::string_view bytes);
 
 }  // namespace quorveln

@@ -1,8 +1,8 @@
 #pragma once
 // What every renderer keeps between events: whether the current screen has shown anything, and
-// whether the screen was cleared since. A clear screen shows only once something follows it, so
-// the "@CLS@" that opens every page yields no empty screen, neither at the start nor after a page
-// that ended with its pause.
+// whether the screen has been cleared since. A clear only starts a new screen once something
+// follows it, so the "@CLS@" that opens every page produces no empty screen, either at the start
+// or after a page that ended with its pause.
 
 #include <cstdint>
 #include <string_view>
@@ -21,15 +21,15 @@ struct RenderState {
 };
 
 enum class ScreenStep : uint8_t {
-  kSameScreen,   // the row goes on the screen shown last
+  kSameScreen,   // the row goes on the last screen shown
   kFirstScreen,  // the first row of the file
   kNextScreen,   // the first row after a clear screen
 };
 
-/// Called before each row or pause marker is shown; says which screen it goes on.
+/// Called before each row or pause marker is shown; returns which screen it goes on.
 ScreenStep StepScreen(RenderState* state);
 
-/// Called when a new file begins: nothing of it is shown yet.
+/// Called when a new file begins, before any of it is shown.
 void ResetRenderState(RenderState* state);
 
 }  // namespace quorveln

@@ -1,6 +1,6 @@
 #pragma once
-// What a caller's screen shows of a display file, as the parser hands it to the renderers: rows
-// of coloured cells, the places where the host pauses, and the starts of new screens.
+// What a caller's screen shows of a display file, as the parser passes it to the renderers:
+// rows of coloured cells, the places where the host pauses, and the starts of new screens.
 
 #include <cstdint>
 #include <vector>
@@ -10,11 +10,11 @@ namespace quorveln {
 /// The caller's screen is 80 columns wide; a longer line wraps onto the next row.
 inline constexpr int kScreenColumns = 80;
 
-/// A colour attribute as the PC text screen keeps it: the background colour (0 to 15) in the
-/// high nibble, the foreground colour (0 to 15) in the low one.
+/// A colour attribute as the PC text screen stores it: the background colour (0 to 15) in the
+/// high nibble and the foreground colour (0 to 15) in the low one.
 using TextAttribute = uint8_t;
 
-/// Light grey on black, what the screen shows before the first colour code.
+/// Light grey on black, the colours before the first colour code.
 inline constexpr TextAttribute kDefaultAttribute = 0x07;
 
 inline constexpr int BackgroundOf(TextAttribute attribute) { return attribute >> 4; }
