@@ -125,7 +125,7 @@ std::string DescribeFound(const DosPathReport& report) {
   return "names no file: the path is empty or a name in it is spaces alone";
 }
 
-// The file of a run-time error as the run's message shows it: up to a NUL the name may hold.
+// The file name as the run-time error message shows it: cut at the first NUL, if it has one.
 std::string RunTimeErrorFile(const RunFailure& failure) {
   std::string_view file = failure.file().substr(0, failure.file().find('\0'));
   if (file.empty()) return "(a file with no name: the run's message shows \"()\")";
@@ -167,7 +167,7 @@ struct Checker {
     return report;
   }
 
-  // Ends the check with the verdict; true when the run goes on past this step.
+  // Ends the check with the verdict; returns true if the run would continue past this step.
   bool GoesOn(const RunFailure& failure) {
     if (!failure.failed()) return true;
     Finish(failure);
@@ -177,8 +177,8 @@ struct Checker {
   void Finish(const RunFailure& failure);
 };
 
-// A line that holds line feeds was written with Linux line ends: it took in what should have
-// been the lines after it, which are shown as CR LF line ends would make them.
+// A line that contains line feeds was written with Linux line ends, so it swallowed what should
+// have been the following lines; these are shown as they would be with CR LF line ends.
 void AddLineFeedWarnings(Checker& c, const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
     const std::string& text = lines.text[i];
@@ -326,8 +326,9 @@ void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log
       "alone");
 }
 
-// QUORVELN.TMP beside QUORVELN.DAT is an interrupted run's unfinished record: the run writes its
-// own record over it, so only one it cannot write over matters (told at the end of the tally).
+// A QUORVELN.TMP next to QUORVELN.DAT is an interrupted run's unfinished record. The run writes
+// its own record over it, so it only matters if the run cannot overwrite it (reported at the end
+// of the tally).
 void AddLeftoverTempNote(Checker& c) {
   DosPathReport temp = DescribeDosPath(std::string(kTallyTempName).c_str());
   if (temp.finding != DosPathFinding::kFound) return;
@@ -400,8 +401,8 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
   if (RunFailure scan = ScanActivityLog(config.activity_dir.view(), &scanned); scan.failed()) {
     return scan;
   }
-  // The run could not put its count in place over such a file; it finds that out after the
-  // scan, whose own failure comes first.
+  // The run could not write its count over such a file. It finds that out after the scan, so a
+  // failure of the scan is reported first.
   if (stored.temp_open_error != 0) return RunTimeError(stored.temp_open_error, kTallyTempName);
   c.Add(scanned != count ? "  the last call in it was a new user's"
                          : "  the last call in it was not a new user's");
@@ -495,8 +496,8 @@ void AddColorFileCauses(Checker& c) {
       "line ends; or remove QuorVeln.CLR for the default colours");
 }
 
-// Every value the reader gave that is no hex digit, with the codes the pages then carry; the
-// slots that hold the same value are told together.
+// Every value from the reader that is not a hex digit, with the codes the pages then contain;
+// slots that hold the same value are reported together.
 void AddColorWarnings(Checker& c, const ColorSlots& s) {
   bool told[std::size(kColorRoles)] = {};
   for (size_t first = 0; first < std::size(kColorRoles); ++first) {
@@ -541,8 +542,7 @@ RunFailure CheckColors(Checker& c, ColorSlots* slots) {
   return Succeeded();
 }
 
-// Whether a create of `path` would get its file; when it would not for want of write access,
-// says so.
+// Whether a create of `path` would succeed; if it would fail for lack of write access, says so.
 bool Creatable(Checker& c, const DosPathReport& report) {
   if (report.error != 0 || report.finding == DosPathFinding::kNoDirectory) return false;
   if (report.is_directory) return false;
@@ -682,8 +682,8 @@ RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatist
   return Succeeded();
 }
 
-// A logged failure goes into QUORVELN.ERR; a log the run cannot open, create or write ends it
-// with the run-time error on QUORVELN.ERR instead of the entry.
+// A logged failure goes into QUORVELN.ERR. If the run cannot open, create or write the log, it
+// ends with the run-time error on QUORVELN.ERR instead of writing the entry.
 RunFailure CheckErrorLog(Checker& c, const RunFailure& failure) {
   DosPathReport log = c.AddFile("error log", kErrorLogName);
   bool found = log.finding == DosPathFinding::kFound;

@@ -17,18 +17,18 @@ namespace {
 
 constexpr uint16_t kMaxCount = 0xFFFF;
 
-// A failed step of writing QUORVELN.TMP: the half-written file goes, QUORVELN.DAT stays. An
-// open temporary is closed first, whatever that close gives.
+// Handles a failed step while writing QUORVELN.TMP: the half-written file is removed and
+// QUORVELN.DAT is kept. An open temporary is closed first, ignoring the close's result.
 RunFailure AbandonTempFile(RecordFile& file, DosStatus failure) {
   if (file.handle != kNoHandle) (void)CloseRecord(file);
-  // The failure is what the run reports; a temporary left behind is put right by the next run.
+  // The run reports this failure; if the temporary cannot be removed, the next run deals with it.
   (void)Dos().remove(file.name.c_str());
   return RunTimeError(failure.code, file.name);
 }
 
-// The first record of `name` into `record`; `*found` false when there is no such file. With
-// `counted`, a file shorter than a record is no failure and leaves `*whole` 0. A file that is
-// there but cannot be opened leaves its DOS error in `*open_error` and is not read.
+// Reads the first record of `name` into `record`; `*found` is false if there is no such file.
+// With `counted`, a file shorter than a record is not a failure and leaves `*whole` at 0. If the
+// file exists but cannot be opened, its DOS error goes in `*open_error` and nothing is read.
 RunFailure ReadTallyRecord(std::string_view name, bool counted, uint8_t* record, bool* found,
                            uint32_t* whole, uint16_t* open_error) {
   *found = false;
@@ -55,7 +55,7 @@ RunFailure ReadTallyRecord(std::string_view name, bool counted, uint8_t* record,
   return Succeeded();
 }
 
-// The last step of a replace: QUORVELN.TMP becomes QUORVELN.DAT, which is no longer there.
+// The last step of a replace: QUORVELN.TMP is renamed to QUORVELN.DAT, which was removed.
 RunFailure PutTempFileInPlace() {
   std::string from(kTallyTempName);
   std::string to(kTallyFileName);
@@ -75,13 +75,13 @@ RunFailure UpdateNewUserTally(std::string_view activity_dir, uint16_t* new_user_
   *new_user_count = 0;
   RunFailure failure = ReadTally(current_month, new_user_count, &temp_error);
   if (!failure.failed()) failure = ScanActivityLog(activity_dir, new_user_count, resume);
-  // A QUORVELN.TMP that is there but cannot be opened may be the only copy of the count, and the
-  // replace would write over it. The run ends before the replace, after the scan: a run has
-  // always met such a file only when it came to create the temporary, so the scan's own
+  // A QUORVELN.TMP that exists but cannot be opened may be the only copy of the count, and the
+  // replace would overwrite it. The run ends before the replace but after the scan: a run has
+  // always hit such a file only when it tried to create the temporary, so the scan's own
   // failures (a missing log) are still the ones logged.
   if (!failure.failed() && temp_error != 0) failure = RunTimeError(temp_error, kTallyTempName);
   if (!failure.failed()) failure = WriteTally(*new_user_count, current_month);
-  // On a failure the lock lets go as it goes out of scope.
+  // On a failure the lock is released when it goes out of scope.
   if (failure.failed()) return failure;
   return RunTimeErrorUnless0(UnlockFile(lock).code, kHostLockName);
 }
@@ -91,16 +91,16 @@ RunFailure ReadStoredTally(StoredTally* stored) {
   uint8_t record[kTallyRecordSize] = {};
   uint32_t whole = 0;
   uint16_t open_error = 0;
-  // Uncounted: a QUORVELN.DAT shorter than one record is damage, not an empty tally, and ends
+  // Not counted: a QUORVELN.DAT shorter than one record is damaged, not an empty tally, and ends
   // the run before anything is rewritten.
   RunFailure read =
       ReadTallyRecord(kTallyFileName, false, record, &stored->found, &whole, &open_error);
   if (read.failed()) return read;
-  // Any failure to open the tally but its absence (access refused, no handle free) ends the
-  // run, since counting from 0 and rewriting the file would throw away the month's count.
+  // Any failure to open the tally other than its absence (access refused, no free handle) ends
+  // the run, because counting from 0 and rewriting the file would lose the month's count.
   if (open_error != 0) return RunTimeError(open_error, kTallyFileName);
   if (!stored->found) {
-    // A QUORVELN.TMP with a whole record is then the count of a run that stopped between
+    // A QUORVELN.TMP with a whole record then holds the count of a run that stopped between
     // removing QUORVELN.DAT and the rename. A shorter one was cut off while being written,
     // before anything was removed, and holds no count.
     bool temp_there = false;
@@ -122,8 +122,8 @@ RunFailure ReadTally(uint16_t current_month, uint16_t* count, uint16_t* temp_ope
   if (RunFailure read = ReadStoredTally(&stored); read.failed()) return read;
   *temp_open_error = stored.temp_open_error;
   if (stored.in_temp) {
-    // The replace an earlier run stopped in is finished before anything else. A short
-    // temporary is left for this run's replace to overwrite.
+    // Finish an earlier run's interrupted replace before anything else. A short temporary is
+    // left for this run's replace to overwrite.
     if (RunFailure put = PutTempFileInPlace(); put.failed()) return put;
   }
   *count = stored.found && stored.month == current_month ? stored.count : 0;
@@ -138,9 +138,9 @@ RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count, ScanR
   AssignShared(log, path);
   if (OpenSharedForReading(log).failed())
     return LoggedFailure(Concat({"Error reading ", path, "."}));
-  // The log is read through the driver's handle in large blocks rather than line by line: the
-  // flag is the same for every log, and a log of gigabytes costs about one reading of it. Where
-  // the node's last run stopped, this one goes on.
+  // The log is read through the shared file's handle in large blocks rather than line by line:
+  // the result is the same for every log, and a log of gigabytes costs about one read of it.
+  // The scan resumes where the node's last run stopped.
   LogScanState state = FindScanResume(node_text.view(), path, log.handle);
   if (DosStatus scanned = ContinueLogScan(log.handle, kLogScanBlockSize, &state);
       scanned.failed()) {
@@ -171,7 +171,7 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month) {
   if (DosStatus written = WriteRecords(file, record, 1); written.failed()) {
     return AbandonTempFile(file, written);
   }
-  // On the disk before the old record goes: from the remove on, this file is the only copy.
+  // Commit before the old record is removed: from the remove on, this file is the only copy.
   if (DosStatus committed = CommitRecord(file); committed.failed()) {
     return AbandonTempFile(file, committed);
   }
@@ -180,7 +180,7 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month) {
   std::string to(kTallyFileName);
   DosStatus removed = Dos().remove(to.c_str());
   if (removed.failed() && removed.code != kDosFileNotFound) {
-    // QUORVELN.DAT is still there with the old count; the temporary's removal is only tidying.
+    // QUORVELN.DAT still holds the old count; removing the temporary is only tidying up.
     (void)Dos().remove(file.name.c_str());
     return RunTimeError(removed.code, kTallyFileName);
   }
