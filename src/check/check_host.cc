@@ -28,7 +28,7 @@ namespace {
 
 std::string Number(int64_t value) { return std::to_string(value); }
 
-// "line 3 (host configuration directory)".
+// Returns a label such as "line 3 (host configuration directory)".
 std::string LineLabel(ConfigLine line) {
   return "line " + Number(kConfigFields[line].line) + " (" + std::string(kConfigFields[line].name) +
          ")";
@@ -36,8 +36,8 @@ std::string LineLabel(ConfigLine line) {
 
 bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
-// A control character a sysop could not see, named: <LF> for a line feed, <CR>, and <xx> in
-// hexadecimal for the others.
+// Names a control character the sysop could not see: <LF> for a line feed, <CR> for a
+// carriage return, and <xx> in hexadecimal for the others.
 std::string NamedControl(uint8_t byte) {
   constexpr char kHex[] = "0123456789ABCDEF";
   if (byte == kLineFeed) return "<LF>";
@@ -45,7 +45,7 @@ std::string NamedControl(uint8_t byte) {
   return {'<', kHex[byte >> 4], kHex[byte & 0x0F], '>'};
 }
 
-// A value between quotes, with its control characters named.
+// Puts a value in quotes, with its control characters named.
 std::string Quoted(std::string_view text) {
   std::string quoted = "\"";
   for (char c : text) {
@@ -55,8 +55,8 @@ std::string Quoted(std::string_view text) {
   return quoted + "\"";
 }
 
-// Text as the callers' screens show it: the bytes above 127 as their code page 437 glyphs, the
-// control characters named.
+// Shows text as the callers' screens show it: bytes above 127 become their code page 437
+// glyphs, and control characters are named.
 std::string AsCallersSeeIt(std::string_view text) {
   std::string shown;
   for (char c : text) {
@@ -75,8 +75,8 @@ bool HasBytesAbove127(std::string_view text) {
                      [](char c) { return static_cast<uint8_t>(c) > 127; });
 }
 
-// Whether the bytes above 127 all make UTF-8 sequences; one cut off by the line's capacity at
-// the end counts as made.
+// Whether the bytes above 127 all form UTF-8 sequences. A sequence cut off at the end by the
+// line's capacity still counts.
 bool IsUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     uint8_t lead = static_cast<uint8_t>(text[i]);
@@ -98,7 +98,7 @@ std::string NewUsers(uint16_t count) {
   return Number(count) + (count == 1 ? " new user" : " new users");
 }
 
-// A directory is a plain prefix: the file name follows it directly.
+// A directory is used as a plain prefix, with the file name directly after it.
 bool EndsAsDirectory(std::string_view dir) {
   if (dir.empty()) return true;
   char last = dir.back();
@@ -132,7 +132,7 @@ std::string RunTimeErrorFile(const RunFailure& failure) {
   return "(" + std::string(file) + ")";
 }
 
-// The verdict line for how the run would end.
+// Returns the verdict line for how the run would end.
 std::string Verdict(const RunFailure& failure) {
   switch (failure.kind) {
     case FailureKind::kNone:
@@ -153,13 +153,14 @@ struct Checker {
 
   void Add(std::string line) { check.lines.push_back(std::move(line)); }
 
-  // A warning about what the bulletins of a run that succeeds would hold.
+  // Adds a warning that a successful run would publish wrong bulletins.
   void AddBulletinFault(std::string line) {
     Add(std::move(line));
     check.bulletins_wrong = true;
   }
 
-  // "label: "PATH" is /where/it/is, N bytes", and the report for what follows.
+  // Adds the line "label: "PATH" is /where/it/is, N bytes" and returns the report for the
+  // later steps.
   DosPathReport AddFile(std::string_view label, std::string_view dos_path) {
     std::string path(dos_path);
     DosPathReport report = DescribeDosPath(path.c_str());
@@ -232,8 +233,8 @@ void AddDirectoryWarnings(Checker& c, const Configuration& config) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Bytes above 127 in a name reach the callers as code page 437 glyphs. UTF-8 shows as pairs of
-// box pieces and accents nobody meant; other bytes may be the sysop's own code page 437 art.
+// Callers see bytes above 127 in a name as code page 437 glyphs. UTF-8 turns into pairs of
+// unintended box pieces and accents; other bytes may be the sysop's own code page 437 art.
 void AddNameByteFinding(Checker& c, ConfigLine line, std::string_view name) {
   if (!HasBytesAbove127(name)) return;
   std::string told = LineLabel(line) +
@@ -248,7 +249,7 @@ void AddNameByteFinding(Checker& c, ConfigLine line, std::string_view name) {
                      "write the name in plain ASCII");
 }
 
-// A byte-order mark is read as the first three characters of the board name.
+// The run reads a byte-order mark as the first three characters of the board name.
 void AddNameWarnings(Checker& c, const Configuration& config) {
   std::string_view board = config.bbs_name.view();
   if (board.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -264,8 +265,8 @@ void AddNameWarnings(Checker& c, const Configuration& config) {
   AddNameByteFinding(c, kPeriodNameLine, config.period_name.view());
 }
 
-// The six values as read, each with its meaning, and what looks wrong in them. The two names
-// are shown as the callers' screens show them, the paths as written.
+// Lists the six values as read, each with its meaning, and warns about anything that looks
+// wrong. The two names are shown as the callers' screens show them, the paths as written.
 void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
     std::string_view value = ConfigValue(config, static_cast<ConfigLine>(i));
@@ -283,7 +284,7 @@ void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLin
   }
 }
 
-// The node's number as a run takes it from WCNODEID.
+// Returns the node number as a run derives it from WCNODEID.
 std::string CheckNode(Checker& c) {
   std::string value = GetEnvironment("WCNODEID");
   ShortString<3> node = PadNodeNumber(MakeShortString<3>(value));
@@ -298,7 +299,7 @@ std::string CheckNode(Checker& c) {
   return std::string(node.view());
 }
 
-// The lock a run takes on the tally: QUORVELN.LCK is made the first time.
+// Checks the lock a run takes on the tally. The first run creates QUORVELN.LCK.
 RunFailure CheckLock(Checker& c) {
   DosPathReport lock = c.AddFile("lock file", kHostLockName);
   if (lock.finding == DosPathFinding::kNotFound && !lock.writable) {
@@ -308,7 +309,8 @@ RunFailure CheckLock(Checker& c) {
   return Succeeded();
 }
 
-// Spaces in WCNODEID stay in the node number and so in the log's name; the run reads that log.
+// Spaces in WCNODEID stay in the node number and so in the log's name, and the run reads that
+// log.
 void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log_path,
                          const DosPathReport& log) {
   if (node.find(' ') == std::string_view::npos) return;
@@ -340,7 +342,7 @@ void AddLeftoverTempNote(Checker& c) {
       "renames it to QUORVELN.DAT, so it goes by itself (harmless, nothing to mend)");
 }
 
-// A QUORVELN.DAT shorter than its record is damage a run never reads past.
+// A QUORVELN.DAT shorter than its record is damaged, and a run never reads past it.
 void AddShortTallyWarning(Checker& c, const DosPathReport& dat) {
   if (dat.finding != DosPathFinding::kFound || dat.is_directory) return;
   if (dat.size >= kTallyRecordSize) return;
@@ -351,7 +353,8 @@ void AddShortTallyWarning(Checker& c, const DosPathReport& dat) {
         "again at 0");
 }
 
-// Where the run creates QUORVELN.TMP for the new record, after the scan.
+// Checks that the run can create QUORVELN.TMP for the new record, which it does after the
+// scan.
 RunFailure CheckTempCreate(Checker& c) {
   DosPathReport temp = DescribeDosPath(std::string(kTallyTempName).c_str());
   if (temp.error != 0) return RunTimeError(temp.error, kTallyTempName);
@@ -415,7 +418,7 @@ struct ColorRole {
   std::string_view name;
   char ColorSlots::*slot;
 };
-// In the file's order.
+// In the order of the file's lines.
 constexpr ColorRole kColorRoles[] = {
     {"background", &ColorSlots::back_color},   {"frame", &ColorSlots::frame_color},
     {"title", &ColorSlots::title_color},       {"headings", &ColorSlots::heading_color},
@@ -429,7 +432,8 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// The first bytes of a file, opened read-only; empty when it cannot be read.
+// Returns the first bytes of a file, opened read-only, or an empty string if it cannot be
+// read.
 std::string ReadFileStart(std::string_view name) {
   constexpr uint16_t kEnough = 4096;
   std::string path(name);
@@ -443,15 +447,16 @@ std::string ReadFileStart(std::string_view name) {
   return bytes;
 }
 
-// The colour code of the pages that carries the value in `role`, its control bytes named. The
-// background is in every code but the bars'; the frame's stands for them.
+// Returns the pages' colour code that contains the value in `role`, with its control bytes
+// named. Every code except the bars' contains the background, so the frame's code is shown for
+// it.
 std::string CodeOfRole(const ColorSlots& s, size_t role) {
   if (role >= kFirstBarRole) return AsCallersSeeIt(ColorCode(s.bar_color, s.bar_text_color));
   size_t shown = role == kBackgroundRole ? kBackgroundRole + 1 : role;
   return AsCallersSeeIt(ColorCode(s.back_color, s.*kColorRoles[shown].slot));
 }
 
-// "a", "a and b", "a, b and c".
+// Joins items as "a", "a and b" or "a, b and c".
 std::string Listed(const std::vector<std::string>& items) {
   std::string listed;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -469,8 +474,8 @@ std::string DescribeColorValue(char value) {
   return QuotedAsCallersSeeIt(std::string_view(&value, 1));
 }
 
-// Why the reader took values that are no digits, from the file's bytes: its lines end only at
-// CR, its text at Ctrl-Z.
+// Explains from the file's bytes why the reader took values that are not digits: its lines end
+// only at CR, and its text ends at Ctrl-Z.
 void AddColorFileCauses(Checker& c) {
   std::string bytes = ReadFileStart(kColorFileName);
   std::string text = bytes.substr(0, bytes.find(static_cast<char>(kCtrlZ)));
@@ -584,7 +589,7 @@ RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
   return Succeeded();
 }
 
-// A host record shorter than a run reads: the rest of the buffer stays zero.
+// Whether a host record is shorter than what a run reads; the rest of the buffer stays zero.
 bool IsShortRecord(const DosPathReport& file, uint16_t record_size) {
   return file.finding == DosPathFinding::kFound && !file.is_directory && file.size < record_size;
 }
@@ -617,7 +622,7 @@ struct HostFigure {
   uint16_t width;
   std::string_view name;
 };
-// In the order of HostStatistics as AddFigureValues lists it.
+// In the order in which AddFigureValues lists the fields of HostStatistics.
 constexpr HostFigure kHostFigures[] = {
     {kTotalCallsOffset, 4, "calls in all"},
     {kTotalUsersOffset, 4, "users in all"},
@@ -652,7 +657,7 @@ void AddShortHostStatsFinding(Checker& c, std::string_view path, const DosPathRe
       "; let the host write NODEINFO.DAT whole again, or put a whole copy back");
 }
 
-// The host's two records, read as a run reads them, and the figures a run would draw.
+// Reads the host's two records as a run does and lists the figures a run would draw.
 RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatistics* stats) {
   HostConfigRecord host_config;
   std::string config_path = Concat({config.host_config_dir.view(), kHostConfigFileName});
@@ -715,7 +720,7 @@ void Checker::Finish(const RunFailure& failure) {
   check.run_succeeds = !end.failed();
 }
 
-// The steps of a run, in its order, as far as it would get.
+// Follows the steps of a run, in order, as far as it would get.
 void WalkTheRun(Checker& c) {
   Configuration config;
   ConfigFileLines lines;
