@@ -13,9 +13,9 @@ namespace {
 constexpr int kMaxLine = 255;
 
 // Finds where appended text starts and moves the handle there. Old text files mark their end
-// with a Ctrl-Z inside their last 128-byte block, so that block alone is searched; a Ctrl-Z
-// further back is data. The file is cut at the mark, so that when the new text is shorter than
-// what followed the mark, nothing of the old tail is left after it.
+// with a Ctrl-Z inside their last 128-byte block, so only that block is searched; a Ctrl-Z
+// earlier in the file is data. The file is cut at the mark, so that if the new text is shorter
+// than what followed the mark, none of the old tail is left after it.
 DosStatus EndTextAtFirstCtrlZOfLastBlock(SharedTextFile& file) {
   FilePosition length = 0;
   if (DosStatus sought = Dos().seek(file.handle, SeekOrigin::kEnd, 0, &length); sought.failed()) {
@@ -45,14 +45,14 @@ DosStatus EndTextAtFirstCtrlZOfLastBlock(SharedTextFile& file) {
     return sought;
   }
   if (text_end >= length) return {};
-  // A write of no bytes sets the file's end at the position.
+  // Writing zero bytes moves the file's end to the current position.
   uint16_t done = 0;
   if (Dos().write(file.handle, file.buffer, 0, &done).failed()) return {kDosDiskWrite};
   return {};
 }
 
-// A DOS read that fails is never taken for a count: the data ends there, so that no reader can
-// go round for ever.
+// A failed DOS read is never used as a byte count: the data ends there, so that no reader can
+// loop for ever.
 DosStatus FillFromFile(SharedTextFile& file) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
@@ -65,8 +65,8 @@ DosStatus FillFromFile(SharedTextFile& file) {
   return {};
 }
 
-// Writes the waiting bytes, also when there are none: at the close that sets the file's end.
-// A short write is how DOS shows a full disk, so it counts as a failure.
+// Writes the buffered bytes, even when there are none: at the close, that sets the file's end.
+// DOS reports a full disk as a short write, so a short write counts as a failure.
 DosStatus WriteBuffer(SharedTextFile& file) {
   uint16_t count = file.buffer_pos;
   file.buffer_pos = 0;
@@ -77,7 +77,7 @@ DosStatus WriteBuffer(SharedTextFile& file) {
   return {kDosDiskWrite};
 }
 
-// An open that gives no handle is a failure even if DOS gave no code for it.
+// An open that returns no handle is a failure even if DOS returned no error code.
 DosStatus OpenByName(const std::string& name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   DosStatus opened = Dos().open(name.c_str(), mode, handle);
@@ -92,17 +92,17 @@ DosStatus CreateByName(const std::string& name, DosHandle* handle) {
   return created;
 }
 
-// Opens for the append: the text ends at its Ctrl-Z mark; a file that is not there is created.
-// A file that is there but will not open (no handle free, access refused, another node holding
-// it) is left alone, since creating it would cut away the text the append was to follow. A file
-// that opens but cannot be positioned is closed again.
+// Opens a file for appending after its text, which ends at the Ctrl-Z mark; a missing file is
+// created. A file that exists but does not open (no free handle, access refused, another node
+// holding it) is left alone, because creating it would erase the text the append should follow.
+// A file that opens but cannot be positioned is closed again.
 DosStatus OpenAfterText(SharedTextFile& file) {
   DosStatus opened = OpenByName(file.name, kOpenReadWriteCompat, &file.handle);
   if (opened.code == kDosFileNotFound) return CreateByName(file.name, &file.handle);
   if (opened.failed()) return opened;
   DosStatus placed = EndTextAtFirstCtrlZOfLastBlock(file);
   if (placed.failed()) {
-    // The handle closes as this goes out of scope; the positioning's failure is the answer.
+    // The handle is closed when this goes out of scope; the positioning's failure is returned.
     FileHandle abandoned(file.handle);
     file.handle = kNoHandle;
   }
@@ -146,8 +146,8 @@ DosStatus ReadyForInput(const SharedTextFile& file) {
   return {file.mode == SharedMode::kInput ? uint16_t{0} : kDosNotOpenForInput};
 }
 
-// Makes sure a byte waits in the buffer; `*more` false at the end of the data or after a
-// failed read.
+// Makes sure the buffer holds at least one byte; sets `*more` to false at the end of the data or
+// after a failed read.
 DosStatus Refill(SharedTextFile& file, bool* more) {
   *more = true;
   if (file.buffer_pos < file.buffer_end) return {};
@@ -158,7 +158,7 @@ DosStatus Refill(SharedTextFile& file, bool* more) {
   return {};
 }
 
-// The number of bytes before the first CR or Ctrl-Z among `count`.
+// Returns the number of bytes before the first CR or Ctrl-Z in the first `count` bytes.
 size_t TextSpan(const uint8_t* bytes, size_t count) {
   if (const void* cr = std::memchr(bytes, kCarriageReturn, count)) {
     count = static_cast<size_t>(static_cast<const uint8_t*>(cr) - bytes);
@@ -169,7 +169,8 @@ size_t TextSpan(const uint8_t* bytes, size_t count) {
   return count;
 }
 
-// Takes characters into `*text` until it holds `limit` or the next one is CR or Ctrl-Z.
+// Appends characters to `*text` until it holds `limit` of them or the next one is CR or
+// Ctrl-Z.
 DosStatus TakeLineText(SharedTextFile& file, size_t limit, std::string* text) {
   while (text->size() < limit) {
     bool more = false;
@@ -184,7 +185,7 @@ DosStatus TakeLineText(SharedTextFile& file, size_t limit, std::string* text) {
   return {};
 }
 
-// Moves past the next CR and one LF directly after it; stops before a Ctrl-Z.
+// Skips past the next CR and one LF directly after it; stops before a Ctrl-Z.
 DosStatus SkipRestOfLine(SharedTextFile& file) {
   for (;;) {
     bool more = false;
@@ -252,7 +253,7 @@ DosStatus AtEnd(SharedTextFile& file, bool* at_end) {
 DosStatus WriteLine(SharedTextFile& file, std::string_view text) {
   if (file.mode != SharedMode::kOutput) return {kDosNotOpenForOutput};
   if (file.transfer_failed) return {kDosDiskWrite};
-  // Lines reach the file only when the buffer fills or at the close.
+  // Lines are written to the file only when the buffer fills or at the close.
   if (DosStatus put = PutBytes(file, text); put.failed()) return put;
   return PutBytes(file, "\r\n");
 }
@@ -260,7 +261,7 @@ DosStatus WriteLine(SharedTextFile& file, std::string_view text) {
 DosStatus CloseShared(SharedTextFile& file) {
   if (!IsOpen(file)) return {kDosNotOpen};
   DosStatus status;
-  // After a failed write nothing more is written, but the handle is not left open.
+  // After a failed write nothing more is written, but the handle is still closed.
   if (file.mode == SharedMode::kOutput && !file.transfer_failed) status = WriteBuffer(file);
   DosStatus closed = Dos().close(file.handle);
   if (!status.failed()) status = closed;
