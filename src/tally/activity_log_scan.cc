@@ -15,13 +15,13 @@ namespace {
 
 enum class MarkerKind : uint8_t { kNone, kLineSettings, kNewUser };
 
-// Both markers have their asterisk here: the backward search goes from asterisk to asterisk
-// instead of trying every byte as the start of a marker.
+// Both markers have an asterisk at this offset, so the backward search jumps from asterisk to
+// asterisk instead of trying every byte as the start of a marker.
 constexpr size_t kStarOffset = 6;
-// Bytes before a byte that decide whether a line starts at it.
+// How many bytes before a byte decide whether a line starts at it.
 constexpr size_t kLineStartLookBehind = 2;
-// Bytes of the text kept in front of each block: the first 17 bytes of a marker that ends in the
-// block, and the two before it.
+// How many bytes of text are kept in front of each block: the first 17 bytes of a marker that
+// ends in the block, and the two bytes before it.
 constexpr size_t kContextSize = kMarkerLength - 1 + kLineStartLookBehind;
 static_assert(kContextSize == kLogScanContextSize);
 
@@ -43,8 +43,8 @@ MarkerKind MarkerAt(const uint8_t* at) {
   return MarkerKind::kNone;
 }
 
-// The kind of the last marker line that starts at index 2 or later of the `size` bytes and lies
-// whole within them.
+// Returns the kind of the last marker line that starts at index 2 or later of the `size` bytes
+// and lies entirely within them.
 MarkerKind LastMarkerIn(const uint8_t* bytes, size_t size) {
   if (size < kLineStartLookBehind + kMarkerLength) return MarkerKind::kNone;
   const uint8_t* low = bytes + kLineStartLookBehind + kStarOffset;
@@ -60,7 +60,7 @@ MarkerKind LastMarkerIn(const uint8_t* bytes, size_t size) {
   return MarkerKind::kNone;
 }
 
-// The first byte at or after `at` whose address is a multiple of kLogScanAlignment.
+// Returns the first byte at or after `at` whose address is a multiple of kLogScanAlignment.
 uint8_t* AlignUp(uint8_t* at) {
   uintptr_t misaligned = reinterpret_cast<uintptr_t>(at) & (kLogScanAlignment - 1);
   return misaligned == 0 ? at : at + (kLogScanAlignment - misaligned);
@@ -76,8 +76,8 @@ DosStatus SeekFromStart(DosHandle handle, FilePosition offset) {
 DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* state) {
   if (state->ended) return {};
   block_size = std::max<uint16_t>(block_size, 1);
-  // The length when the scan starts bounds it, so that a node appending faster than the reads
-  // go can neither keep it going nor hand it text written after this run began.
+  // The scan stops at the length the file has when it starts, so that a node appending faster
+  // than the reads can neither keep it going nor feed it text written after this run began.
   FilePosition end = 0;
   if (DosStatus sought = Dos().seek(handle, SeekOrigin::kEnd, 0, &end); sought.failed()) {
     return sought;
@@ -85,8 +85,8 @@ DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* s
   if (DosStatus sought = SeekFromStart(handle, state->scanned); sought.failed()) return sought;
   FilePosition left = end > state->scanned ? end - state->scanned : 0;
 
-  // window: the context, then the block, which starts at the first aligned byte that leaves
-  // room for the context before it.
+  // The window holds the context followed by the block. The block starts at the first aligned
+  // byte that leaves room for the context before it.
   std::vector<uint8_t> window(kContextSize + kLogScanAlignment - 1 + block_size);
   uint8_t* block = AlignUp(window.data() + kContextSize);
   size_t context = std::min<size_t>(state->context_size, kContextSize);
@@ -95,14 +95,14 @@ DosStatus ContinueLogScan(DosHandle handle, uint16_t block_size, LogScanState* s
     uint16_t wanted = static_cast<uint16_t>(std::min<FilePosition>(block_size, left));
     uint16_t done = 0;
     if (Dos().read(handle, block, wanted, &done).failed()) return {kDosDiskRead};
-    // A count above the one asked for is never believed: nothing beyond it was read.
+    // A count larger than the one requested is never trusted: nothing beyond it was read.
     done = std::min(done, wanted);
     if (done == 0) break;  // the file got shorter
     left -= done;
     const void* ctrl_z = std::memchr(block, kCtrlZ, done);
     size_t text = ctrl_z == nullptr ? done : static_cast<const uint8_t*>(ctrl_z) - block;
-    // Each marker line is found in exactly one window, the one its last byte falls in, so the
-    // last one found in the latest window that holds any is the last of the text.
+    // Each marker line is found in exactly one window, the one that holds its last byte, so the
+    // last marker found in the latest window that has any is the last one in the text.
     MarkerKind kind = LastMarkerIn(block - context, context + text);
     if (kind != MarkerKind::kNone) state->new_user = kind == MarkerKind::kNewUser;
     if (ctrl_z != nullptr) {
