@@ -29,7 +29,7 @@ constexpr uint8_t kBannerBackground = 1;  // blue
 constexpr uint8_t kBannerFrame = 8;       // dark grey
 constexpr uint8_t kBannerText = 14;       // yellow
 
-// The whole run's values, as its steps hand them on.
+// The values of the whole run, as each step passes them to the next.
 struct RunValues {
   Configuration config;
   HostConfigRecord host_config_record = {};
@@ -39,7 +39,7 @@ struct RunValues {
   ColorSlots color_slots = DefaultColorSlots();
 };
 
-// Draws the columns of one graph. A value out of range is the logged failure, reported before
+// Draws the columns of one graph. A value out of range is a logged failure, reported before
 // anything is drawn.
 RunFailure DrawGraph(CellGrid& grid, const ColorSlots& colors, const PageGraph& graph) {
   RunFailure range = CheckGraphRange(graph);
@@ -49,7 +49,8 @@ RunFailure DrawGraph(CellGrid& grid, const ColorSlots& colors, const PageGraph& 
   return range;
 }
 
-// One page's graph and lines, some 7 KiB: on the heap, since the DOS build's stack is small.
+// One page's graph and lines, about 7 KiB. They live on the heap because the DOS build's stack
+// is small.
 struct PageScratch {
   CellGrid grid;
   DisplayLines lines;
@@ -73,10 +74,12 @@ RunFailure MakePeriodBulletin(const RunValues& run, const HostStatistics& stats)
   return WriteDisplayFile2(run.config.display_path1, run.config.display_path2, page->lines);
 }
 
-// Everything between the banner and the end. Every step closes the files it opened before it
-// hands back a failure, whatever those closes give: the failure told is the first.
+// Does everything between the banner and the end. Every step closes the files it opened before
+// it returns a failure, ignoring the results of those closes, so the first failure is the one
+// reported.
 RunFailure MakeBulletins(Console& console) {
-  // Some 6 KiB with the host's configuration record: on the heap, as the page scratch is.
+  // About 6 KiB with the host's configuration record, so it lives on the heap like the page
+  // scratch.
   auto values = std::make_unique<RunValues>();
   RunValues& run = *values;
   if (RunFailure failure = ReadConfigFile(&run.config); failure.failed()) return failure;
@@ -97,22 +100,23 @@ RunFailure MakeBulletins(Console& console) {
   RunFailure made = MakeTotalsBulletin(run, stats);
   if (!made.failed() && WantsPeriodPage(run.config)) made = MakePeriodBulletin(run, stats);
   if (made.failed()) {
-    // Kept to the end of the run, which follows at once: no other node writes the display
-    // files before this run's error-log entry is made.
+    // The lock is kept until the run ends, which happens right away, so no other node writes
+    // the display files before this run's error-log entry is written.
     KeepLockToEndOfRun(display_lock);
     return made;
   }
-  // Last, still under the host's lock: a record written earlier could take the room on a
-  // nearly full disk that a display file needed, and a failure of it changes nothing.
+  // Saved last, still under the host's lock: written earlier, the record could use up space on
+  // a nearly full disk that a display file needed. Its failure changes nothing.
   SaveScanResume(run.scan_resume);
   return RunTimeErrorUnless0(UnlockDisplayFiles(display_lock).code, kHostLockName);
 }
 
-// A logged failure goes into the error log, whose own failure is the run-time error; the
-// run-time error is told on standard error. The exit code is the run-time error's status, or 0.
+// A logged failure goes into the error log; if writing the log fails, that becomes the run-time
+// error. A run-time error is reported on standard error. Returns the run-time error's status as
+// the exit code, or 0.
 int EndAfterFailure(const RunFailure& failure) {
   RunFailure end = failure;
-  // The error log's lock goes with the end of the run, which follows at once.
+  // The error log's lock is released when the run ends, which happens right away.
   DosHandle log_lock = kNoHandle;
   if (end.kind == FailureKind::kLogged) end = WriteErrorLogEntry(end.message(), &log_lock);
   if (end.kind != FailureKind::kRunTimeError) return 0;
@@ -123,12 +127,12 @@ int EndAfterFailure(const RunFailure& failure) {
 }  // namespace
 
 int RunQuorveln() {
-  // Some 6 KiB of screen: on the heap, as the run's values are.
+  // About 6 KiB of screen, so it lives on the heap like the run's values.
   auto console = std::make_unique<Console>();
   ConsoleStart(*console, kSystemTerminal, ConsoleOutput::kIfPresent);
   ConsoleClear(*console);
   ShowBanner(*console, kBannerBackground, kBannerFrame, kBannerText, kProductTitle, kCopyrightYear);
-  // After a failure the console is left as it stands, for the sysop to see.
+  // After a failure the console is left as it is, for the sysop to see.
   if (RunFailure failure = MakeBulletins(*console); failure.failed()) {
     ConsoleFlush(*console);
     return EndAfterFailure(failure);
