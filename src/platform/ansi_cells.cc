@@ -38,14 +38,14 @@ void AppendAnsiCells(AnsiTerminal& terminal, int column, int row, const Terminal
     AppendCursor(terminal, column, row);
     AppendAttribute(terminal, cells[i].attribute);
     terminal.pending += Cp437ToUtf8(cells[i].ch);
-    // Terminals differ in where they leave the cursor after the last column, so the next cell
+    // Terminals leave the cursor in different places after the last column, so the next cell
     // positions it again.
     terminal.column = column < kLastColumn ? column + 1 : kAnsiUnknown;
   }
 }
 
 void AppendAnsiClear(AnsiTerminal& terminal, uint8_t attribute) {
-  // Erasing the display takes the colours in force, so they go first.
+  // Erasing the display uses the current colours, so they are set first.
   AppendAttribute(terminal, attribute);
   terminal.pending += "\x1b[2J\x1b[H";
   terminal.row = 1;

@@ -1,12 +1,13 @@
-// Function 4Bh (load and execute) with a parameter block, then 4Dh for the exit code.
+// Runs a child program with function 4Bh (load and execute) and a parameter block, then gets
+// its exit code with function 4Dh.
 //
-// The child needs memory of its own: the MZ header asks for no more than the program's two
-// segments (tools/make_dos_exe.py), so DOS left the rest free and nothing has to be given back
+// The child needs memory of its own. The MZ header asks for no more than the program's two
+// segments (tools/make_dos_exe.py), so DOS leaves the rest free and nothing has to be released
 // with function 4Ah first.
 //
-// DOS before 3.0 kept no register across the call, SS:SP included, and a DOS may use the upper
-// halves of the 32-bit registers the compiler's code relies on; the call is therefore made from
-// a stub that keeps them all and finds its stack again through the code segment.
+// DOS before 3.0 preserves no register across the call, not even SS:SP, and any DOS may use the
+// upper halves of the 32-bit registers that the compiler's code relies on. So the call is made
+// from a stub that saves them all and finds its stack again through the code segment.
 
 #include <cstring>
 
@@ -17,7 +18,7 @@
 
 extern "C" uint32_t ExecuteProgram(uint32_t path, uint32_t parameter_block);
 
-// Gives the carry flag in bit 16 and AX in the low word.
+// Returns the carry flag in bit 16 and AX in the low word.
 asm(R"(
     .section .text.ExecuteProgram, "ax", @progbits
     .globl ExecuteProgram
@@ -65,7 +66,7 @@ uint16_t DataSegment() {
   return segment;
 }
 
-// A far pointer as the parameter block holds it: the offset, then the segment.
+// Stores a far pointer as the parameter block holds it: the offset, then the segment.
 void PutFarPointer(uint16_t* at, uint16_t segment, uint16_t offset) {
   at[0] = offset;
   at[1] = segment;
@@ -75,7 +76,7 @@ void PutFarPointer(uint16_t* at, uint16_t segment, uint16_t offset) {
 
 void NameBesideProgram(const char* file_name, char (&path)[kChildPathSize]) {
   uint16_t segment = PeekFarWord(ProgramSegmentPrefix(), kEnvironmentSegmentOffset);
-  // The strings end with an empty one; after it come a count of further strings (1) and the
+  // The strings end with an empty one, followed by a count of further strings (1) and the
   // program's name.
   uint16_t at = 0;
   while (at < kEnvironmentLimit && PeekFarByte(segment, at) != 0) {

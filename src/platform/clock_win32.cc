@@ -7,7 +7,7 @@ namespace quorveln {
 CalendarDate NativeDate() {
   SYSTEMTIME local;
   GetLocalTime(&local);
-  // wDayOfWeek counts from Sunday as DOS does.
+  // wDayOfWeek counts from Sunday, as DOS does.
   return CalendarDate{local.wYear, local.wMonth, local.wDay, local.wDayOfWeek};
 }
 

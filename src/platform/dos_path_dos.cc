@@ -1,6 +1,6 @@
-// DOS takes its own paths as they are written, so the check describes a path by asking DOS
-// about it: its attributes (function 43h) and, for a file, its size from a directory search
-// (function 4Eh), which opens nothing and so is refused by no other node's sharing mode.
+// DOS accepts its own paths as written, so the check describes a path by asking DOS about it:
+// its attributes (function 43h) and, for a file, its size from a directory search (function
+// 4Eh). The search opens nothing, so no other node's sharing mode can refuse it.
 
 #include <string_view>
 
@@ -17,13 +17,14 @@ constexpr uint16_t kAttributeReadOnly = 0x01;
 constexpr uint16_t kAttributeDirectory = 0x10;
 // A search finds read-only, hidden and system files as well as plain ones.
 constexpr uint16_t kSearchFileAttributes = 0x07;
-// The disk transfer area a search fills: the attribute at 15h, the size at 1Ah.
+// The disk transfer area that a search fills: the attribute is at 15h, the size at 1Ah.
 constexpr size_t kSearchRecordSize = 43;
 constexpr size_t kFoundSizeOffset = 0x1A;
 constexpr size_t kCurrentDirectorySize = 64;
 
-// The size of the file `path` names, or 0 when a search does not find it. Called only for a
-// name that function 43h found, so no wildcard in it is taken as a pattern.
+// Returns the size of the file that `path` names, or 0 if a search does not find it. It is
+// called only for a name that function 43h found, so a wildcard in it is not taken as a
+// pattern.
 uint64_t FileSize(const char* path) {
   uint8_t record[kSearchRecordSize] = {};
   DosRegisters regs;
@@ -38,7 +39,7 @@ uint64_t FileSize(const char* path) {
   return static_cast<uint32_t>(DecodeInt32Le(record + kFoundSizeOffset));
 }
 
-// Function 43h: the attributes of `path` in `*attributes`, or DOS's error code.
+// Puts the attributes of `path` in `*attributes` with function 43h; returns DOS's error code.
 uint16_t GetAttributes(const char* path, uint16_t* attributes) {
   DosRegisters regs;
   regs.ax = 0x4300;
@@ -48,9 +49,9 @@ uint16_t GetAttributes(const char* path, uint16_t* attributes) {
   return 0;
 }
 
-// Whether the directory a missing file would be made in exists. DOS answers 3 for a missing
-// directory on the way, but DOSBox answers 2 as for a missing file, so the directory part is
-// looked up itself. A root or a drive alone is taken as there.
+// Whether the directory that a missing file would be created in exists. DOS returns 3 for a
+// missing directory in the path, but DOSBox returns 2 as for a missing file, so the directory
+// part is looked up separately. A root or a bare drive is assumed to exist.
 bool DirectoryExists(std::string_view path) {
   size_t end = path.find_last_of("\\/:");
   if (end == std::string_view::npos || path[end] == ':') return true;
@@ -79,14 +80,14 @@ std::string CurrentDirectory() {
 DosPathReport DescribeDosPath(const char* dos_path) {
   DosPathReport report;
   report.native = dos_path;
-  // An empty name is no file; its create fails with "file not found".
+  // An empty name is not a file; creating it fails with "file not found".
   if (*dos_path == '\0') {
     report.error = kDosFileNotFound;
     return report;
   }
   uint16_t attributes = 0;
   if (uint16_t error = GetAttributes(dos_path, &attributes)) {
-    // A create makes a missing file; DOS does not tell beforehand whether the disk takes it.
+    // A create makes a missing file; DOS cannot say beforehand whether the disk accepts it.
     bool file_missing = error == kDosFileNotFound && DirectoryExists(dos_path);
     report.finding = file_missing ? DosPathFinding::kNotFound : DosPathFinding::kNoDirectory;
     report.writable = true;
@@ -99,7 +100,7 @@ DosPathReport DescribeDosPath(const char* dos_path) {
   return report;
 }
 
-// DOS takes its own paths as they are written.
+// DOS accepts its own paths as written.
 uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
   *native = dos_path;
   return 0;

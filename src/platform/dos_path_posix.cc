@@ -38,8 +38,8 @@ std::string Join(const std::string& dir, std::string_view name) {
 
 enum class Lookup { kFound, kMissing, kAmbiguous };
 
-// Finds `name` in `dir`: the exact entry when there is one, else the only entry that differs
-// from it in letter case alone.
+// Finds `name` in `dir`: the exact entry if there is one, otherwise the only entry that differs
+// from it only in letter case.
 Lookup FindEntry(const std::string& dir, std::string_view name, std::string* found) {
   std::string exact = Join(dir, name);
   if (name == "." || name == ".." || Exists(exact)) {
@@ -60,7 +60,7 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* fou
   return matches == 0 ? Lookup::kMissing : Lookup::kAmbiguous;
 }
 
-// DOS keeps no trailing spaces in a name: "STATS.BBS   " is STATS.BBS.
+// DOS drops trailing spaces from a name: "STATS.BBS   " is STATS.BBS.
 std::string_view WithoutTrailingSpaces(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   return name;
@@ -78,7 +78,7 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
   return parts;
 }
 
-// The directory a path starts from, and the rest of the path after its drive.
+// Finds the directory a path starts from, and the rest of the path after its drive.
 uint16_t FindBase(std::string_view path, std::string* base, std::string_view* rest) {
   bool has_drive = path.size() >= 2 && path[1] == ':' &&
                    ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
@@ -98,14 +98,14 @@ uint16_t FindBase(std::string_view path, std::string* base, std::string_view* re
   return 0;
 }
 
-// What is there at `report.native`, once the path has been looked up.
+// Fills in what is at `report.native` once the path has been looked up.
 void DescribeEntry(DosPathReport& report) {
   struct stat st;
   if (stat(report.native.c_str(), &st) == 0) {
     report.is_directory = S_ISDIR(st.st_mode);
     report.size = report.is_directory ? 0 : static_cast<uint64_t>(st.st_size);
-    // A file nobody may write to is read-only to the run, also for root, whom access() lets
-    // through.
+    // A file nobody may write to is read-only to the run, even for root, whom access() would
+    // allow.
     bool read_only = S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
     report.writable = !read_only && access(report.native.c_str(), W_OK) == 0;
     return;
@@ -147,14 +147,14 @@ DosPathReport DescribeDosPath(const char* dos_path) {
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = WithoutTrailingSpaces(parts[i]);
     bool last = i + 1 == parts.size();
-    // A name of spaces alone is no name at all.
+    // A name made only of spaces is not a name.
     if (part.empty() && !parts[i].empty()) {
       report.error = last ? kDosFileNotFound : kDosPathNotFound;
       return report;
     }
     if (part.empty()) {
-      // A separator at the start, doubled or at the end names no entry of its own; at the end
-      // it leaves the directory itself as what is opened.
+      // A separator at the start, a doubled one or one at the end names no entry. At the end it
+      // leaves the directory itself as what is opened.
       if (last && current.empty()) current = ".";
       continue;
     }

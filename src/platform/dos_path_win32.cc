@@ -1,7 +1,7 @@
-// On Windows a DOS path is already a native one: drive letters, both separators and names that
-// match whatever the case of their letters are the file system's own, and Windows tells a
-// missing file (2) from a missing directory (3) itself. Only DOS's rule for spaces at the end of
-// a name is ours to keep: Windows drops them from the last name alone.
+// On Windows a DOS path is already a native path: the file system itself handles drive letters,
+// both separators and names that match regardless of letter case, and Windows itself tells a
+// missing file (2) from a missing directory (3). Only DOS's rule for trailing spaces in a name
+// is left to us, because Windows drops them only from the last name.
 
 #include <windows.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// What is there at `report.native`: Windows looks the names up itself.
+// Fills in what is at `report.native`; Windows looks up the names itself.
 void DescribeEntry(DosPathReport& report) {
   std::wstring wide = WideFromCp437(report.native);
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -37,8 +37,8 @@ void DescribeEntry(DosPathReport& report) {
   bool dir_exists =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   report.finding = dir_exists ? DosPathFinding::kNotFound : DosPathFinding::kNoDirectory;
-  // Windows keeps no read-only mark on a directory that stops new files; an existing directory
-  // is taken as taking them.
+  // Windows has no read-only mark for a directory that refuses new files, so an existing
+  // directory is assumed to accept them.
   report.writable = dir_exists;
 }
 
@@ -64,7 +64,7 @@ DosPathReport DescribeDosPath(const char* dos_path) {
     std::string_view part = path.substr(start, i - start);
     size_t kept = part.find_last_not_of(' ');
     bool last = i == path.size();
-    // A name of spaces alone is no name at all.
+    // A name made only of spaces is not a name.
     if (!part.empty() && kept == std::string_view::npos) {
       report.error = last ? kDosFileNotFound : kDosPathNotFound;
       report.native.clear();

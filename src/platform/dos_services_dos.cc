@@ -1,5 +1,5 @@
-// The DOS handle services are DOS's own: each call is one INT 21h function, its error code
-// passed back as DOS gives it. Names go to DOS as written.
+// The DOS handle services are DOS's own: each call is one INT 21h function, and its error code
+// is returned as DOS reports it. Names are passed to DOS as written.
 
 #include "dos_runtime/dos_interrupt.h"
 #include "platform/dos_services.h"
@@ -8,11 +8,11 @@ namespace quorveln {
 
 namespace {
 
-// Enough for any handle DOS gives out (at most 255 per process).
+// Enough for any handle DOS hands out (at most 255 per process).
 constexpr int kHandleBits = 256;
 
-// Handles whose lock is still held, so that the close gives it back first: DOS leaves what
-// happens to a lock at its file's close undefined.
+// Handles whose lock is still held, so that the close releases it first: DOS leaves undefined
+// what happens to a lock when its file is closed.
 uint8_t g_locked[kHandleBits / 8];
 
 bool IsLocked(DosHandle handle) {
@@ -26,7 +26,7 @@ void MarkLocked(DosHandle handle, bool locked) {
       static_cast<uint8_t>(locked ? g_locked[handle / 8] | bit : g_locked[handle / 8] & ~bit);
 }
 
-// Runs the call in `regs`; gives 0 or DOS's error code.
+// Runs the call in `regs`; returns 0 or DOS's error code.
 uint16_t Call(DosRegisters& regs) { return CallDos(regs) ? 0 : regs.ax; }
 
 DosStatus NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
@@ -52,7 +52,8 @@ DosStatus NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
 
 DosStatus NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
                      FilePosition* position) {
-  // CX:DX is unsigned from the start and signed from elsewhere; nothing wider reaches DOS.
+  // CX:DX is unsigned from the start and signed from the other origins; nothing wider is passed
+  // to DOS.
   bool fits = origin == SeekOrigin::kStart ? offset >= 0 && offset <= 0xFFFFFFFF
                                            : offset >= -0x80000000LL && offset <= 0x7FFFFFFF;
   if (!fits) return {kDosSeekError};
@@ -66,7 +67,7 @@ DosStatus NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
   return {};
 }
 
-// Functions 3Fh and 40h take the same registers and give the bytes moved in AX.
+// Functions 3Fh and 40h take the same registers and return the number of bytes moved in AX.
 uint16_t TransferCall(uint16_t ax, DosHandle handle, const void* buffer, uint16_t count,
                       uint16_t* done) {
   *done = 0;
@@ -88,7 +89,7 @@ DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint
   return {TransferCall(0x4000, handle, buffer, count, done)};
 }
 
-// Function 5Ch on the whole file: from offset 0, the longest length there is.
+// Calls function 5Ch on the whole file: from offset 0, with the largest possible length.
 uint16_t LockCall(DosHandle handle, uint8_t unlock) {
   DosRegisters regs;
   regs.ax = static_cast<uint16_t>(0x5C00 | unlock);
@@ -98,8 +99,8 @@ uint16_t LockCall(DosHandle handle, uint8_t unlock) {
   return Call(regs);
 }
 
-// Gives the rest of the time slice away while another node holds the lock, so that under a
-// multitasker that node runs sooner (INT 2Fh AX=1680h; nothing happens without one).
+// Gives up the rest of the time slice while another node holds the lock, so that under a
+// multitasker that node runs sooner (INT 2Fh AX=1680h; without a multitasker it does nothing).
 void YieldTimeSlice() {
   uint16_t ax = 0x1680;
   asm volatile("int $0x2F" : "+a"(ax) : : "cc", "memory");
@@ -127,7 +128,7 @@ DosStatus NativeLock(DosHandle handle) {
       MarkLocked(handle, true);
       return {};
     }
-    // Without SHARE, DOS shares no file between nodes and has nothing to lock against.
+    // Without SHARE, DOS shares no file between nodes, so there is nothing to lock against.
     if (error == kDosInvalidFunction) return {};
     if (error != kDosSharingViolation && error != kDosLockViolation) return {error};
     YieldTimeSlice();
@@ -155,8 +156,8 @@ DosStatus NativeCommit(DosHandle handle) {
   regs.bx = handle;
   uint16_t error = Call(regs);
   if (error != kDosInvalidFunction) return {error};
-  // A DOS without function 68h writes a file's buffers and its directory entry out when a
-  // handle of it is closed, so a duplicate of the handle is made and closed.
+  // A DOS without function 68h flushes a file's buffers and directory entry when a handle to it
+  // is closed, so the handle is duplicated and the duplicate closed.
   regs = DosRegisters{};
   regs.ax = 0x4500;
   regs.bx = handle;

@@ -1,5 +1,5 @@
-// The DOS handle services over POSIX. This file and the other *_posix.cc files are the only ones
-// that see errno; every failure leaves here as a DOS error code.
+// The DOS handle services on top of POSIX. This file and the other *_posix.cc files are the only
+// ones that read errno; every failure is returned from here as a DOS error code.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,8 +46,8 @@ uint16_t DosErrorFromErrno(int error) {
   }
 }
 
-// A missing file in an existing directory is "file not found"; a missing directory on the way
-// is "path not found", as DOS tells them apart.
+// A missing file in an existing directory is "file not found", and a missing directory in the
+// path is "path not found", the same distinction DOS makes.
 uint16_t OpenError(const std::string& path, int error) {
   if (error != ENOENT) return DosErrorFromErrno(error);
   size_t slash = path.find_last_of('/');
@@ -69,8 +69,8 @@ bool ToHandle(int fd, DosHandle* handle) {
 }
 
 // A file that nobody may write to is what DOS calls read-only, and DOS refuses to write to,
-// create over or delete such a file, also for the system's manager. Root may do all three on
-// Linux, so the file's mode is asked rather than the kernel.
+// create over or delete such a file, even for the system's administrator. On Linux root may do
+// all three, so the file's mode is checked instead of asking the kernel.
 bool IsReadOnlyFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
@@ -141,7 +141,7 @@ DosStatus NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* d
 DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   if (count == 0) {
-    // DOS cuts the file at the position on a write of zero bytes.
+    // On a write of zero bytes, DOS truncates the file at the current position.
     off_t here = lseek(handle, 0, SEEK_CUR);
     if (here < 0) return {DosErrorFromErrno(errno)};
     struct stat st;
@@ -157,7 +157,7 @@ DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint
     if (n < 0) {
       if (errno == EINTR) continue;
       *done = static_cast<uint16_t>(written);
-      // A full disk is a short write to DOS, not an error.
+      // DOS reports a full disk as a short write, not as an error.
       if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return {};
       return {errno == EBADF ? kDosInvalidHandle : kDosWriteFault};
     }
@@ -181,9 +181,9 @@ DosStatus NativeLock(DosHandle handle) {
   return {};
 }
 
-// Writes the directory that holds `path` out to the disk, so that a rename or a new name in it
-// survives a power cut. A file system that cannot sync a directory keeps no such promise to
-// break, so EINVAL is no failure.
+// Flushes the directory that holds `path` to the disk, so that a rename or a new name in it
+// survives a power cut. A file system that cannot sync a directory makes no such promise, so
+// EINVAL is not a failure.
 uint16_t SyncDirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string(".")
@@ -198,9 +198,10 @@ uint16_t SyncDirectoryOf(const std::string& path) {
   return 0;
 }
 
-// DOS's rename never replaces an existing file, and the tally's replace is built on that rule,
-// so this one keeps it too: RENAME_NOREPLACE where the file system has it, and where it has not
-// (EINVAL), a look for the target first, which is enough since the callers hold the tally lock.
+// DOS's rename never replaces an existing file, and the tally's replace relies on that, so this
+// rename keeps the rule too. It uses RENAME_NOREPLACE where the file system supports it, and
+// otherwise (EINVAL) checks for the target first, which is enough because the callers hold the
+// tally lock.
 DosStatus NativeRename(const char* from, const char* to) {
   std::string from_path;
   std::string to_path;
@@ -214,7 +215,7 @@ DosStatus NativeRename(const char* from, const char* to) {
   }
   if (renamed != 0) {
     int error = errno;
-    // A missing `from` is "file not found", as DOS says it.
+    // A missing `from` is "file not found", as DOS reports it.
     struct stat st;
     if (error == ENOENT && lstat(from_path.c_str(), &st) != 0) return {OpenError(from_path, error)};
     return {OpenError(to_path, error)};
@@ -232,7 +233,7 @@ DosStatus NativeRemove(const char* name) {
 
 DosStatus NativeCommit(DosHandle handle) {
   if (fsync(handle) == 0) return {};
-  // A device or a pipe has nothing to write out.
+  // A device or a pipe has nothing to flush.
   if (errno == EINVAL || errno == EROFS) return {};
   return {errno == EBADF ? kDosInvalidHandle : kDosWriteFault};
 }

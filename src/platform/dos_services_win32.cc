@@ -1,8 +1,9 @@
-// The DOS handle services over the Win32 file API. Windows inherited DOS's sharing modes and its
-// error codes, so here the sharing bits are enforced between processes as DOS's file sharing
+// The DOS handle services on top of the Win32 file API. Windows inherited DOS's sharing modes
+// and error codes, so the sharing bits are enforced between processes just as DOS's file sharing
 // enforces them between the host's nodes, and the common error codes (2 file not found, 3 path
-// not found, 4 no handle left, 5 access denied, 32 sharing violation) pass through unchanged.
-// This file and the other *_win32.cc files are the only ones that see Windows error codes.
+// not found, 4 no handle left, 5 access denied, 32 sharing violation) are passed through
+// unchanged. This file and the other *_win32.cc files are the only ones that see Windows error
+// codes.
 
 #include <windows.h>
 
@@ -16,12 +17,12 @@ namespace quorveln {
 
 namespace {
 
-// DOS gives out handles from 5 up, 0 to 4 being the standard devices, and at most 255 of them to
-// a process.
+// DOS hands out handles from 5 up, because 0 to 4 are the standard devices, and gives a process
+// at most 255 of them.
 constexpr DosHandle kFirstHandle = 5;
 constexpr DosHandle kHandleLimit = 255;
 
-// The last of the codes DOS itself defines; Windows kept their numbers and meanings.
+// The last of the error codes DOS itself defines; Windows kept their numbers and meanings.
 constexpr DWORD kLastDosErrorCode = 0x58;
 
 // Bits 4 to 6 of the open mode byte.
@@ -33,7 +34,7 @@ constexpr uint8_t kShareDenyWrite = 2;
 constexpr uint8_t kShareDenyRead = 3;
 constexpr uint8_t kShareDenyNone = 4;
 
-// The DOS create's attribute bits that Windows gives the same numbers: read-only, hidden,
+// The attribute bits of DOS's create that have the same values in Windows: read-only, hidden,
 // system and archive.
 constexpr uint8_t kCreateAttributes = 0x27;
 
@@ -69,7 +70,7 @@ HandleSlot* FindSlot(DosHandle handle) {
   return slot->file == INVALID_HANDLE_VALUE ? nullptr : slot;
 }
 
-// The lowest free DOS handle, as DOS hands them out, or kNoHandle when all are taken.
+// Returns the lowest free DOS handle, as DOS hands them out, or kNoHandle if all are taken.
 DosHandle FreeHandle() {
   for (DosHandle handle = kFirstHandle; handle < kHandleLimit; ++handle) {
     if (g_slots[handle].file == INVALID_HANDLE_VALUE) return handle;
@@ -100,8 +101,8 @@ bool DesiredAccess(uint8_t mode, DWORD* access) {
   }
 }
 
-// What the sharing mode lets other opens of the file do. Compatibility mode is taken as
-// letting others read and write, the way DOS treats it between different programs.
+// What the sharing mode allows other opens of the file to do. Compatibility mode is treated as
+// allowing others to read and write, as DOS treats it between different programs.
 bool ShareFlags(uint8_t mode, DWORD* share) {
   switch ((mode >> kShareShift) & kShareBits) {
     case kShareCompatibility:
@@ -140,7 +141,7 @@ DosStatus NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   if (!DesiredAccess(mode, &access) || !ShareFlags(mode, &share)) return {kDosInvalidAccess};
   std::wstring path;
   if (uint16_t error = WidePath(name, &path)) return {error};
-  // Without backup semantics a directory cannot be opened, which gives DOS's "access denied".
+  // Without backup semantics a directory cannot be opened, which matches DOS's "access denied".
   return {OpenFile(path, access, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle)};
 }
 
@@ -150,7 +151,7 @@ DosStatus NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
   if (uint16_t error = WidePath(name, &path)) return {error};
   DWORD attributes = attribute & kCreateAttributes;
   if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
-  // DOS's create opens read and write in compatibility mode.
+  // DOS's create opens the file for reading and writing in compatibility mode.
   return {OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                    CREATE_ALWAYS, attributes, handle)};
 }
@@ -186,7 +187,7 @@ DosStatus NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* d
   return {};
 }
 
-// DOS cuts the file at the position on a write of zero bytes.
+// On a write of zero bytes, DOS truncates the file at the current position.
 uint16_t SetEndAtPosition(HANDLE file) {
   if (GetFileType(file) != FILE_TYPE_DISK) return 0;
   if (!SetEndOfFile(file)) return DosErrorFromWin32(GetLastError());
@@ -205,7 +206,7 @@ DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint
     if (!WriteFile(slot->file, bytes + written, count - written, &moved, nullptr)) {
       DWORD error = GetLastError();
       *done = static_cast<uint16_t>(written);
-      // A full disk is a short write to DOS, not an error.
+      // DOS reports a full disk as a short write, not as an error.
       if (IsDiskFull(error)) return {};
       return {error == ERROR_INVALID_HANDLE ? kDosInvalidHandle : kDosWriteFault};
     }
@@ -219,8 +220,8 @@ DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint
 DosStatus NativeClose(DosHandle handle) {
   HandleSlot* slot = FindSlot(handle);
   if (slot == nullptr) return {kDosInvalidHandle};
-  // Windows frees a lock left at the close only when it gets round to it, so a waiting run
-  // could wait on after we are done; the lock is given back first.
+  // Windows releases a lock left at the close only when it gets round to it, so a waiting run
+  // could keep waiting after we are done; the lock is released first.
   if (slot->locked) {
     OVERLAPPED whole = {};
     UnlockFileEx(slot->file, 0, MAXDWORD, MAXDWORD, &whole);
@@ -233,7 +234,7 @@ DosStatus NativeClose(DosHandle handle) {
 DosStatus NativeLock(DosHandle handle) {
   HandleSlot* slot = FindSlot(handle);
   if (slot == nullptr) return {kDosInvalidHandle};
-  // On a handle opened for synchronous use the call waits until the lock is granted.
+  // On a handle opened for synchronous use, the call waits until the lock is granted.
   OVERLAPPED whole = {};
   if (!LockFileEx(slot->file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
     return {kDosLockViolation};
@@ -247,9 +248,9 @@ DosStatus NativeRename(const char* from, const char* to) {
   std::wstring to_path;
   if (uint16_t error = WidePath(from, &from_path)) return {error};
   if (uint16_t error = WidePath(to, &to_path)) return {error};
-  // Without MOVEFILE_REPLACE_EXISTING an existing target refuses the move, as DOS's rename
-  // does, which calls it access denied; write-through returns only once the new name is on the
-  // disk.
+  // Without MOVEFILE_REPLACE_EXISTING the move fails if the target exists, as DOS's rename
+  // does (DOS reports it as access denied). With write-through, the call returns only once the
+  // new name is on the disk.
   if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_WRITE_THROUGH)) {
     DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return {kDosAccessDenied};
@@ -268,7 +269,7 @@ DosStatus NativeRemove(const char* name) {
 DosStatus NativeCommit(DosHandle handle) {
   HandleSlot* slot = FindSlot(handle);
   if (slot == nullptr) return {kDosInvalidHandle};
-  // A console or a pipe has nothing to write out.
+  // A console or a pipe has nothing to flush.
   if (GetFileType(slot->file) != FILE_TYPE_DISK) return {};
   return {FlushFileBuffers(slot->file) ? uint16_t{0} : kDosWriteFault};
 }

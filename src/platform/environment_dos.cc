@@ -1,5 +1,5 @@
-// The environment block whose segment the PSP holds at 2Ch: "NAME=value" strings, each ended
-// by a NUL, and one more NUL after the last.
+// Reads the environment block whose segment the PSP holds at 2Ch: "NAME=value" strings, each
+// ending with a NUL, and one more NUL after the last.
 
 #include "dos_runtime/dos_runtime.h"
 #include "dos_runtime/far_memory.h"
@@ -9,7 +9,7 @@ namespace quorveln {
 
 namespace {
 constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
-// DOS keeps the block within 32 KiB.
+// DOS keeps the block under 32 KiB.
 constexpr uint16_t kEnvironmentLimit = 0x8000;
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The process's own environment block, which the C library's copy may not follow when a
-// variable is changed after start.
+// Reads the process's own environment block, because the C library's copy may not reflect a
+// variable changed after start-up.
 
 #include <windows.h>
 

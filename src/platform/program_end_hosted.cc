@@ -5,7 +5,8 @@
 
 namespace quorveln {
 
-// std::exit rather than the system's own exit call, so that the C library closes its streams.
+// Uses std::exit rather than the system's own exit call, so that the C library closes its
+// streams.
 void EndProgram(int exit_code) {
   std::fflush(stdout);
   std::fflush(stderr);

@@ -1,13 +1,13 @@
-// The PC's text screen, drawn on directly: each cell is a CP437 byte and its attribute, two
-// bytes of video memory, row by row. The buffer is found once, at the start:
-// - the video mode (INT 10h AH=0Fh) says where the text screen is: B000h for the monochrome
+// Draws directly on the PC's text screen: each cell is a CP437 byte and its attribute, two
+// bytes of video memory, row by row. The buffer is located once, at the start:
+// - the video mode (INT 10h AH=0Fh) tells where the text screen is: B000h for the monochrome
 //   mode 7, B800h for the colour text modes; in any other mode (graphics, 40 columns) nothing is
 //   drawn;
-// - a multitasker of the windowing kind gives each program a buffer of its own in place of the
-//   screen, and tells it where when asked with INT 10h AH=FEh and ES:DI set to the buffer it
-//   assumed (without one, ES:DI come back unchanged);
-// - some of them copy that buffer to the window only when told, with INT 10h AH=FFh, ES:DI the
-//   first cell changed and CX the number of cells, so every draw ends with that call.
+// - a windowing multitasker gives each program its own buffer instead of the screen, and
+//   returns its address when asked with INT 10h AH=FEh and ES:DI set to the assumed buffer
+//   (without a multitasker, ES:DI come back unchanged);
+// - some multitaskers copy that buffer to the window only when told to, with INT 10h AH=FFh,
+//   ES:DI the first changed cell and CX the number of cells, so every draw ends with that call.
 
 #include "dos_runtime/far_memory.h"
 #include "platform/terminal.h"
@@ -21,7 +21,7 @@ constexpr uint16_t kMonochromeTextSegment = 0xB000;
 constexpr uint8_t kMonochromeTextMode = 7;
 constexpr uint8_t kColourTextModes[] = {2, 3};  // 80 columns, grey and colour
 constexpr uint8_t kModeNumberBits = 0x7F;       // bit 7: the mode was set without clearing
-// The BIOS data area keeps the offset of the page on show.
+// The BIOS data area holds the offset of the page being displayed.
 constexpr uint16_t kBiosDataSegment = 0x40;
 constexpr uint16_t kPageStartOffset = 0x4E;
 constexpr int kColumns = 80;
@@ -35,7 +35,7 @@ struct VideoBuffer {
 VideoBuffer g_buffer;
 uint8_t g_page = 0;  // the display page on show, whose cursor we move
 
-// INT 10h with AX, CX and ES:DI, which come back as the handler left them.
+// Calls INT 10h with AX, CX and ES:DI; `*buffer` gets ES:DI as the handler left them.
 void CallVideoWithBuffer(uint16_t ax, uint16_t cx, VideoBuffer* buffer) {
   uint16_t segment = buffer->segment;
   uint16_t offset = buffer->offset;
@@ -47,8 +47,8 @@ void CallVideoWithBuffer(uint16_t ax, uint16_t cx, VideoBuffer* buffer) {
   *buffer = {segment, offset};
 }
 
-// The segment of the text screen in the current video mode, or 0 when it is no 80-column text
-// mode; `*page` is the display page on show.
+// Returns the segment of the text screen in the current video mode, or 0 if it is not an
+// 80-column text mode; `*page` is set to the display page being shown.
 uint16_t TextScreenSegment(uint8_t* page) {
   uint16_t ax = 0x0F00;
   uint16_t bx = 0;
@@ -77,7 +77,8 @@ uint16_t CellOffset(int column, int row) {
   return static_cast<uint16_t>(g_buffer.offset + ((row - 1) * kColumns + (column - 1)) * 2);
 }
 
-// INT 10h AH=02h: the BIOS cursor of the page on show, which is where DOS goes on writing.
+// Moves the BIOS cursor of the displayed page with INT 10h AH=02h; DOS continues writing from
+// there.
 void MoveCursor(int column, int row) {
   uint16_t ax = 0x0200;
   uint16_t bx = static_cast<uint16_t>(g_page << 8);
@@ -104,8 +105,8 @@ bool DrawTerminalCells(int column, int row, const TerminalCell* cells, int count
   uint16_t offset = CellOffset(column, row);
   CopyWordsToFar(g_buffer.segment, offset, words, static_cast<uint16_t>(count));
   NotifyChange(offset, static_cast<uint16_t>(count));
-  // The cursor follows the drawing, as on a terminal, so that what DOS writes later (a run-time
-  // error's line) comes after the last cell drawn instead of over the top of the banner.
+  // The cursor follows the drawing, as on a terminal, so that whatever DOS writes later (the
+  // line of a run-time error) comes after the last cell drawn instead of over the banner.
   column += count;
   if (column > kColumns && row < kRows) {
     column = 1;
@@ -126,10 +127,10 @@ bool ClearTerminal(uint8_t attribute) {
   return true;
 }
 
-// The screen has no colours in force of its own: each cell carries its attribute.
+// The screen has no current colours of its own, because each cell has its own attribute.
 bool RestoreTerminal() { return true; }
 
-// Video memory is the screen; nothing waits to be written.
+// Video memory is the screen, so nothing is waiting to be written.
 bool FlushTerminal() { return true; }
 
 }  // namespace quorveln

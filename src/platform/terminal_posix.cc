@@ -1,5 +1,5 @@
-// Standard output as an ANSI terminal. The bytes are gathered and written when the console
-// flushes, or when a screenful has piled up.
+// Standard output as an ANSI terminal. The bytes are collected and written when the console
+// flushes, or when a screenful has built up.
 
 #include <unistd.h>
 
@@ -13,7 +13,7 @@ namespace quorveln {
 
 namespace {
 
-// Large enough that a whole screen goes out in a couple of writes.
+// Large enough that a whole screen is written in a couple of writes.
 constexpr size_t kFlushThreshold = 4096;
 
 AnsiTerminal g_terminal;
@@ -55,7 +55,7 @@ bool RestoreTerminal() {
 }
 
 bool FlushTerminal() {
-  // What a refused write left is dropped: the console draws nothing more after it.
+  // Whatever a failed write left is dropped: the console draws nothing more after that.
   bool written = WriteAll(g_terminal.pending);
   g_terminal.pending.clear();
   return written;

@@ -1,11 +1,12 @@
-// Standard output as a Windows console. The cells go straight into the console's screen buffer:
-// its attributes are the PC's own (blue in bit 0, intensity in bit 3, the background in the high
-// nibble) and each CP437 glyph goes as its Unicode character. Nothing is written as text, so
-// neither the console's mode nor its code page comes into it, and none is changed; every console
-// since NT draws them alike.
+// Standard output as a Windows console. The cells are written directly into the console's screen
+// buffer: its attributes are the same as the PC's (blue in bit 0, intensity in bit 3, the
+// background in the high nibble), and each CP437 glyph is written as its Unicode character.
+// Nothing is written as text, so neither the console's mode nor its code page matters, and
+// neither is changed; every console since NT draws the cells the same way.
 //
 // Our (1, 1) is the top left of the console's window when the run starts: a buffer taller than
-// its window keeps the user's earlier lines above, and the screen is drawn where they look.
+// its window keeps the user's earlier lines above, and the screen is drawn where the user is
+// looking.
 
 #include <windows.h>
 
@@ -33,8 +34,8 @@ bool BufferSize(COORD* size) {
   return true;
 }
 
-// The console's cursor follows the drawing, as the text screen's does, so that whatever is
-// written to the console after us starts after the last cell drawn instead of over the screen.
+// The console's cursor follows the drawing, as on the text screen, so that whatever is written
+// to the console after us starts after the last cell drawn instead of over the screen.
 bool PlaceCursor(int x, int y, COORD size) {
   if (x >= size.X) {
     x = 0;
@@ -67,7 +68,7 @@ bool DrawTerminalCells(int column, int row, const TerminalCell* cells, int count
   if (!BufferSize(&size)) return false;
   int x = g_console.left + column - 1;
   int y = g_console.top + row - 1;
-  // A buffer smaller than our screen shows what fits, as a small window would.
+  // A buffer smaller than our screen shows only what fits, as a small window would.
   if (count > size.X - x) count = size.X - x;
   if (count > kColumns) count = kColumns;
   if (y >= size.Y || count <= 0) return true;
@@ -97,11 +98,11 @@ bool ClearTerminal(uint8_t attribute) {
   return PlaceCursor(g_console.left, g_console.top, size);
 }
 
-// Each cell carries its own attribute, so the console's colours for text are never changed and
-// there is nothing to put back.
+// Each cell has its own attribute, so the console's text colours are never changed and there is
+// nothing to restore.
 bool RestoreTerminal() { return true; }
 
-// The buffer is written by each call.
+// Each drawing call already writes to the buffer, so there is nothing to flush.
 bool FlushTerminal() { return true; }
 
 }  // namespace quorveln

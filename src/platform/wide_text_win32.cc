@@ -17,7 +17,7 @@ std::wstring WideFromCp437(std::string_view cp437) {
   wide.reserve(cp437.size());
   for (char c : cp437) {
     uint8_t byte = static_cast<uint8_t>(c);
-    // Every glyph of the upper half lies in the basic plane: one UTF-16 unit each.
+    // Every glyph of the upper half is in the basic plane, so each takes one UTF-16 unit.
     char32_t code = byte < kFirstUpperHalf ? byte : Cp437ToUnicode(byte);
     wide.push_back(static_cast<wchar_t>(code));
   }
