@@ -1,5 +1,6 @@
-// QVCHECK.EXE, the DOS program's --check: a program of its own, since the check and the run do
-// not fit in one 64 KiB code segment. QUORVELN.EXE --check starts it and passes its exit code on.
+// QVCHECK.EXE, the DOS program's --check. It is a separate program because the check and the
+// run do not fit in one 64 KiB code segment. QUORVELN.EXE --check starts it and passes on its
+// exit code.
 
 #include "check/check_host.h"
 #include "platform/program_end.h"

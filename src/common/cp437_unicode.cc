@@ -8,7 +8,7 @@ namespace {
 
 // clang-format off
 constexpr char32_t kGlyphs[256] = {
-    // 0x00: blanks and the screen glyphs of the control bytes.
+    // 0x00: a blank, then the glyphs the screen shows for the control bytes.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -53,7 +53,7 @@ struct Utf8Glyph {
   uint8_t size = 0;
 };
 
-// Every glyph of the table lies below U+10000, so three bytes are always enough.
+// Every glyph in the table is below U+10000, so three bytes are always enough.
 constexpr Utf8Glyph EncodeUtf8(char32_t code) {
   Utf8Glyph glyph;
   if (code < 0x80) {

@@ -9,7 +9,7 @@ constexpr std::string_view kHtmlColors[kPcColorCount] = {
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
 };
 
-// The ANSI number of each of the eight base colours: the PC's blue and red bits trade places.
+// The ANSI number of each of the eight base colours: the PC's blue and red bits swap places.
 constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace

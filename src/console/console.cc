@@ -12,8 +12,8 @@ namespace {
 constexpr uint8_t kStartForeground = 7;
 constexpr uint8_t kStartBackground = 0;
 
-// A screen that has gone away must not end the run: the console is only for whoever watches,
-// so we stop drawing and carry on.
+// A screen that has gone away must not end the run: the console is only for whoever is
+// watching, so we stop drawing and carry on.
 void KeepDrawingIf(Console& console, bool drawn) {
   if (!drawn) console.drawing = false;
 }
@@ -26,7 +26,7 @@ uint8_t Attribute(uint8_t foreground, uint8_t background) {
   return static_cast<uint8_t>(foreground | background << 4);
 }
 
-// Hands the cells from `first` to `last` of `row` to the terminal.
+// Passes the cells from `first` to `last` of `row` to the terminal.
 void ShowCells(Console& console, int row, int first, int last) {
   if (!console.drawing) return;
   TerminalCell cells[kConsoleColumns];
@@ -46,8 +46,8 @@ void FillScreen(ConsoleScreen& screen) {
   for (auto& row : screen.cells) FillRow(screen, row);
 }
 
-// The terminal may have more rows than ours, so rather than letting it scroll we draw the
-// scrolled screen again; a normal run never scrolls.
+// The terminal may have more rows than ours, so instead of letting it scroll we redraw the
+// scrolled screen; a normal run never scrolls.
 void ScrollUp(Console& console) {
   ConsoleScreen& screen = console.screen;
   std::memmove(&screen.cells[0], &screen.cells[1], sizeof(screen.cells[0]) * (kConsoleRows - 1));
@@ -105,8 +105,9 @@ void ConsoleSetBackground(Console& console, uint8_t color) {
 }
 
 void ConsoleWrite(Console& console, std::string_view cp437) {
-  // The cells go to the terminal a row at a time: the run written on one row is shown before
-  // the cursor wraps, since wrapping off the bottom scrolls and draws the whole screen again.
+  // The cells are passed to the terminal a row at a time: the part written on one row is shown
+  // before the cursor wraps, because wrapping off the bottom scrolls and redraws the whole
+  // screen.
   ConsoleScreen& screen = console.screen;
   int row = screen.cursor_row;
   int first = screen.cursor_column;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kBannerRows = 4;
 
-// A line of the box: its two corners or sides around `width` fill characters.
+// Returns a line of the box: its two corners or sides around `width` fill characters.
 std::string BoxRow(char left, char fill, char right, int width) {
   std::string row(1, left);
   row.append(static_cast<size_t>(width), fill);
@@ -22,8 +22,8 @@ std::string BoxRow(char left, char fill, char right, int width) {
   return row;
 }
 
-// The column of a text of `length` characters. The +2 puts the longer of the two texts one
-// blank column inside the frame, and the shorter one centred by the same rule.
+// Returns the column for a text of `length` characters. The +2 puts the longer of the two texts
+// one blank column inside the frame, and centres the shorter one by the same rule.
 int TextColumn(int length) { return (kConsoleColumns - (length + 2)) / 2 + 2; }
 
 void DrawRow(Console& console, int column, int row, const std::string& text) {

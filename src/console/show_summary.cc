@@ -77,14 +77,14 @@ void ShowSummary(Console& console, const ShortString<15>& period_name,
 
   ConsoleSetForeground(console, kHeadingColor);
   WriteAt(console, kLabelColumn, 10, "Total");
-  // Only the name exactly as "NONE" is written reads as the quick run; "none" is shown as is.
+  // Only the exact name "NONE" means the quick run; "none" is shown as it is.
   WriteAt(console, kPeriodHeadingColumn, 10,
           period_name.view() == "NONE" ? "Quick" : period_name.view());
 
   ConsoleSetForeground(console, kLabelColor);
   for (int i = 0; i < 4; ++i) WriteAt(console, kLabelColumn, kFirstLabelRow + i, kLabelLines[i]);
 
-  // The host keeps downloads before uploads, but the labels put uploads first.
+  // The host stores downloads before uploads, but the labels list uploads first.
   ConsoleSetForeground(console, kNumberColor);
   WriteNumbers(console, kFirstLabelRow, stats.total_calls, stats.period_calls);
   WriteNumbers(console, kFirstLabelRow + 1, stats.total_users, stats.period_msgs);

@@ -8,7 +8,7 @@ uint64_t DivideUnsigned64(uint64_t dividend, uint64_t divisor, uint64_t* remaind
   if (divisor == 0) {
     quotient = ~uint64_t{0};
   } else if (divisor <= rest) {
-    // Line the divisor up under the dividend's top bit, then take it away bit by bit.
+    // Shift the divisor up to the dividend's top bit, then subtract it one bit at a time.
     int shift = 0;
     while ((divisor << shift) <= (rest >> 1) && shift < 63) ++shift;
     for (; shift >= 0; --shift) {
@@ -26,7 +26,7 @@ uint64_t DivideUnsigned64(uint64_t dividend, uint64_t divisor, uint64_t* remaind
 int64_t DivideSigned64(int64_t dividend, int64_t divisor, int64_t* remainder) {
   bool negative_dividend = dividend < 0;
   bool negative_quotient = negative_dividend != (divisor < 0);
-  // Magnitudes as unsigned, so that the most negative value needs no special case.
+  // Take the magnitudes as unsigned, so that the most negative value needs no special case.
   uint64_t magnitude =
       negative_dividend ? 0 - static_cast<uint64_t>(dividend) : static_cast<uint64_t>(dividend);
   uint64_t divisor_magnitude =

@@ -14,8 +14,8 @@ struct BlockHeader {
 
 BlockHeader* HeaderAt(uint8_t* place) { return reinterpret_cast<BlockHeader*>(place); }
 
-// Joins the free blocks from `place` on into one; a run of them that reaches the top is
-// given back to the untouched space instead.
+// Merges the free blocks from `place` onwards into one; if they reach the top, they are
+// returned to the untouched space instead.
 void MergeFreeRun(FixedHeap& heap, uint8_t* place) {
   BlockHeader* block = HeaderAt(place);
   uint8_t* next = place + block->size;
@@ -47,7 +47,7 @@ void* AllocateFromHeap(FixedHeap& heap, size_t size) {
       MergeFreeRun(heap, place);
       if (place >= heap.top) break;
       if (block->size >= needed) {
-        // The rest becomes a free block of its own when a header and a granule fit in it.
+        // The rest becomes a separate free block if a header and a granule fit in it.
         if (block->size - needed >= kHeaderSize + kGranule) {
           *HeaderAt(place + needed) = {static_cast<uint32_t>(block->size - needed), 0};
           block->size = static_cast<uint32_t>(needed);
@@ -71,7 +71,7 @@ void FreeToHeap(FixedHeap& heap, void* block) {
   if (block == nullptr) return;
   uint8_t* place = static_cast<uint8_t*>(block) - kHeaderSize;
   HeaderAt(place)->in_use = 0;
-  // A block freed at the top goes straight back, so a heap used as a stack never grows.
+  // A block freed at the top is returned at once, so a heap used as a stack never grows.
   if (place + HeaderAt(place)->size == heap.top) heap.top = place;
 }
 

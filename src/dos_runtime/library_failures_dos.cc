@@ -1,6 +1,6 @@
-// What the library headers call where a hosted library would throw. Without exceptions there
-// is nothing to catch them, so each ends the run with a message naming the fault; none of them
-// happens in a correct run.
+// The functions the library headers call where a hosted library would throw. Without
+// exceptions nothing could catch them, so each ends the run with a message that names the
+// fault; none of them is called in a correct run.
 
 #include <bits/functexcept.h>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The C library's memory and string functions that the compiler and the library headers call.
-// Built without loop-pattern recognition (see CMakeLists.txt), or the compiler would turn these
-// loops back into calls of themselves.
+// They are built without loop-pattern recognition (see CMakeLists.txt); otherwise the compiler
+// would turn these loops back into calls to themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@ void* memmove(void* to, const void* from, size_t count) {
   if (to <= from || static_cast<uint8_t*>(to) >= static_cast<const uint8_t*>(from) + count) {
     return memcpy(to, from, count);
   }
-  // The ranges overlap with the target above: copy from the top down.
+  // The ranges overlap and the target is higher, so copy from the top down.
   void* result = to;
   uint8_t* last_to = static_cast<uint8_t*>(to) + count - 1;
   const uint8_t* last_from = static_cast<const uint8_t*>(from) + count - 1;
@@ -44,7 +44,7 @@ int memcmp(const void* a, const void* b, size_t count) {
 }
 
 void* memchr(const void* bytes, int value, size_t count) {
-  // With a count of 0 scasb compares nothing and leaves ZF as it was.
+  // With a count of 0, scasb compares nothing and leaves ZF unchanged.
   if (count == 0) return nullptr;
   const uint8_t* at = static_cast<const uint8_t*>(bytes);
   bool found;
@@ -52,7 +52,8 @@ void* memchr(const void* bytes, int value, size_t count) {
       : "+D"(at), "+c"(count), "=@ccz"(found)
       : "a"(static_cast<uint8_t>(value))
       : "memory");
-  // scasb steps past the byte it found; ZF tells a match on the last byte from none.
+  // scasb stops one byte past the byte it found; ZF tells a match on the last byte apart from
+  // no match.
   return found ? const_cast<uint8_t*>(at - 1) : nullptr;
 }
 

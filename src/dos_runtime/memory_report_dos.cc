@@ -1,5 +1,5 @@
-// Linked into QVMEMORY.EXE only: at the end of the run the most heap and stack used go to
-// QVMEMORY.TXT in the current directory, for the build's measurements.
+// Linked only into QVMEMORY.EXE: at the end of the run, the peak heap and stack use are written
+// to QVMEMORY.TXT in the current directory for the build's measurements.
 
 #include <cstddef>
 

@@ -1,13 +1,14 @@
-// The start and the end of the DOS program. DOS loads the image with CS at the code and SS at
-// the data segment (the MZ header says so), SP at the stack's top and DS = ES = the PSP. We make
-// DS = ES = SS, the one flat 64 KiB space the compiler's code assumes, clear the upper half of
-// ESP (it addresses the stack with 32-bit registers), and go on in C++.
+// The start and the end of the DOS program. DOS loads the image with CS at the code segment and
+// SS at the data segment (the MZ header asks for this), SP at the top of the stack and
+// DS = ES = the PSP. We set DS = ES = SS, the single flat 64 KiB space the compiler's code
+// assumes, clear the upper half of ESP (the code addresses the stack with 32-bit registers), and
+// continue in C++.
 //
-// Before that, DOS's critical-error handler (INT 24h) is replaced by one that answers "fail": the
-// program runs unattended after a call, and a disk error must fail the DOS call that met it (DOS
-// error 83, which ends the run the way any failed file operation does) instead of stopping the
-// node at an "Abort, Retry, Fail?" question that nobody is there to answer. DOS puts its own
-// handler back when the program ends.
+// Before that, DOS's critical-error handler (INT 24h) is replaced by one that answers "fail".
+// The program runs unattended after a call, so a disk error must fail the DOS call that hit it
+// (DOS error 83, which ends the run like any failed file operation) instead of stopping the node
+// at an "Abort, Retry, Fail?" prompt that nobody is there to answer. DOS restores its own
+// handler when the program ends.
 
 #include <cstdint>
 #include <cstring>
@@ -59,7 +60,7 @@ namespace {
 
 constexpr uint16_t kCommandTailOffset = 0x80;
 constexpr uint8_t kStackPaint = 0xA5;
-// What StartProgram's own frame may use below the stack pointer while it paints.
+// How much StartProgram's own frame may use below the stack pointer while it paints.
 constexpr uintptr_t kPaintMargin = 256;
 constexpr int kMaxExitHandlers = 8;
 
@@ -69,7 +70,8 @@ int g_exit_handler_count = 0;
 ProgramArguments g_arguments;
 char g_program_name[] = "QUORVELN";
 
-// Fills the unused stack with a pattern, so that the end of the run can tell how deep it went.
+// Fills the unused stack with a pattern, so that the end of the run can tell how deep the stack
+// went.
 void PaintStack() {
   uintptr_t stack_pointer;
   asm volatile("movl %%esp, %0" : "=r"(stack_pointer));
@@ -126,9 +128,9 @@ extern "C" [[noreturn]] void StartProgram(uint32_t psp_segment) {
   quorveln::FinishProgram(main(quorveln::g_arguments.count, quorveln::g_arguments.values));
 }
 
-// Handlers of atexit run at FinishProgram. The destructors of static objects, which the
-// compiler registers with __cxa_atexit, are not run: the process ends right after, and DOS
-// takes back its memory and closes its files.
+// Handlers registered with atexit run in FinishProgram. The destructors of static objects,
+// which the compiler registers with __cxa_atexit, are not run: the process ends right after, and
+// DOS reclaims its memory and closes its files.
 extern "C" int atexit(void (*handler)()) {
   if (quorveln::g_exit_handler_count == quorveln::kMaxExitHandlers) return -1;
   quorveln::g_exit_handlers[quorveln::g_exit_handler_count++] = handler;
