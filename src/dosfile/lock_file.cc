@@ -6,7 +6,7 @@ namespace quorveln {
 
 DosStatus LockFile(std::string_view name, HeldLock* lock) {
   std::string dos_name(name);
-  // A lock file that opens but cannot be locked is closed again as this goes out of scope.
+  // A lock file that opens but cannot be locked is closed again when this goes out of scope.
   FileHandle taking;
   DosStatus opened = Dos().open(dos_name.c_str(), kAccessRead, &taking.value);
   if (opened.code == kDosFileNotFound) opened = Dos().create(dos_name.c_str(), 0, &taking.value);

@@ -15,7 +15,8 @@ DosStatus TakeOpenResult(RecordFile& file, DosStatus opened) {
   return opened;
 }
 
-// A file opened again is closed first; the failure of that close is not the new open's.
+// A file that is opened again is closed first; a failure of that close does not affect the new
+// open.
 void CloseIfOpen(RecordFile& file) {
   if (file.handle != kNoHandle) (void)CloseRecord(file);
 }

@@ -23,13 +23,13 @@ DosStatus TakeOpen(TextFile& file, DosStatus opened, TextMode mode) {
   return {};
 }
 
-// An open file is closed before it is opened again; a failing close of it is no concern of
-// the new open, as DOS's own text files have it.
+// An open file is closed before it is opened again; a failed close does not affect the new
+// open, as with DOS's own text files.
 void CloseIfOpen(TextFile& file) {
   if (file.mode != TextMode::kClosed) (void)CloseText(file);
 }
 
-// Makes sure a byte is waiting in the buffer; `*more` false at the end of the data.
+// Makes sure the buffer holds at least one byte; sets `*more` to false at the end of the data.
 DosStatus FillBuffer(TextFile& file, bool* more) {
   *more = true;
   if (file.buffer_pos < file.buffer_end) return {};
@@ -48,8 +48,8 @@ DosStatus ReadyForInput(const TextFile& file) {
   return {file.mode == TextMode::kInput ? uint16_t{0} : kDosNotOpenForInput};
 }
 
-// Cuts the file at the first Ctrl-Z among its last 128 bytes, then leaves the position at the
-// end, so that appended text follows the text and not an old end-of-file mark.
+// Cuts the file at the first Ctrl-Z in its last 128 bytes, then leaves the position at the end,
+// so that appended text follows the text and not an old end-of-file mark.
 DosStatus EndTextAtFirstCtrlZOfLast128Bytes(DosHandle handle) {
   FilePosition length = 0;
   if (DosStatus sought = Dos().seek(handle, SeekOrigin::kEnd, 0, &length); sought.failed()) {
@@ -104,11 +104,11 @@ DosStatus CreateText(TextFile& file) {
 
 DosStatus OpenTextForAppending(TextFile& file) {
   CloseIfOpen(file);
-  // Read and write: the append reads the tail before it writes.
+  // Opened for reading and writing, because the append reads the tail before it writes.
   DosStatus opened = Dos().open(file.name.c_str(), kOpenReadWriteCompat, &file.handle);
   if (opened = TakeOpen(file, opened, TextMode::kOutput); opened.failed()) return opened;
   if (DosStatus placed = EndTextAtFirstCtrlZOfLast128Bytes(file.handle); placed.failed()) {
-    // The handle closes as this goes out of scope; the positioning's failure is the answer.
+    // The handle is closed when this goes out of scope; the positioning's failure is returned.
     FileHandle abandoned(file.handle);
     return TakeOpen(file, placed, TextMode::kClosed);
   }

@@ -20,9 +20,9 @@ DosStatus WriteLogLine(TextFile& log, std::string_view text) {
   return WriteLineEnd(log);
 }
 
-// Opens the log for appending, or creates it when there is none. Only a log that is truly
-// missing is created: one that exists but cannot be read is appended to all the same, so that
-// its entries are never lost under a new, empty log; so is one whose test close failed.
+// Opens the log for appending, or creates it if there is none. Only a log that is really
+// missing is created. A log that exists but cannot be read is still appended to, so that its
+// entries are never lost under a new, empty log; the same goes for one whose test close failed.
 DosStatus OpenLog(TextFile& log) {
   DosStatus tried = OpenTextForReading(log);
   if (tried.code == kDosFileNotFound) return CreateText(log);
@@ -67,12 +67,12 @@ std::string TimeStamp() {
 }
 
 RunFailure WriteErrorLogEntry(std::string_view message, DosHandle* lock) {
-  // Stamped with the moment of the failure, not the moment the lock came free.
+  // The stamp is the time of the failure, not the time the lock became free.
   std::string stamp = Concat({DateStamp(), " - ", TimeStamp()});
   // Nodes that fail at the same moment would each find the log's end, or find no log and create
-  // one, and write their entries over each other's. The entry is written under a lock of its own
-  // (not the host's lock, which the failing run may be holding). A lock that cannot be had does
-  // not cost the entry: it is written unlocked.
+  // one, and overwrite each other's entries. So the entry is written under a separate lock (not
+  // the host's lock, which the failing run may be holding). If that lock cannot be taken, the
+  // entry is still written, without the lock.
   HeldLock held;
   (void)LockFile(kErrorLogLockName, &held);
   TextFile log;

@@ -10,7 +10,7 @@ namespace quorveln {
 void ReportRunTimeError(uint16_t status, std::string_view file) {
   std::string line = "quorveln: run-time error " + std::to_string(status) + ": " +
                      std::string(DescribeDosError(status)) + " (";
-  // The name as a C string would show it: up to a NUL that the configuration may hold.
+  // The name as a C string would show it: cut at a NUL, which the configuration may contain.
   line += file.substr(0, file.find('\0'));
   line += ")";
   WriteErrorLine(line);

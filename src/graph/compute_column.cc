@@ -21,21 +21,21 @@ constexpr int32_t kLargestTotalsValue = 9999999;
 constexpr std::string_view kPeriodOutOfRange = "Statistics out of range (greater than 99,999).";
 constexpr std::string_view kTotalsOutOfRange = "Statistics out of range (greater than 9,999,999).";
 
-// What the value's magnitude band decides: the axis and the digit the bar is drawn to.
+// What the value's magnitude band determines: the axis, and the digit the bar is drawn to.
 struct Band {
   uint32_t scale_maximum = 0;
   int16_t label_step = 0;
   char bar_digit = 0;
 };
 
-// The next multiple of `unit` above the value.
+// Returns the next multiple of `unit` above the value.
 uint32_t NextMultiple(int32_t value, int32_t unit) {
   return static_cast<uint32_t>((value / unit + 1) * unit);
 }
 
-// `text` is the value's decimal text. Values below 10, negatives among them, take its first
+// `text` is the value's decimal text. Values below 10, including negative ones, use its first
 // character, so the "-" of a negative value draws no bar. Four- and five-digit values share the
-// unit 1000, and the top band keeps its label step at 1000 so that 9 steps still fit a 16-bit
+// unit 1000, and the top band keeps its label step at 1000 so that 9 steps still fit in a 16-bit
 // label.
 Band FindBand(int32_t value, std::string_view text) {
   if (value >= 100000) {
@@ -57,8 +57,8 @@ std::string GridlineCell(const ColorSlots& colors, int16_t label, int width) {
   return cell + label_text;
 }
 
-// The row of the bar's top cell, or 0 for no bar. A "0" digit still shows a value other than 0
-// as a one-row bar, so that a value is never drawn as if it were nothing.
+// Returns the row of the bar's top cell, or 0 for no bar. With a "0" digit, a value other than 0
+// is still shown as a one-row bar, so that a value is never drawn as if it were zero.
 int BarTopRow(char bar_digit, int32_t value) {
   if (bar_digit >= '1' && bar_digit <= '9') return kBottomRow - (bar_digit - '0');
   if (bar_digit == '0' && value != 0) return kBottomRow;
@@ -94,15 +94,15 @@ void ComputeColumn(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type,
   if (column < 1 || column > kGridColumns) return;
 
   const int width = graph_type == kPeriodGraph ? kPeriodWidth : kTotalsWidth;
-  // The value's text is held to 8 characters; only a negative value can be longer, and its first
-  // character, the "-", is all that is used of it.
+  // The value's text is limited to 8 characters. Only a negative value can be longer, and only
+  // its first character, the "-", is used.
   ShortString<8> value_text = MakeShortString<8>(DecimalText(value));
   Band band = FindBand(value, value_text.view());
 
   Assign(grid.cell[kScaleRow][column], DecimalText(band.scale_maximum, width));
   for (int row = kTopGridRow; row <= kBottomRow; ++row) {
-    // Row 2 is labelled 9 label steps, each row below one step less, row 11 is 0; the label is
-    // formed in 16 bits, as it is shown.
+    // Row 2 is labelled 9 label steps, each row below it one step less, and row 11 is 0. The
+    // label is computed in 16 bits, as it is shown.
     auto label = static_cast<int16_t>((kBottomRow - row) * band.label_step);
     Assign(grid.cell[row][column], GridlineCell(colors, label, width));
   }

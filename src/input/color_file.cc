@@ -6,7 +6,7 @@ namespace quorveln {
 
 namespace {
 
-// The first character of each of the seven lines into the slots, in the file's order.
+// Reads the first character of each of the seven lines into the slots, in the file's order.
 DosStatus ReadSlots(TextFile& file, ColorSlots* slots) {
   char* const slots_in_file_order[] = {
       &slots->back_color,  &slots->frame_color, &slots->title_color,    &slots->heading_color,

@@ -10,8 +10,8 @@ namespace quorveln {
 
 namespace {
 
-// Both host files: the first record into a zeroed buffer, opened read-only without denying
-// the host's nodes any access while they keep the file open and write it.
+// Reads the first record of either host file into a zeroed buffer. The file is opened read-only
+// without denying the host's nodes any access, since they keep it open and write to it.
 RunFailure ReadFirstRecord(std::string_view dir, std::string_view file_name, uint8_t* buffer,
                            uint16_t record_size) {
   std::memset(buffer, 0, record_size);

@@ -6,8 +6,8 @@ namespace quorveln {
 
 namespace {
 
-// One line's value, cut at `capacity`, and the rest of the line skipped; with `line`, the line
-// as the file holds it, up to kConfigLineKept characters.
+// Reads one line's value, cut at `capacity`, and skips the rest of the line. With `line`, also
+// returns the line as the file holds it, up to kConfigLineKept characters.
 DosStatus ReadValue(TextFile& file, int capacity, std::string* value, std::string* line) {
   if (DosStatus read = ReadText(file, capacity, value); read.failed()) return read;
   if (line != nullptr) {

@@ -9,11 +9,11 @@ namespace quorveln {
 namespace {
 
 constexpr int kEmptiedLines = 11;
-// Centred in 76 columns, the 80 of the screen less the two sides of the box and of the page
-// frame: for the odd widths the texts are padded to, the box's middle column is always 39.
+// Texts are centred in 76 columns: the screen's 80 minus the two sides of the box and of the
+// page frame. For the odd widths the texts are padded to, the box's middle column is always 39.
 constexpr int kCentringWidth = 76;
 
-// One space on each side, cut to capacity like every other assignment of the text.
+// Adds one space on each side, cut to capacity like every other assignment to the text.
 void Widen(ShortString<50>& text) { Assign(text, Concat({" ", text.view(), " "})); }
 
 void MakeOddLength(ShortString<50>& text) {
@@ -36,7 +36,7 @@ HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, Shor
 
   MakeOddLength(*name);
   MakeOddLength(*title);
-  // Each widening adds two spaces or reaches capacity 50, so both loops end.
+  // Each widening adds two spaces or reaches the capacity of 50, so both loops end.
   while (name->length < title->length) Widen(*name);
   while (title->length < name->length) Widen(*title);
   Widen(*name);

@@ -8,7 +8,7 @@ namespace quorveln {
 
 namespace {
 
-// 22 columns of notice and the 20 of the maker's name make the 42.
+// 22 columns of notice and 20 for the maker's name add up to 42.
 static_assert(kCopyrightYear.size() == 4 && kMakerName.size() == 20);
 constexpr std::string_view kMaker = kMakerName;
 
@@ -24,7 +24,7 @@ std::string ComposeCreditText(char back_color) {
     if (IsCapital(kMaker[i])) {
       text += capital_code;
       text += kMaker[i];
-      // The letters that follow, and a space before the next word, share one code.
+      // The letters that follow, and the space before the next word, share one code.
       if (i + 1 < kMaker.size() && !IsCapital(kMaker[i + 1])) text += letters_code;
     } else {
       text += kMaker[i];

@@ -21,7 +21,7 @@ PageGraph TotalsGraph(const HostStatistics& stats) {
 }
 
 PageGraph PeriodGraph(const HostStatistics& stats, uint16_t new_user_count) {
-  // The record holds downloads before uploads; the page shows uploads first.
+  // The record stores downloads before uploads, but the page shows uploads first.
   return {kPeriodGraph,
           5,
           {{stats.period_calls, 1},

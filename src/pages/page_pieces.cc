@@ -8,7 +8,7 @@ namespace quorveln {
 
 namespace {
 
-// The gaps beside the graph columns: spaces in the scale rows, gridlines in the bar area.
+// The gaps next to the graph columns: spaces in the scale rows, gridlines in the bar area.
 constexpr int kGapWidth = 5;
 constexpr std::string_view kGap = "     ";
 static_assert(kGap.size() == kGapWidth);
@@ -28,7 +28,7 @@ std::string ComposeFrameTopLine(const PageFrame& frame, const ColorSlots& colors
                                 HeadingLayout heading) {
   int d = heading.indent;
   int n = heading.width;
-  // The frame's left side stands in column margin + 1, so the first run reaches column d.
+  // The frame's left side is in column margin + 1, so the first run reaches column d.
   int before_box = d - frame.margin - 1;
   int after_box = frame.inner_width - before_box - n - 2;
   return Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxTopLeft),
@@ -67,8 +67,8 @@ std::string ComposeScaleLine(const PageFrame& frame, const CellGrid& grid,
   return Concat({text, MakeOne(kBoxSide), kGap, MakeOne(kBoxSide), colors.line_end_code.view()});
 }
 
-// The cells bring their own gridline or bar code; the frame code after each returns to the
-// frame colour for the column's side.
+// The cells carry their own gridline or bar code; the frame code after each one switches back
+// to the frame colour for the column's side.
 std::string ComposeBarAreaLine(const PageFrame& frame, const CellGrid& grid,
                                const ColorSlots& colors, int row) {
   std::string gridline =

@@ -7,7 +7,7 @@ namespace quorveln {
 namespace {
 
 // Columns 7 to 73: six spaces, then five graph columns of width 5. The fifth column's heading
-// takes two lines; the others stand on the second.
+// takes two lines; the others are on the second line.
 constexpr PageLayout kPeriodLayout = {
     .frame = {.margin = 6, .inner_width = 65, .graph_columns = 5, .cell_width = 5},
     .heading_lines = 2,

@@ -6,8 +6,8 @@ namespace quorveln {
 
 namespace {
 
-// Lines 1 to `count`; the first line that cannot be written is the logged `failure`, and
-// nothing more is written: the file closes itself.
+// Writes lines 1 to `count`. The first line that cannot be written becomes the logged
+// `failure`, and nothing more is written; the file closes itself.
 RunFailure WriteLines(SharedTextFile& file, const DisplayLines& lines, int count,
                       std::string_view failure) {
   for (int i = 1; i <= count; ++i) {
@@ -34,7 +34,7 @@ RunFailure WriteDisplayFile2(const ShortString<80>& display_path1,
   SharedTextFile file;
   AssignShared(file, display_path2.view());
   // The stored paths were upper-cased when read, so this byte comparison ignores letter case
-  // and nothing else: two spellings of one file are two files here.
+  // and nothing else: two different spellings of one file count as two files here.
   if (Equal(display_path1, display_path2)) {
     if (OpenSharedForAppending(file).failed()) {
       return LoggedFailure("Can't append display file specified in configuration file.");

@@ -40,16 +40,18 @@ void EncodeUint32Le(uint32_t value, uint8_t* p) {
   EncodeUint16Le(static_cast<uint16_t>(value >> 16), p + 2);
 }
 
-// The file's records, read one by one.
+// The resume file, whose records are read one by one.
 struct ResumeFile {
   DosHandle handle = kNoHandle;
   ~ResumeFile() {
-    // Nothing was written through a handle that is still open here, or nothing that matters.
+    // A handle still open here has written nothing, or nothing that matters, so the close's
+    // result is ignored.
     if (handle != kNoHandle) (void)Dos().close(handle);
   }
 };
 
-// The next record into `record`; false at the end, at a short record and on failure.
+// Reads the next record into `record`; returns false at the end, at a short record and on
+// failure.
 bool ReadNextRecord(const ResumeFile& file, uint8_t* record) {
   uint16_t done = 0;
   if (Dos().read(file.handle, record, kScanResumeRecordSize, &done).failed()) return false;
@@ -70,8 +72,8 @@ uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size) {
 bool FingerprintLog(DosHandle log, FilePosition end, uint32_t* fingerprint) {
   FilePosition start = end - std::min<FilePosition>(end, kFingerprintSpan);
   if (SeekFromStart(log, start).failed()) return false;
-  // Small reads on the stack: the span is read once a run, and the DOS heap is kept for the
-  // scan's block.
+  // Small reads into a buffer on the stack: the span is read once per run, and the DOS heap is
+  // kept for the scan's block.
   uint8_t chunk[512];
   uint32_t hash = kHashStart;
   for (FilePosition left = end - start; left > 0;) {
@@ -146,7 +148,7 @@ LogScanState FindScanResume(std::string_view node, std::string_view path, DosHan
     }
   }
   if (!found.known || found.path != path) return {};
-  // The log must still hold every byte scanned, and the last of them as they were.
+  // The log must still contain every byte scanned, with the last of them unchanged.
   FilePosition length = 0;
   if (Dos().seek(log, SeekOrigin::kEnd, 0, &length).failed() || length < found.state.scanned) {
     return {};
@@ -166,14 +168,14 @@ void SaveScanResume(const ScanResume& resume) {
   ResumeFile file;
   std::string name(kScanResumeFileName);
   DosStatus opened = Dos().open(name.c_str(), kOpenReadWriteCompat, &file.handle);
-  // Created only when missing: once it is there it is rewritten in place and takes no room on
-  // the disk that it did not have.
+  // Created only if missing: once it exists it is rewritten in place and takes no disk space it
+  // did not already have.
   if (opened.code == kDosFileNotFound) opened = Dos().create(name.c_str(), 0, &file.handle);
   if (opened.failed()) {
     file.handle = kNoHandle;
     return;
   }
-  // This node's record, else the first damaged one, else the place after the last.
+  // Use this node's record, otherwise the first damaged one, otherwise the slot after the last.
   uint16_t slot = 0;
   uint16_t damaged = kMaxScanResumeRecords;
   uint8_t stored[kScanResumeRecordSize];
@@ -191,7 +193,7 @@ void SaveScanResume(const ScanResume& resume) {
   FilePosition offset = static_cast<FilePosition>(slot) * kScanResumeRecordSize;
   if (SeekFromStart(file.handle, offset).failed()) return;
   uint16_t done = 0;
-  // A failed or short write leaves a record whose checksum fails, which no run believes.
+  // A failed or short write leaves a record whose checksum fails, which no run trusts.
   (void)Dos().write(file.handle, record, kScanResumeRecordSize, &done);
 }
 

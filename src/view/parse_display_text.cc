@@ -19,7 +19,7 @@ int HexDigitValue(char c) {
 
 char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// How far `candidate`, which starts with "@", agrees with `word` ("@CLS@" and the like).
+// How far `candidate`, which starts with "@", matches `word` ("@CLS@" and the like).
 CodeMatch MatchWord(std::string_view candidate, std::string_view word) {
   if (candidate.size() > word.size()) return CodeMatch::kNone;
   for (size_t i = 0; i < candidate.size(); ++i) {
@@ -86,13 +86,13 @@ void ApplyHostCode(std::string_view code, DisplayParser* parser, std::vector<Scr
     events->push_back(ScreenEvent{ScreenEventKind::kPause, {}});
     parser->line_end_after_pause = true;
   }
-  // "@NOPAUSE@" only keeps the host from pausing on its own; the screen shows nothing of it.
+  // "@NOPAUSE@" only stops the host from pausing by itself; it shows nothing on the screen.
 }
 
 void ParseByte(uint8_t byte, DisplayParser* parser, std::vector<ScreenEvent>* events);
 
-// The pending "@" begins no code: it is a glyph, and the bytes after it are read again, since
-// one of them may be the "@" of a real code.
+// The pending "@" does not start a code, so it is a glyph, and the bytes after it are read
+// again, because one of them may be the "@" of a real code.
 void ReleasePending(DisplayParser* parser, std::vector<ScreenEvent>* events) {
   char rest[kLongestHostCode];
   int rest_length = parser->pending_length - 1;

@@ -7,8 +7,8 @@ namespace quorveln {
 
 namespace {
 
-// 16 px type on 18 px rows: the box-drawing glyphs of the fonts named here reach a little past
-// 18 px, so their vertical strokes overlap by a hair instead of leaving a gap between the rows.
+// 16 px type on 18 px rows: the box-drawing glyphs of the fonts named here extend a little past
+// 18 px, so their vertical strokes overlap slightly instead of leaving a gap between the rows.
 constexpr std::string_view kPageStyle =
     "body { margin: 0; padding: 8px; background: #303030; color: #AAAAAA;"
     " font-family: sans-serif; }\n"
@@ -56,7 +56,8 @@ void AppendPaletteStyle(std::string* out) {
 
 void CloseScreen(std::string* out) { out->append("</pre>\n"); }
 
-// The newline after the start tag is the one a browser drops, so an empty first row survives.
+// A browser drops the newline right after the start tag, so adding one keeps an empty first
+// row.
 void OpenScreen(std::string* out) { out->append("<pre class=\"screen\">\n"); }
 
 void AppendCellRow(const std::vector<ScreenCell>& cells, std::string* out) {

@@ -25,8 +25,9 @@ void RenderEvents(const ViewRenderer& renderer, std::vector<ScreenEvent>* events
   events->clear();
 }
 
-// Shows one file, under its name when `name` is not empty. False with `err` set when it cannot be
-// opened (nothing of it is shown, not even its name) or read (what was shown of it stays).
+// Shows one file, under its name if `name` is not empty. Returns false with `err` set if the
+// file cannot be opened (nothing of it is shown, not even its name) or read (what was already
+// shown stays).
 bool ViewFile(const std::string& path, std::string_view name, const ViewRenderer& renderer,
               RenderState* state, std::string* text, std::FILE* out, std::string* err) {
   std::FILE* in = std::fopen(path.c_str(), "rb");

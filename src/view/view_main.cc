@@ -1,4 +1,4 @@
-// The previewer: shows display files the way a caller's screen shows them, without dialing in.
+// The previewer: shows display files as a caller's screen would show them, without dialing in.
 
 #include <cstdio>
 #include <string>
