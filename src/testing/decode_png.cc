@@ -11,7 +11,7 @@ bool DecodePng(std::string_view file, RgbImage* image, std::string* err) {
     *err = png.message;
     return false;
   }
-  // Taken as 8-bit RGBA and the alpha dropped, not blended: the colours are compared as the
+  // Read as 8-bit RGBA with the alpha dropped, not blended, so the colours are compared as the
   // page drew them.
   png.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));

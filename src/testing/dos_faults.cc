@@ -54,7 +54,7 @@ DosStatus FaultyWrite(DosHandle handle, const void* buffer, uint16_t count, uint
 
 DosStatus FaultyClose(DosHandle handle) {
   if (const DosFault* fault = Hit(DosCall::kClose)) {
-    // The planned error is the answer, whatever the real close gave.
+    // The planned error is returned, whatever the real close returned.
     (void)g_inner->close(handle);
     return {fault->error};
   }

@@ -14,7 +14,8 @@ FakeDos* g_fake = nullptr;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The directory part of a name, without its last separator; empty when there is none.
+// Returns the directory part of a name, without its last separator, or an empty string if there
+// is none.
 std::string DirectoryOf(const std::string& name) {
   for (size_t i = name.size(); i > 0; --i) {
     if (IsSeparator(name[i - 1])) return name.substr(0, i - 1);
@@ -34,7 +35,7 @@ bool DirectoryExists(const FakeDos& fake, const std::string& dir) {
   return false;
 }
 
-// Counts the call and gives the error of a fault that it hits, 0 when none.
+// Counts the call and returns the error of a fault that it hits, or 0 if there is none.
 uint16_t CountAndFault(DosCall call) {
   const DosFault* fault = CountCall(g_fake->faults, call);
   return fault == nullptr ? 0 : fault->error;
@@ -130,7 +131,7 @@ DosStatus FakeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset, FileP
                        ? static_cast<int64_t>(open->position)
                        : static_cast<int64_t>(g_fake->files[open->name].size());
     int64_t target = base + offset;
-    // A DOS file ends at 4 GiB.
+    // A DOS file cannot be larger than 4 GiB.
     if (target < 0 || target > UINT32_MAX) {
       record.error = kDosSeekError;
     } else {
@@ -162,13 +163,14 @@ DosStatus FakeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* don
   return {Log(std::move(record))};
 }
 
-// Writes at the open file's position as far as the free space allows; gives the bytes moved.
+// Writes at the open file's position as far as the free space allows; returns the number of
+// bytes moved.
 uint16_t WriteBytes(FakeOpenFile& open, const void* buffer, uint16_t count) {
   std::string& bytes = g_fake->files[open.name];
   uint64_t size = bytes.size();
   uint64_t end = uint64_t{open.position} + count;
   if (end > size && end - size > g_fake->disk_free) {
-    // Only what fits is written; when the gap before the position fills the disk, nothing.
+    // Only what fits is written, and nothing if the gap before the position fills the disk.
     end = std::max<uint64_t>(size + g_fake->disk_free, open.position);
   }
   if (end <= open.position) return 0;

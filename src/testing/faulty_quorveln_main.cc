@@ -1,18 +1,18 @@
 // quorveln with one DOS call made to fail, for the fault sweep (tests/fault_sweep_posix_test.cc).
 //
-// The plan comes from QUORVELN_FAULT, words separated by spaces:
-//   kind=open|create|seek|read|write|close|lock|rename|remove|commit|any   calls of this kind
-//              count
-//   nth=N      the Nth counted call fails (0 or absent: none fails, the run only counts)
-//   error=E    the DOS error code the failing call gives
+// The plan comes from QUORVELN_FAULT, as words separated by spaces:
+//   kind=open|create|seek|read|write|close|lock|rename|remove|commit|any   only calls of this
+//              kind are counted
+//   nth=N      the Nth counted call fails (0 or absent: no call fails, the run only counts)
+//   error=E    the DOS error code the failing call returns
 //   short=1    a failing write moves half its bytes and reports no error, as on a full disk
-//   trace=PATH at the end of the program, every DOS call made is written to
-//              PATH, one line each: the kind, a space, the DOS name the call worked on, and " !"
-//              after the call that was failed
+//   trace=PATH at the end of the program, every DOS call made is written to PATH, one line
+//              each: the kind, a space, the DOS name the call worked on, and " !" after the
+//              call that was made to fail
 //
-// The trace is written from an atexit handler, so it is there after a normal end, a logged failure
-// and the run-time I/O error alike; a crash or a sanitizer report leaves none, which the sweep
-// counts as a failure of its own.
+// The trace is written from an atexit handler, so it exists after a normal end, a logged failure
+// and a run-time I/O error alike. A crash or a sanitizer report leaves no trace, which the sweep
+// counts as a failure in itself.
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +59,7 @@ bool ParseKind(const std::string& text, std::optional<DosCall>* kind) {
   return false;
 }
 
-// Reads the plan; false on a word it does not know, so that a typo in a test cannot pass for a
+// Reads the plan; returns false on an unknown word, so that a typo in a test cannot pass as a
 // run without faults.
 bool ParsePlan(const std::string& text, DosFault* plan) {
   size_t at = 0;
@@ -90,8 +90,8 @@ bool ParsePlan(const std::string& text, DosFault* plan) {
   return true;
 }
 
-// Records one call; `injected_before` is whether the fault had been injected before it, so the
-// call that injected it is the one that changes the answer.
+// Records one call. `injected_before` says whether the fault was injected before this call, so
+// the call that injected it is the one whose result changes.
 void Record(const char* kind, const std::string& name, bool injected_before) {
   std::string line = std::string(kind) + " " + name;
   if (!injected_before && g_faults.injected) line += " !";
@@ -203,7 +203,7 @@ int main() {
     return 125;
   }
   if (plan.nth != 0) quorveln::g_faults.planned.push_back(plan);
-  // EndProgram ends the process, so both tables serve to the run's last call.
+  // EndProgram ends the process, so both tables stay in use until the run's last call.
   quorveln::ScopedFaultyDos faulty(quorveln::g_faults, quorveln::NativeDosCalls());
   quorveln::g_faulty = &quorveln::Dos();
   quorveln::ScopedDosCalls traced(quorveln::kTracedCalls);

@@ -11,7 +11,7 @@ namespace {
 
 const std::wstring kHolder = std::filesystem::path(QUORVELN_HOLD_FILE_BINARY).wstring();
 
-// A pipe whose `child_end` the holder inherits and whose other end stays ours alone.
+// Makes a pipe whose `child_end` the holder inherits and whose other end only we keep.
 bool MakePipe(bool child_reads, HANDLE* child_end, HANDLE* our_end) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
@@ -23,7 +23,8 @@ bool MakePipe(bool child_reads, HANDLE* child_end, HANDLE* our_end) {
   return true;
 }
 
-// The holder's one line of report, without its line end; empty when it ended without one.
+// Returns the holder's single report line without its line end, or an empty string if it ended
+// without one.
 std::string ReadReport(HANDLE from_holder) {
   std::string line;
   char c = 0;

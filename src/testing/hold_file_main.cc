@@ -1,13 +1,14 @@
-// quorveln_hold_file: another node of the host, for the tests of sharing between processes. It
-// opens one file through the DOS services and keeps it open until its standard input ends.
+// quorveln_hold_file: plays another node of the host, for the tests of sharing between
+// processes. It opens one file through the DOS services and keeps it open until its standard
+// input ends.
 //
 //   quorveln_hold_file MODE NAME
 //
 // MODE is the DOS access-and-sharing byte in hex (41: write only, deny none), or "create" for
-// the create service. When the file was opened with read access, all of it is read. One line
-// goes to standard output as soon as that is done: "open=E read=N", E the DOS error code of the
-// open and N the bytes read. Then the program waits for the end of its standard input, closes
-// the file and ends with code 0 (2 for wrong arguments).
+// the create service. If the file was opened with read access, all of it is read. As soon as
+// that is done, one line is written to standard output: "open=E read=N", where E is the DOS
+// error code of the open and N the number of bytes read. Then the program waits for the end of
+// its standard input, closes the file and exits with code 0 (2 for wrong arguments).
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   while (std::getchar() != EOF) {
   }
-  // The process ends next, which lets go of the file whatever the close says.
+  // The process ends next, which releases the file whatever the close returns.
   if (!opened.failed()) (void)quorveln::NativeDosCalls().close(handle);
   return 0;
 }

@@ -1,20 +1,20 @@
-// Runs a program in this console and then writes what the console's screen buffer holds, for
-// the tests that check what a run drew:
+// Runs a program in this console and then writes out the console's screen buffer, for the
+// tests that check what a run drew:
 //
 //     quorveln_read_console OUTPUT PROGRAM
 //
 // The whole screen buffer is first filled with '#' in yellow on red (4E), which no run draws, so
-// that a cell PROGRAM left alone shows. PROGRAM then runs with no arguments, in the current
-// directory, with this process's standard handles, so it draws on the same console. Afterwards
-// OUTPUT holds, in UTF-8 with LF line ends:
+// that any cell PROGRAM did not touch stands out. PROGRAM then runs with no arguments, in the
+// current directory, with this process's standard handles, so it draws on the same console.
+// Afterwards OUTPUT holds, in UTF-8 with LF line ends:
 //
 //     exit N                  PROGRAM's exit code
 //     25 lines of 80 glyphs   the characters of rows 1 to 25
 //     25 lines of 160 hex     the attribute of each cell, two digits (background, foreground)
 //
-// counted from the top left of the console's window as it stood before PROGRAM started, which is
-// where PROGRAM draws its (1, 1). Exits 0 when OUTPUT was written, else 2 with the reason on
-// standard error.
+// counted from the top left of the console's window as it was before PROGRAM started, which is
+// where PROGRAM draws its (1, 1). Exits with 0 if OUTPUT was written, otherwise with 2 and the
+// reason on standard error.
 
 #include <windows.h>
 

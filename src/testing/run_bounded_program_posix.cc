@@ -17,7 +17,8 @@ namespace quorveln {
 
 namespace {
 
-// The test's environment with the options' changes, as the child's execve wants it.
+// Returns the test's environment with the options' changes, in the form the child's execve
+// needs.
 std::vector<std::string> ChildEnvironment(
     const std::vector<std::pair<std::string, std::string>>& changes) {
   std::vector<std::string> result;
@@ -40,7 +41,7 @@ int64_t NowMilliseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Only async-signal-safe calls between the fork and the exec.
+// Makes only async-signal-safe calls between the fork and the exec.
 [[noreturn]] void BecomeProgram(const char* program, const char* directory, char** envp, int out_fd,
                                 int err_fd, int64_t file_size_limit) {
   if (chdir(directory) != 0) _exit(127);
@@ -58,7 +59,8 @@ int64_t NowMilliseconds() {
   _exit(127);
 }
 
-// Reads both pipes to their ends or until the deadline; false when the deadline came first.
+// Reads both pipes to their ends or until the deadline; returns false if the deadline came
+// first.
 bool DrainPipes(int out_fd, int err_fd, int64_t deadline, ProgramResult* result) {
   struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&result->standard_output, &result->standard_error};

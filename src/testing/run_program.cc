@@ -15,7 +15,7 @@ struct StartedRun {
   std::string err_path;
 };
 
-// `tag` keeps the output files of runs in the same directory apart.
+// `tag` keeps apart the output files of runs in the same directory.
 StartedRun StartRun(const ProgramRun& run, const std::string& tag) {
   StartedRun started;
   started.out_path = run.directory + "/.stdout" + tag;
@@ -28,7 +28,7 @@ ProgramResult FinishRun(const StartedRun& started) {
   ProgramResult result;
   std::string note = WaitForProgram(started.program, &result);
   result.standard_output = ReadWholeFile(started.out_path);
-  // The note is said in the output, so that a test failing on the exit code shows why.
+  // The note is added to the output, so that a test that fails on the exit code shows why.
   result.standard_error = ReadWholeFile(started.err_path) + note;
   std::error_code ignored;
   std::filesystem::remove(started.out_path, ignored);

@@ -8,17 +8,17 @@ namespace quorveln {
 
 namespace {
 
-// A process that ended by an exception rather than by exit has its NTSTATUS as exit code.
+// A process that ended by an exception rather than by exit has its NTSTATUS as its exit code.
 constexpr DWORD kFirstExceptionCode = 0xC0000000;
 
-// Under a heavily loaded wine a start now and then fails before the program runs at all; such a
-// start is tried again, a few times, and nothing else is.
+// Under a heavily loaded wine, a start occasionally fails before the program runs at all. Only
+// such a start is retried, a few times.
 constexpr int kStartAttempts = 3;
 
 std::wstring Wide(const std::string& narrow) { return std::filesystem::path(narrow).wstring(); }
 
-// One argument as the C runtime's command-line parser gives it back: quoted when it holds a
-// blank or a quote, with the backslashes before a quote doubled.
+// Quotes one argument so that the C runtime's command-line parser returns it unchanged: quoted
+// if it contains a blank or a quote, with the backslashes before a quote doubled.
 std::wstring QuoteArgument(const std::wstring& argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
   std::wstring quoted = L"\"";
@@ -42,8 +42,8 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// The test's environment block with the run's changes: NAME=VALUE entries, each ended by a NUL,
-// and one more NUL at the end.
+// Returns the test's environment block with the run's changes: NAME=VALUE entries, each ending
+// with a NUL, and one more NUL at the end.
 std::wstring EnvironmentBlock(const std::vector<std::pair<std::string, std::string>>& changes) {
   std::vector<std::pair<std::wstring, std::wstring>> wide_changes;
   for (const auto& [name, value] : changes) wide_changes.emplace_back(Wide(name), Wide(value));
@@ -51,7 +51,7 @@ std::wstring EnvironmentBlock(const std::vector<std::pair<std::string, std::stri
   wchar_t* strings = GetEnvironmentStringsW();
   for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) {
     std::wstring_view text(entry);
-    // Entries such as "=C:=C:\dir" start with "=": the name runs to the next "=" after it.
+    // Entries such as "=C:=C:\dir" start with "=", so the name runs to the next "=" after it.
     std::wstring_view name = text.substr(0, text.find(L'=', 1));
     bool changed = false;
     for (const auto& change : wide_changes) changed = changed || SameName(change.first, name);
@@ -119,7 +119,8 @@ std::string WaitForProgram(const StartedProgram& started, ProgramResult* result)
   DWORD code = 0;
   GetExitCodeProcess(process, &code);
   CloseHandle(process);
-  // There are no signals: a crash shows as an exception code, and counts as no normal exit.
+  // There are no signals: a crash shows up as an exception code and does not count as a normal
+  // exit.
   if (code >= kFirstExceptionCode) return "[ended by exception " + std::to_string(code) + "]";
   result->exit_code = static_cast<int>(code);
   return "";

@@ -16,9 +16,9 @@ namespace quorveln {
 namespace {
 
 // Where a death test cannot fork (Windows), its statement runs in a fresh copy of the test binary
-// that replays the test from its start. That copy must work in the directories the test had
-// made, not in new ones of its own: every directory a test makes is listed here, after the
-// test's name, one a line, and a death-test child takes them over in the order it meets them.
+// that replays the test from the start. That copy must work in the directories the test made,
+// not in new ones of its own. So every directory a test makes is listed here, after the test's
+// name, one per line, and a death-test child takes them over in the order it reaches them.
 constexpr char kMadeDirectories[] = "QUORVELN_TEST_DIRECTORIES";
 
 std::string CurrentTestName() {
@@ -38,8 +38,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// A directory of our own under the system's temporary directory: creating a directory fails
-// when the name is taken, so a name that another test binary got at the same moment is never
+// Makes a directory of our own under the system's temporary directory. Creating a directory
+// fails if the name is taken, so a name that another test binary got at the same moment is never
 // shared.
 std::string MakeFreshDirectory() {
   static std::mt19937_64 names{std::random_device{}()};
@@ -61,8 +61,9 @@ void ListMadeDirectory(const std::string& path) {
   SetTestEnvironment(kMadeDirectories, list + "\n" + path);
 }
 
-// The directory the test had made as its `ordinal`th. One the test has removed since is made
-// again, and is the child's to remove; one the test still works in is left to the test.
+// Returns the directory the test made as its `ordinal`th. If the test has removed it since, it
+// is made again and the child removes it; if the test still works in it, it is left to the
+// test.
 std::string TakeOverDirectory(size_t ordinal, bool* owned) {
   std::vector<std::string> listed = SplitLines(NativeEnvironment(kMadeDirectories));
   if (listed.empty() || listed[0] != CurrentTestName() || ordinal + 1 >= listed.size()) {
