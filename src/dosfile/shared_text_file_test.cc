@@ -21,7 +21,7 @@ std::string LabelOf(const ::testing::TestParamInfo<Case>& param_info) {
   return param_info.param.label;
 }
 
-// The first failure among the operations since a check last looked, as the checks read it.
+// The first failure among the operations since a check last looked, as the checks see it.
 uint16_t g_first_failure = 0;
 
 void Note(DosStatus status) {
@@ -55,7 +55,7 @@ std::string WithByteAt(std::string bytes, size_t at, char c) {
   return bytes;
 }
 
-// `count` lines of 14 characters, 16 bytes each with the line end: 8 lines to a block.
+// Returns `count` lines of 14 characters, 16 bytes each with the line end: 8 lines per block.
 std::string SixteenByteLines(int count) {
   std::string bytes;
   for (int i = 0; i < count; ++i)
@@ -63,7 +63,7 @@ std::string SixteenByteLines(int count) {
   return bytes;
 }
 
-// Reads line by line, stopping at the first failure; never loops for ever.
+// Reads line by line and stops at the first failure; never loops for ever.
 Lines ReadToEnd(SharedTextFile& file, int max) {
   Lines lines;
   for (int round = 0; round < 10000; ++round) {
@@ -74,7 +74,7 @@ Lines ReadToEnd(SharedTextFile& file, int max) {
   return lines;
 }
 
-// Writes as the display-file writer does: stops at the first line whose status is a failure.
+// Writes as the display-file writer does, stopping at the first line whose status is a failure.
 void WriteUntilFailure(SharedTextFile& file, const Lines& lines) {
   for (const std::string& line : lines) {
     Note(WriteLine(file, line));
@@ -154,10 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureCase{"AppendMissingDir", OpenSharedForAppending, "BBS\\STATS.BBS",
                         DosCall::kOpen, 0, 3},
         OpenFailureCase{"RewriteNoHandle", CreateSharedText, "STATS.BBS", DosCall::kCreate, 4, 4},
-        // The open fails, the create after it too: the create's code is the status.
+        // The open fails and so does the create after it; the status is the create's code.
         OpenFailureCase{"AppendCreateFails", OpenSharedForAppending, "NEW.BBS", DosCall::kCreate, 5,
                         5},
-        // A file that is there but will not open is never created over: its text stays.
+        // A file that exists but does not open is never overwritten by a create; its text
+        // stays.
         OpenFailureCase{"AppendRefused", OpenSharedForAppending, "STATS.BBS", DosCall::kOpen, 5, 5},
         OpenFailureCase{"AppendNoHandle", OpenSharedForAppending, "STATS.BBS", DosCall::kOpen, 4,
                         4},
@@ -337,9 +338,10 @@ TEST_P(AppendTest, CloseRightAfterTheOpenCutsAtTheTextEnd) {
 INSTANTIATE_TEST_SUITE_P(
     CtrlZRule, AppendTest,
     ::testing::Values(AppendCase{"Empty", "", 0}, AppendCase{"OneBlockNoMark", Filled(128), 128},
-                      // A file of 128 bytes is one block, so its first byte is searched.
+                      // A 128-byte file is one block, so its first byte is searched.
                       AppendCase{"OneBlockMarkFirst", WithByteAt(Filled(128), 0, '\x1A'), 0},
-                      // At 129 bytes the last block is byte 128 alone: a mark before it is data.
+                      // At 129 bytes the last block is only byte 128, so a mark before it is
+                      // data.
                       AppendCase{"MarkBeforeLastBlock", WithByteAt(Filled(129), 0, '\x1A'), 129},
                       AppendCase{"MarkIsLastBlock", WithByteAt(Filled(129), 128, '\x1A'), 128},
                       AppendCase{"MarkAt260Of300", WithByteAt(Filled(300), 260, '\x1A'), 260},
@@ -360,7 +362,7 @@ TEST_F(SharedTextFileTest, AppendSearchesThroughTheObjectBuffer) {
   AssignShared(file, "STATS.BBS");
   Note(OpenSharedForAppending(file));
   ASSERT_EQ(TakeFailure(), 0);
-  // Seek to the end, seek to the block start, one read of a buffer, seek to the mark, cut.
+  // Seek to the end, seek to the block start, read one buffer, seek to the mark, truncate.
   std::vector<int64_t> seeks = CallSizes(dos, DosCall::kSeek);
   EXPECT_EQ(seeks, (std::vector<int64_t>{0, 256, 260}));
   EXPECT_EQ(CallSizes(dos, DosCall::kRead), (std::vector<int64_t>{128}));
@@ -438,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "more\r\n",
                  18,
                  {"      * New user a"}},
-        // Line ends and marks on both sides of the 128-byte boundary.
+        // Line ends and marks on either side of the 128-byte boundary.
         ReadCase{"LfFirstOfNextBlock", Filled(127) + "\r\nb\r\n", 255, {Filled(127), "b"}},
         ReadCase{"CrFirstOfNextBlock", Filled(128) + "\r\nb\r\n", 255, {Filled(128), "b"}},
         ReadCase{"CrLfEndTheBlock", Filled(126) + "\r\nb\r\n", 255, {Filled(126), "b"}},
@@ -501,7 +503,7 @@ TEST_F(SharedTextFileTest, FailedReadGivesItsStatusAndEndsTheData) {
   Lines lines = ReadToEnd(file, 18);
   EXPECT_EQ(TakeFailure(), kDosDiskRead);
   EXPECT_EQ(lines.size(), 8u);  // the first block
-  // Nothing of the failed read is taken for data, and DOS is not asked again.
+  // Nothing from the failed read is taken as data, and DOS is not called again.
   EXPECT_TRUE(Ended(file));
   EXPECT_EQ(Line(file, 18), "");
   EXPECT_EQ(TakeFailure(), 0);
@@ -564,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriteCase{"Nothing", {}, 0, {0}}, WriteCase{"OneShortLine", {"@PAUSE@"}, 0, {9}},
         WriteCase{"FifteenLinesOf20Bytes", Lines(15, Filled(18, 'x')), 2, {128, 128, 44}},
-        // The buffer fills with the last byte, so the close writes nothing.
+        // The last byte fills the buffer, so the close writes nothing.
         WriteCase{"SixteenLinesOf16Bytes", Lines(16, Filled(14, 'x')), 2, {128, 128, 0}},
         WriteCase{"OneLineOver2Blocks", {Filled(300, 'x')}, 2, {128, 128, 46}}),
     LabelOf<WriteCase>);

@@ -56,13 +56,13 @@ class ActivityLogScanTest : public ::testing::Test {
     return result;
   }
 
-  // Scan with `calls`, a table over the fake, in force.
+  // Scans with `calls`, a table on top of the fake, installed.
   ScanResult ScanThrough(const DosCalls& calls, const std::string& log, uint16_t block_size) {
     ScopedDosCalls over_the_fake(calls);
     return Scan(log, block_size);
   }
 
-  // The flag as the shared driver's line reader gives it, which the scan stands in for.
+  // Returns the flag as the shared file's line reader finds it; the scan replaces that reader.
   bool LineReaderFlag(const std::string& log) {
     dos.files[kLogName] = log;
     SharedTextFile file;
@@ -84,8 +84,8 @@ class ActivityLogScanTest : public ::testing::Test {
   ScopedFakeDos installed{dos};
 };
 
-// What random logs are made of: the markers and their near misses, lines that go on after a
-// marker, every kind of line end, the bytes a marker starts with.
+// The pieces random logs are built from: the markers and near misses of them, lines that
+// continue after a marker, every kind of line end, and the bytes a marker starts with.
 const std::string kPieces[] = {
     kSettings,
     kNewUser,
@@ -123,8 +123,8 @@ std::string RandomLog(std::mt19937& random, size_t size) {
 }
 
 TEST_F(ActivityLogScanTest, AgreesWithTheReferenceOnRandomLogs) {
-  // Block sizes below the 19 bytes kept from block to block make a marker straddle several
-  // blocks; 128 is the driver's buffer.
+  // Block sizes below the 19 bytes kept from one block to the next make a marker span several
+  // blocks; 128 is the shared file's buffer.
   const uint16_t block_sizes[] = {1, 2, 3, 7, 17, 18, 19, 20, 21, 64, 128, 1000, kLogScanBlockSize};
   std::mt19937 random(20250105);
   std::uniform_int_distribution<size_t> size(0, 1200);
@@ -141,12 +141,12 @@ TEST_F(ActivityLogScanTest, AgreesWithTheReferenceOnRandomLogs) {
           << "log " << n << ", block size " << block_size << ": " << Visible(log);
     }
   }
-  // Both answers come up often enough for the comparison to mean something.
+  // Both answers occur often enough for the comparison to mean something.
   EXPECT_GT(new_user_logs, 30);
   EXPECT_LT(new_user_logs, 270);
 }
 
-// A scan that stops where the log ended and goes on once the host has written more, at every
+// A scan that stops where the log ended and continues once the host has written more, at every
 // kind of cut: inside a marker, between a CR and its LF, after a Ctrl-Z.
 TEST_F(ActivityLogScanTest, GoingOnAfterTheLogGrewAgreesWithAWholeScan) {
   const uint16_t block_sizes[] = {1, 7, 19, 20, 128, kLogScanBlockSize};
@@ -176,7 +176,8 @@ TEST_F(ActivityLogScanTest, GoingOnAfterTheLogGrewAgreesWithAWholeScan) {
   }
 }
 
-// A log whose last call before `at` ended with `marker`, padded with a long line up to `at`.
+// Returns a log whose last call before `at` ended with `marker`, padded with a long line up to
+// `at`.
 std::string LogUpTo(size_t at, const std::string& marker) {
   std::string head = kSettings + ", 28800 baud\r\n" + marker + "\r\n      * Logged off\r\n";
   return head + std::string(at - head.size(), 'x');
@@ -195,17 +196,18 @@ TEST_F(ActivityLogScanTest, FindsMarkersAcrossTheBlockBoundaries) {
       {"cut in the middle", "\r\n", 9}, {"after a Ctrl-Z", std::string("\r\n") + kZ + "\r\n", -1},
   };
   const std::string tails[] = {"\r\n", "", "\r\n      * Logged off\r\n"};
-  // The driver's buffer, a small block as a small-memory build would read, and the scan's own.
+  // The shared file's buffer, a small block such as a small-memory build would read, and the
+  // scan's own block.
   for (uint16_t block_size : {kSharedBufferSize, uint16_t{4096}, kLogScanBlockSize}) {
     for (const Snippet& s : snippets) {
       for (bool new_user_last : {false, true}) {
-        // The call before is of the other kind, so that the answer turns on the snippet.
+        // The call before is of the other kind, so that the answer depends on the snippet.
         const std::string& earlier = new_user_last ? kSettings : kNewUser;
         std::string marker = new_user_last ? kNewUser : kSettings;
         if (s.cut_at >= 0) marker.insert(static_cast<size_t>(s.cut_at), 1, kZ);
         std::string snippet = s.before + marker;
         // The snippet starts just after the boundary, then at every byte before it until it
-        // lies wholly in the first block.
+        // lies entirely in the first block.
         for (size_t back = 0; back <= snippet.size() + 1; ++back) {
           for (const std::string& tail : tails) {
             std::string log = LogUpTo(block_size - back, earlier) + snippet + tail;
@@ -221,14 +223,14 @@ TEST_F(ActivityLogScanTest, FindsMarkersAcrossTheBlockBoundaries) {
       }
     }
   }
-  // The sweep is only as good as the reference's reading of it.
+  // The sweep is only as good as the reference's reading of these logs.
   EXPECT_TRUE(ReferenceNewUserFlag(LogUpTo(200, kSettings) + "\r\n" + kNewUser));
   EXPECT_FALSE(ReferenceNewUserFlag(LogUpTo(200, kSettings) + "\n" + kNewUser));
   EXPECT_TRUE(ReferenceNewUserFlag(LogUpTo(200, kSettings) + "\r\r\n" + kNewUser));
   EXPECT_FALSE(ReferenceNewUserFlag(LogUpTo(200, kSettings) + "\r\n\n" + kNewUser));
 }
 
-// Calls as the host logs them, the last one a known user's.
+// Returns calls as the host logs them, the last one a known user's.
 std::string KnownCalls(size_t size) {
   std::string log;
   while (log.size() < size) {
@@ -263,7 +265,7 @@ TEST_F(ActivityLogScanTest, ReadsInWholeBlocksUpToTheTextEnd) {
   }
 }
 
-// A DOS table over the fake whose reads each let another node change the log afterwards.
+// A DOS table on top of the fake; after each of its reads, another node changes the log.
 FakeDos* g_changed_dos = nullptr;
 DosCalls g_fake_calls;
 std::string g_change;  // appended after every read; empty: the log is cut to 10 bytes instead
@@ -314,7 +316,8 @@ TEST_F(ActivityLogScanTest, AnotherNodeWritingDuringTheScanIsHarmless) {
     for (const DosCallRecord& record : dos.log) {
       if (record.call == DosCall::kRead) read += original.substr(read.size(), record.done);
     }
-    // Nothing beyond the bytes the log held at the start is read, and what was read decides.
+    // Nothing beyond the bytes the log held at the start is read, and the bytes read decide
+    // the answer.
     EXPECT_LE(read.size(), original.size());
     EXPECT_EQ(result.new_user, ReferenceNewUserFlag(read));
     if (!c.change.empty()) {
@@ -323,7 +326,7 @@ TEST_F(ActivityLogScanTest, AnotherNodeWritingDuringTheScanIsHarmless) {
   }
 }
 
-// The destination of every read, recorded by a DOS table over the fake.
+// The destination of every read, recorded by a DOS table on top of the fake.
 std::vector<uintptr_t> g_read_destinations;
 
 DosStatus RecordDestination(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
@@ -335,8 +338,8 @@ TEST_F(ActivityLogScanTest, ReadsIntoAlignedMemory) {
   g_fake_calls = Dos();
   DosCalls recording = g_fake_calls;
   recording.read = RecordDestination;
-  // Each size gives the buffer another size, and so another place on the heap; the bytes kept in
-  // front of the block must not push it off the alignment.
+  // Each block size gives the buffer a different size, and so a different place on the heap;
+  // the bytes kept in front of the block must not break its alignment.
   const uint16_t block_sizes[] = {1, 19, 100, 4096, kLogScanBlockSize};
   for (uint16_t block_size : block_sizes) {
     SCOPED_TRACE(testing::Message() << "block size " << block_size);
@@ -353,7 +356,7 @@ TEST_F(ActivityLogScanTest, ReadsIntoAlignedMemory) {
 }
 
 TEST_F(ActivityLogScanTest, FailuresGiveTheirStatusAndClearTheFlag) {
-  // The first 128-byte block ends with a new user's call, the rest with a known user's.
+  // The first 128-byte block ends with a new user's call, and the rest with a known user's.
   std::string log = std::string(100, 'x') + "\r\n" + kNewUser + "\r\n";
   log += std::string(kSharedBufferSize - log.size(), 'x') + "\r\n" + KnownCalls(1000);
   struct Case {
@@ -366,7 +369,8 @@ TEST_F(ActivityLogScanTest, FailuresGiveTheirStatusAndClearTheFlag) {
       {DosCall::kSeek, 1, kDosInvalidHandle, kDosInvalidHandle},
       {DosCall::kSeek, 2, kDosInvalidHandle, kDosInvalidHandle},
       {DosCall::kRead, 1, kDosReadFault, kDosDiskRead},
-      // The first block was a new user's; a failed read after it still leaves the flag clear.
+      // The first block ends with a new user's call; a failed read after it still leaves the
+      // flag clear.
       {DosCall::kRead, 2, kDosReadFault, kDosDiskRead},
   };
   for (const Case& c : cases) {

@@ -33,7 +33,7 @@ const std::string kSettings = "      * 8 Databits, no parity, 1 stop bit";
 const std::string kNewUser = "      * New user application completed";
 const std::string kOther = "      * Logged off";
 
-// A call by a new user as the host logs it, and one by a known user.
+// A new user's call as the host logs it, and a known user's call.
 std::string NewUserCall() { return CrLfLines({kSettings, kNewUser, kOther}); }
 std::string KnownUserCall() { return CrLfLines({kSettings, kOther}); }
 
@@ -43,8 +43,8 @@ void ExpectRunTimeError(const RunFailure& failure, uint16_t status, const std::s
   EXPECT_EQ(failure.file(), file);
 }
 
-// The count a run would start from: QUORVELN.DAT, or while it is missing a QUORVELN.TMP with a
-// whole record; nullopt when there is neither.
+// Returns the count a run would start from: QUORVELN.DAT, or, if that is missing, a QUORVELN.TMP
+// with a whole record; nullopt if there is neither.
 std::optional<std::string> StoredTally(const std::map<std::string, std::string>& files) {
   auto dat = files.find("QUORVELN.DAT");
   if (dat != files.end()) return dat->second;
@@ -79,7 +79,7 @@ TEST_F(NewUserTallyTest, CountsTheMonthsNewUsersInOneRecord) {
   const TallyCase cases[] = {
       {"no tally, new caller", std::nullopt, NewUserCall(), 1},
       {"no tally, known caller", std::nullopt, KnownUserCall(), 0},
-      // There is no year: a January count from a year ago goes on all the same.
+      // The record has no year, so a January count from a year ago still continues.
       {"same month goes on", TallyBytes(5, kJanuary), NewUserCall(), 6},
       {"same month, known caller", TallyBytes(5, kJanuary), KnownUserCall(), 5},
       {"other month starts afresh", TallyBytes(9, kDecember), NewUserCall(), 1},
@@ -120,8 +120,8 @@ struct ReplaceLeftCase {
   uint16_t count;
 };
 
-// A run that stopped between removing QUORVELN.DAT and the rename left the count in
-// QUORVELN.TMP alone; the next run puts it in place before counting. A temporary beside the
+// A run that stopped between removing QUORVELN.DAT and the rename left the count only in
+// QUORVELN.TMP; the next run renames it into place before counting. A temporary next to the
 // tally, or one cut short, holds no count of its own.
 TEST_F(NewUserTallyTest, AReplaceStoppedHalfwayIsFinishedFirst) {
   const ReplaceLeftCase cases[] = {
@@ -150,7 +150,7 @@ TEST_F(NewUserTallyTest, AReplaceStoppedHalfwayIsFinishedFirst) {
 }
 
 // The run stops before it scans anything: the rename that would finish the replace fails, and
-// the only copy of the count stays where it was.
+// the only copy of the count stays where it is.
 TEST_F(NewUserTallyTest, AFailedRenameKeepsTheOnlyCopy) {
   WriteWholeFile("QUORVELN.TMP", TallyBytes(6, kJanuary));
   WriteWholeFile("ACTIVITY.001", NewUserCall());
@@ -165,8 +165,8 @@ TEST_F(NewUserTallyTest, AFailedRenameKeepsTheOnlyCopy) {
   EXPECT_FALSE(FileExists("QUORVELN.DAT"));
 }
 
-// A QUORVELN.TMP that cannot be opened, with no QUORVELN.DAT, may be the only copy of the count:
-// nothing is written over it, and the run still scans first, so a missing log is what it logs.
+// A QUORVELN.TMP that cannot be opened, with no QUORVELN.DAT, may be the only copy of the count.
+// Nothing overwrites it, and the run still scans first, so a missing log is what it logs.
 TEST_F(NewUserTallyTest, ATemporaryThatCannotBeOpenedIsNeverWrittenOver) {
   struct Case {
     const char* name;
@@ -215,7 +215,8 @@ TEST_F(NewUserTallyTest, TheMarkerSeenLastDecides) {
        CrLfLines({kNewUser, "      * 8 DataBits, no parity, 1 stop bit"}), 1},
       {"marker cut short", CrLfLines({kSettings, "      * New user"}), 0},
       {"long line before the marker", CrLfLines({kSettings, std::string(300, 'x'), kNewUser}), 1},
-      // A lone LF ends no line: all of this is one line, which starts with the settings marker.
+      // A lone LF does not end a line, so all of this is one line, starting with the settings
+      // marker.
       {"LF line ends", kSettings + "\n" + kNewUser + "\n", 0},
       {"Ctrl-Z ends the scan", CrLfLines({kSettings, kNewUser}) + z + CrLfLines({kSettings}), 1},
       {"Ctrl-Z before the new user", CrLfLines({kSettings}) + z + CrLfLines({kNewUser}), 0},
@@ -292,7 +293,7 @@ TEST_F(NewUserTallyTest, ShortTallyFileIsTheRunTimeErrorAndStaysAsItWas) {
   }
 }
 
-// A fault of the nth DOS call of any kind.
+// Returns a fault of the nth DOS call of any kind.
 DosFault FailingCall(int n) {
   DosFault fault;
   fault.nth = n;
@@ -302,7 +303,7 @@ DosFault FailingCall(int n) {
 TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   WriteWholeFile("QUORVELN.DAT", TallyBytes(5, kJanuary));
   WriteWholeFile("ACTIVITY.001", NewUserCall());
-  // Every write short, as on a full disk.
+  // Every write is short, as on a full disk.
   DosFaults faults;
   FailCallsFrom(faults, DosCall::kWrite, 1, 0);
   faults.planned.back().short_write = true;
@@ -315,8 +316,8 @@ TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
 }
 
-// Native reads of the log after each of which the host appends a new user's call to it, as a
-// node still writing its log would.
+// How many more native reads of the log are each followed by the host appending a new user's
+// call to it, as a node that is still writing its log would do.
 int g_appends_left = 0;
 
 DosStatus ReadWhileTheHostAppends(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
@@ -350,15 +351,15 @@ TEST_F(NewUserTallyTest, CallsAppendedDuringTheScanAreLeftForTheNextRun) {
     EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
   }
   EXPECT_EQ(count, 0);
-  // The host did append after every read of the scan.
+  // The host really appended after every read of the scan.
   EXPECT_GT(ReadWholeFile("ACTIVITY.001").size(), log.size() + NewUserCall().size());
   g_appends_left = 0;
   EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
   EXPECT_EQ(count, 1);
 }
 
-// The ways an update may end here: getting through, a logged failure, or the run-time error
-// with the injected code or the read and write statuses.
+// The ways an update may end here: success, a logged failure, or a run-time error with the
+// injected code or the read and write statuses.
 bool EndedAsARunEnds(const RunFailure& failure) {
   if (failure.kind != FailureKind::kRunTimeError) return true;
   for (uint16_t code : {kDosAccessDenied, kDosDiskRead, kDosDiskWrite}) {
@@ -367,15 +368,15 @@ bool EndedAsARunEnds(const RunFailure& failure) {
   return false;
 }
 
-// Fails the first DOS call of the update, then the second, and so on to the last: wherever the
+// Fails the first DOS call of the update, then the second, and so on to the last. Wherever the
 // run stops, the stored count is the old one or the new one, whole; a temporary is left only
-// where it is the only copy; and the next run counts on from the stored count.
+// when it is the only copy; and the next run continues from the stored count.
 TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
   const std::string before = TallyBytes(5, kJanuary);
   const std::string after = TallyBytes(6, kJanuary);
   WriteWholeFile("ACTIVITY.001", NewUserCall());
-  // The first run makes the lock file, which stays: the counted run and the sweep's runs all
-  // find it, so the last call counted is one that the sweep's runs make.
+  // The first run creates the lock file, which stays. The counted run and the sweep's runs all
+  // find it, so the last call counted is one that the sweep's runs also make.
   uint16_t count = 0;
   EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
   WriteWholeFile("QUORVELN.DAT", before);
@@ -413,9 +414,9 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
   }
 }
 
-// A power cut after each DOS call of an update in turn, on a disk that loses every write not
-// yet committed: the count on the disk is the old or the new one, the new one from the moment
-// the old record is removed, and the next run finishes the replace and counts on from it.
+// Cuts the power after each DOS call of an update in turn, on a disk that loses every write not
+// yet committed. The count on the disk is the old or the new one (the new one from the moment
+// the old record is removed), and the next run finishes the replace and continues from it.
 TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
   const std::string before = TallyBytes(5, kJanuary);
   const std::string after = TallyBytes(6, kJanuary);
@@ -465,7 +466,7 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
   }
 }
 
-// Twenty runs at once on one directory, each after a new user's call, count twenty. The runs
+// Twenty runs at once in one directory, each after a new user's call, count twenty. The runs
 // are copies of this test binary started together; each runs only this test, which sees
 // QUORVELN_TALLY_RUN and does one update in the directory it was started in.
 TEST(NewUserTallyConcurrencyTest, OverlappingRunsLoseNoIncrement) {
@@ -476,7 +477,7 @@ TEST(NewUserTallyConcurrencyTest, OverlappingRunsLoseNoIncrement) {
   }
   constexpr int kRuns = 20;
   ScopedTempDir dir;
-  // A long log keeps each run between its read and its rewrite of the tally for a while.
+  // A long log keeps each run busy for a while between reading and rewriting the tally.
   std::string log;
   for (int i = 0; i < 2000; ++i) log += CrLfLines({kOther});
   WriteWholeFile("ACTIVITY.001", log + NewUserCall());

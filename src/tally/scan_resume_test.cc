@@ -33,14 +33,14 @@ std::string Call(bool new_user, int number) {
   return call + "      * Logged off\r\n";
 }
 
-// Calls enough for a log longer than the fingerprinted span, the last a new user's.
+// Returns enough calls for a log longer than the fingerprinted span, the last a new user's.
 std::string LongLog() {
   std::string log;
   for (int n = 0; log.size() < 6000; ++n) log += Call(n % 7 == 3, n);
   return log + Call(true, 9999);
 }
 
-// The record a run of `node` on `log` leaves.
+// Returns the record that a run of `node` on `log` leaves.
 std::string RecordAfterScanning(FakeDos& dos, const std::string& log,
                                 const std::string& node = "002") {
   dos.files[kLogName] = log;
@@ -57,7 +57,7 @@ std::string RecordAfterScanning(FakeDos& dos, const std::string& log,
   return record;
 }
 
-// Where a run of `node` on the log as `dos` holds it would go on from.
+// Returns where a run of `node` on the log, as `dos` holds it, would continue from.
 LogScanState Lookup(const std::string& node, const std::string& path) {
   DosHandle handle = kNoHandle;
   EXPECT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle).code, 0);
@@ -129,7 +129,7 @@ TEST_F(ScanResumeFakeTest, GoesOnOnlyFromAStopThatStillHolds) {
       {.name = "after another node's record",
        .file = RecordAfterScanning(dos, "other log", "001") + record,
        .believed = true},
-      // What the fingerprint cannot see.
+      // A change the fingerprint cannot detect.
       {.name = "edited before the last 4096 bytes", .log_now = edited_early, .believed = true},
       {.name = "edited in the last 4096 bytes", .log_now = edited_late},
       {.name = "cut short", .log_now = log.substr(0, log.size() - 1)},
@@ -209,7 +209,7 @@ TEST_F(ScanResumeFakeTest, RewritesItsNodesRecordInPlace) {
     EXPECT_FALSE(IsOpen(dos, kResumeName));
   }
 
-  // A file that cannot be opened for writing is left alone, and no other is made.
+  // A file that cannot be opened for writing is left alone, and no other file is created.
   dos.files.clear();
   dos.files[kResumeName] = bytes_of(one);
   dos.faults = DosFaults{};
@@ -220,18 +220,18 @@ TEST_F(ScanResumeFakeTest, RewritesItsNodesRecordInPlace) {
   EXPECT_EQ(CountCalls(dos, DosCall::kCreate), 0);
 }
 
-// Many histories of one host on the real disk: between runs the log grows by calls cut at random
-// points, is cut short, replaced, edited, removed and made anew, and the resume record is
-// damaged, cut, removed or made read-only. After every run the count is what a whole scan of
-// the log gives.
+// Many histories of one host on the real disk. Between runs the log grows by calls cut at random
+// points, is truncated, replaced, edited, removed and recreated, and the resume record is
+// damaged, truncated, removed or made read-only. After every run the count matches what a whole
+// scan of the log returns.
 class ScanResumeHistoryTest : public ::testing::Test {
  protected:
   ScopedEnvironment environment_{EnvironmentMap{{"WCNODEID", "2"}}};
   ScopedFixedClock clock_{{2026, 12, 24, 4}, {12, 0, 0}};
 };
 
-// Text the host might write next: whole calls, stray line ends and now and then a Ctrl-Z with
-// text after it.
+// Returns text the host might write next: whole calls, stray line ends, and occasionally a
+// Ctrl-Z with text after it.
 std::string MoreLog(std::mt19937& random, int number) {
   std::uniform_int_distribution<int> pick(0, 19);
   std::string text;
@@ -250,8 +250,9 @@ std::string MoreLog(std::mt19937& random, int number) {
   return text;
 }
 
-// Another log, longer by a line, whose last call says the opposite of the old one's and whose
-// bytes past the old length hold no marker: a run that went on from the old stop would miss it.
+// Returns a different log, one line longer, whose last call is the opposite of the old one's
+// and whose bytes past the old length contain no marker: a run that continued from the old stop
+// would miss the change.
 std::string ReplacedLog(const std::string& old) {
   std::string calls = Call(!ReferenceNewUserFlag(old), 777);
   std::string pad;
@@ -262,8 +263,8 @@ std::string ReplacedLog(const std::string& old) {
   return pad + calls + "zz\r\n";
 }
 
-// One byte changed in the last 4096: a letter of the last marker there when there is one, so
-// the marker no longer counts.
+// Changes one byte in the last 4096: a letter of the last marker there, if there is one, so the
+// marker no longer counts.
 void EditNearTheEnd(std::mt19937& random, std::string& log) {
   size_t from = log.size() > kFingerprintSpan ? log.size() - kFingerprintSpan : 0;
   size_t marker = log.rfind("      * ");
@@ -298,11 +299,12 @@ TEST_F(ScanResumeHistoryTest, EveryRunCountsWhatAWholeScanCounts) {
       int a = action(random);
       bool log_there = FileExists(kLogName);
       if (pending.empty()) pending = MoreLog(random, run * 10);
-      // Whoever damages or removes the record may write to it: on Windows a read-only file can
-      // be neither.
+      // Whoever damages or removes the record must be able to write to it: on Windows a
+      // read-only file can be neither damaged nor removed.
       if (a >= 20 && a <= 22) SetWritable(kResumeName, true);
       if (a < 16 || !log_there) {
-        // A call ends somewhere in the text, at a marker's middle or between a CR and its LF.
+        // A call ends somewhere in the text, in the middle of a marker or between a CR and its
+        // LF.
         size_t cut = pending.size() * fraction(random) / 1000;
         if (!log_there) log.clear();
         log += pending.substr(0, cut);
@@ -357,15 +359,16 @@ TEST_F(ScanResumeHistoryTest, EveryRunCountsWhatAWholeScanCounts) {
     }
     SetWritable(kResumeName, true);
   }
-  // The record is used in most runs that find one, so the history tests going on from it.
+  // Most runs that find a record use it, so the history really tests continuing from it.
   EXPECT_GT(resumed, runs / 2);
 }
 
 }  // namespace
 
-// A log past 4 GiB, as a busy node's may grow on Linux and Windows, whose last call lies beyond
-// 4 GiB: a run goes on from a stop past 4 GiB and counts that call. Sparse, so that it takes no
-// room, and resumed, so that nothing reads the 4 GiB of zeros in front of it.
+// A log larger than 4 GiB, as a busy node's log may grow on Linux and Windows, whose last call
+// lies beyond 4 GiB: a run continues from a stop past 4 GiB and counts that call. The file is
+// sparse, so that it takes no space, and resumed, so that nothing reads the 4 GiB of zeros in
+// front of it.
 TEST_F(ScanResumeHistoryTest, GoesOnPast4GiB) {
   ScopedTempDir dir;
   constexpr FilePosition kStop = (FilePosition{1} << 32) + 50;
