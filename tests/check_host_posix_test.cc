@@ -1,6 +1,6 @@
-// quorveln --check on hosts set up wrong in the ways sysops meet, and on a right one: it names
-// the fault in a line of its own, its verdict is what a real run on a copy of the host then
-// does, and it leaves the directory as it found it.
+// quorveln --check on hosts set up wrongly in the ways sysops run into, and on a correct one. It
+// names the fault on a line of its own, its verdict matches what a real run on a copy of the
+// host then does, and it leaves the directory as it found it.
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ void WriteConfig(const std::string& dir, const std::vector<std::string>& lines,
 const std::vector<std::string> kConfig = {"THE BOARD", "Daily",      "host/",
                                           "logs/",     "TOTALS.BBS", "PERIOD.BBS"};
 
-// Node 3's host as the worked example has it, with six new users counted this month.
+// Sets up node 3's host from the worked example, with six new users counted this month.
 void LayOutHost(const std::string& dir) {
   fs::create_directories(dir + "/host");
   fs::create_directories(dir + "/logs");
@@ -60,8 +60,8 @@ void LayOutHost(const std::string& dir) {
   WriteConfig(dir, kConfig);
 }
 
-// The verdict a run's real outcome calls for, in the words --check uses. A run that ends as a
-// success while the check exits 1 publishes wrong bulletins.
+// Returns the verdict that a run's real outcome calls for, in the words --check uses. A run that
+// succeeds while the check exits with 1 publishes wrong bulletins.
 std::string VerdictOfTheRun(const ProgramResult& run, const std::string& dir, int check_exit) {
   if (run.exit_code != 0) {
     std::string told = run.standard_error.substr(0, run.standard_error.find('\n'));
@@ -98,8 +98,8 @@ struct CheckCase {
 
 class CheckHostTest : public ::testing::Test {
  protected:
-  // Runs --check on one copy of the host and a real run on another, and checks what they agree
-  // on; gives the check's lines.
+  // Runs --check on one copy of the host and a real run on another, and checks that they agree;
+  // returns the check's lines.
   std::vector<std::string> CheckAndRun(const CheckCase& c) {
     std::string checked = temp_.path + "/" + c.name + "-checked";
     std::string ran = temp_.path + "/" + c.name + "-ran";
@@ -371,7 +371,7 @@ TEST_F(CheckHostTest, ARightHostWouldSucceedAsTheRunThenDoes) {
     for (const std::string& line : lines) naming += line.rfind(c.fault_line, 0) == 0 ? 1 : 0;
     EXPECT_EQ(naming, 1) << ::testing::PrintToString(lines);
   }
-  // What the check foresaw for the tally is what the run wrote.
+  // The tally the check predicted is the one the run wrote.
   EXPECT_EQ(ReadWholeFile(temp_.path + "/both-pages-ran/QUORVELN.DAT"),
             MakeTallyRecord(7, CurrentMonth()));
 }

@@ -1,6 +1,6 @@
-// The sysop's flags on the built program: they print and end without touching the directory
-// they are given in, and any other command line is the run the host starts. What --check says
-// is tested in check_host_posix_test.cc.
+// The sysop's flags on the built program: they print and exit without touching the directory
+// they are run in, and any other command line starts the normal run that the host starts. The
+// output of --check is tested in check_host_posix_test.cc.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file under `dir` by its path from there, with its bytes.
+// Returns every file under `dir`, by its path relative to `dir`, with its bytes.
 std::map<std::string, std::string> DirectoryContents(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -27,7 +27,8 @@ std::map<std::string, std::string> DirectoryContents(const std::string& dir) {
   return files;
 }
 
-// A working host with earlier runs' files, so that a run would change several of them.
+// Sets up a working host with files from earlier runs, so that a run would change several of
+// them.
 void LayOutHost(const std::string& dir) {
   fs::create_directories(dir + "/host");
   fs::create_directories(dir + "/logs");
@@ -80,7 +81,7 @@ TEST(CommandLineTest, VersionIsOneLine) {
   EXPECT_TRUE(output == "quorveln 1.20\n" || output == "quorveln 1.20\r\n") << output;
 }
 
-// A host's batch file may pass words of its own, a near miss of a flag among them: the run
+// A host's batch file may pass words of its own, including a near miss of a flag; the run then
 // writes exactly what a run without arguments writes.
 TEST(CommandLineTest, AnyOtherCommandLineIsTheRunAsAlways) {
   ScopedTempDir plain;

@@ -1,11 +1,11 @@
 // Sixteen nodes of one host each run the program 25 times, all at once, in one directory, while
 // readers keep reading the display files the way the host shows them to callers. Every run must
 // end normally, the tally must count exactly the runs whose caller was new, and no reader may
-// ever see a complete line that is not a line of the pages: a reader may come upon a display
-// file in the middle of its rewrite and see only its beginning, but never a mixture.
+// ever see a complete line that is not a line of the pages. A reader may find a display file in
+// the middle of its rewrite and see only its beginning, but never a mixture.
 //
 // The pages the runs may write are the totals page, which never changes here, and the period
-// page for every count the tally passes through; they are composed here with the program's own
+// page for every count the tally passes through. They are composed here with the program's own
 // composers as the oracle (the composers' bytes are checked against hand-derived pages
 // elsewhere).
 
@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 constexpr int kNodes = 16;
 constexpr int kRunsPerNode = 25;
 constexpr int kReaders = 4;
-// Even nodes end their log with a new user's call.
+// Even-numbered nodes end their log with a new user's call.
 constexpr int kNewUserRuns = kNodes / 2 * kRunsPerNode;
 
 std::string PageText(const DisplayLines& lines, int count) {
@@ -48,7 +48,7 @@ std::string PageText(const DisplayLines& lines, int count) {
   return text;
 }
 
-// The totals page, and the period page of the host for a count of new users.
+// The totals page, and the host's period page for a given count of new users.
 std::string TotalsPage() {
   HostStatistics s = WorkedExampleStatistics();
   CellGrid grid;
@@ -84,7 +84,7 @@ void AddLines(const std::string& text, std::set<std::string>* lines) {
   }
 }
 
-// The whole file as one read sees it.
+// Returns the whole file as a single read sees it.
 std::string ReadAtOnce(const std::string& path) {
   std::string bytes;
   int fd = open(path.c_str(), O_RDONLY);
@@ -104,7 +104,8 @@ struct Layout {
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
-// The host in the current directory: even nodes' logs end with a new user's call.
+// Sets up the host in the current directory; even-numbered nodes' logs end with a new user's
+// call.
 void LayOutHost(const Layout& layout) {
   fs::create_directories("host");
   fs::create_directories("stats");
@@ -156,8 +157,9 @@ TEST_P(ConcurrentNodesTest, EveryRunEndsAndNoReaderSeesAMixedLine) {
       for (const std::string& path : paths) {
         std::string bytes = ReadAtOnce(path);
         ++my_reads;
-        // A file that ends with a page's pause line has been written whole: it must be one of
-        // the files a single run writes (in one file, also the totals page before the append).
+        // A file that ends with a page's pause line has been written completely, so it must be
+        // one of the files a single run writes (with one file, this includes the totals page
+        // before the append).
         bool ends_a_page = bytes.size() >= 11 && bytes.ends_with("\r\n@PAUSE@\r\n");
         bool good = good_files[0].count(bytes) + good_files[1].count(bytes) > 0 ||
                     (one_file && bytes == totals);
@@ -209,7 +211,7 @@ TEST_P(ConcurrentNodesTest, EveryRunEndsAndNoReaderSeesAMixedLine) {
   if (CurrentMonth() == month) {
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), MakeTallyRecord(kNewUserRuns, month));
   }
-  // The last run to write each file left one whole page of its own.
+  // The last run to write each file left one complete page of its own.
   for (int d = 0; d < (one_file ? 1 : 2); ++d) {
     EXPECT_EQ(good_files[d].count(ReadWholeFile(paths[d])), 1u) << paths[d] << " is mixed";
   }
@@ -217,8 +219,9 @@ TEST_P(ConcurrentNodesTest, EveryRunEndsAndNoReaderSeesAMixedLine) {
               reads, lines_seen);
 }
 
-// Every node fails at once, over and over: each run appends its entry to the one error log,
-// which starts out missing. Every entry must be there whole, none lost to another's.
+// Every node fails at once, again and again: each run appends its entry to the single error
+// log, which is missing at first. Every entry must be present and complete, none overwritten by
+// another.
 TEST(ConcurrentFailuresTest, NodesFailingAtOnceKeepEveryEntry) {
   ScopedTempDir dir;
   LayOutHost(Layout{"TwoFiles", "TOTALS.BBS", "PERIOD.BBS"});
@@ -260,7 +263,8 @@ TEST(ConcurrentFailuresTest, NodesFailingAtOnceKeepEveryEntry) {
 }
 
 // The calls of one run, in order, as quorveln_faulty lists them: the display files are created,
-// written and closed only while the run holds the lock, so no two runs write them at once.
+// written and closed only while the run holds the lock, so no two runs write them at the same
+// time.
 TEST_P(ConcurrentNodesTest, DisplayFilesAreWrittenOnlyUnderTheLock) {
   BoundedRunOptions options;
   options.environment = {{"WCNODEID", "2"},

@@ -1,5 +1,5 @@
 // The two console screens as a real terminal shows them: the program runs inside tmux, and a
-// run that stops after the summary (its activity log is missing) leaves both screens standing.
+// run that stops after the summary (its activity log is missing) leaves both screens visible.
 
 #include <gtest/gtest.h>
 #include <unistd.h>

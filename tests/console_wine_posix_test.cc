@@ -1,7 +1,8 @@
 // The Windows build's console as its screen buffer holds it. Wine gives a Windows program a
 // console only on a terminal, so quorveln.exe runs inside tmux, started by our
-// quorveln_read_console, which fills the console with marks first and writes the buffer's cells
-// out after the run. Runs when the build is pointed at a Windows build (QUORVELN_WINDOWS_BUILD).
+// quorveln_read_console, which first fills the console with marks and writes out the buffer's
+// cells after the run. Runs only if the build is pointed at a Windows build
+// (QUORVELN_WINDOWS_BUILD).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ struct WineScreen {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The wine settings of the test's environment, for the command that tmux runs.
+// Returns the wine settings of the test's environment, for the command that tmux runs.
 std::string WineEnvironment() {
   std::string settings;
   for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"}) {
@@ -78,8 +79,9 @@ bool ParseScreen(const std::string& text, WineScreen* screen) {
   return true;
 }
 
-// Runs quorveln.exe as node 3 in the current directory, in a console of 80 by 25, and reads the
-// console back. Wine now and then fails to start a process at all; only such a start is retried.
+// Runs quorveln.exe as node 3 in the current directory, in an 80 by 25 console, and reads the
+// console back. Wine occasionally fails to start a process at all; only such a start is
+// retried.
 bool RunInWineConsole(WineScreen* screen) {
   const std::string build = QUORVELN_WINDOWS_BUILD;
   const std::string directory = std::filesystem::current_path().string();
@@ -132,11 +134,12 @@ uint8_t Attribute(const ConsoleCell& cell) {
 }
 
 TEST_F(ConsoleWineTest, ARunThatStopsAfterTheSummaryLeavesBothScreensCellForCell) {
-  // No activity log: the run ends once the summary stands.
+  // No activity log, so the run ends once the summary is shown.
   WineScreen got;
   ASSERT_TRUE(RunInWineConsole(&got));
 
-  // Written out by hand: a few cells of each colour the two screens use, and blanks below.
+  // Written out by hand: a few cells of each colour the two screens use, and blanks below
+  // them.
   struct Run {
     int column, row;
     const char* cp437;

@@ -1,6 +1,6 @@
 // Whole runs on a host laid out the way a DOS emulator on Linux keeps it: drive C: is a Linux
-// directory, file names on disk are in small letters, and the paths in the configuration and
-// the host's records are DOS paths.
+// directory, file names on disk are in lower case, and the paths in the configuration and the
+// host's records are DOS paths.
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ class DosEmulatorRunTest : public ::testing::Test {
     return log.substr(start, log.find("\r\n", start) - start);
   }
 
-  // The names in node/ that are the tally's whatever their case.
+  // Returns the names in node/ that belong to the tally, whatever their case.
   std::vector<std::string> TallyFiles() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("node")) {
@@ -77,8 +77,8 @@ TEST_F(DosEmulatorRunTest, FindsTheHostsFilesWhateverTheirCase) {
   EXPECT_EQ(ReadWholeFile("drive_c/host/disp/STATS.BBS"), Golden("totals_the_board.bbs"));
   // A plain Linux path, upper-cased when it was read, still finds its directories.
   EXPECT_EQ(ReadWholeFile("out/PERIOD.BBS"), Golden("period_daily.bbs"));
-  // The tally kept under its small-letter name is the one counted on; the replace makes it
-  // anew under the name as written, and no second tally is left beside it.
+  // The tally stored under its lower-case name is the one the count continues from; the
+  // replace recreates it under the name as written, and no second tally is left next to it.
   EXPECT_EQ(TallyFiles(), (std::vector<std::string>{"QUORVELN.DAT"}));
   EXPECT_EQ(ReadWholeFile("node/QUORVELN.DAT").substr(0, 2), std::string("\x07\x00", 2));
 }
@@ -97,11 +97,11 @@ TEST_F(DosEmulatorRunTest, UnmappedDriveAndMissingDirectoryNameThePathAsStored) 
 TEST_F(DosEmulatorRunTest, NamesThatDifferOnlyInCaseAreNotGuessedAt) {
   std::filesystem::rename("drive_c/host/activity.003", "drive_c/host/Activity.003");
   WriteWholeFile("drive_c/host/activity.003", MakeActivityLog({false}));
-  // Two entries match ACTIVITY.003 without regard to case and neither exactly.
+  // Two entries match ACTIVITY.003 if case is ignored, and neither matches exactly.
   ASSERT_EQ(Run().exit_code, 0);
   EXPECT_EQ(LogMessage(), "     * Error reading C:\\HOST\\ACTIVITY.003.");
 
-  // An exact match wins over the others.
+  // An exact match takes precedence over the others.
   std::filesystem::remove("node/QUORVELN.ERR");
   WriteWholeFile("drive_c/host/ACTIVITY.003", MakeActivityLog({true}));
   ProgramResult result = Run();

@@ -1,22 +1,22 @@
-// Every file operation of a run made to fail in turn, as sqlite's test VFS does: a clean run of
-// quorveln_faulty lists every DOS call it makes, then one rerun per call fails that call alone
-// (each kind with the errors DOS plausibly gives for it; every write also short, as on a full
-// disk). After each rerun the run must have ended one of the documented ways, and nothing the
+// Makes every file operation of a run fail in turn, as sqlite's test VFS does. A clean run of
+// quorveln_faulty lists every DOS call it makes, then one rerun per call fails only that call
+// (each kind with the errors DOS plausibly returns for it; every write also short, as on a full
+// disk). After each rerun, the run must have ended in one of the expected ways, and nothing the
 // host or the next run relies on may be lost:
-//   - logged: exit 0, one new complete entry in QUORVELN.ERR with a message of ours;
-//   - run-time error: the status as the exit code and its message on standard error, no new
+//   - logged: exit 0, and one new complete entry in QUORVELN.ERR with one of our messages;
+//   - run-time error: the status as the exit code and its message on standard error, and no new
 //     complete entry in QUORVELN.ERR;
-//   - harmless: exit 0 with nothing recorded, allowed only when every file ends exactly as after
-//     the clean run (the failed open of the optional colour file, whose file here holds the
-//     default colours, is the case that shows up);
+//   - harmless: exit 0 with nothing recorded, allowed only if every file ends exactly as after
+//     the clean run (the case that occurs is the failed open of the optional colour file, which
+//     here holds the default colours);
 //   - never a crash, a hang or a sanitizer report.
-// The stored count (QUORVELN.DAT, or while it is missing a QUORVELN.TMP with a whole record) is
-// the old one until the old record is removed and the new one from then on, never lost, and a
-// temporary is never left beside QUORVELN.DAT; renames never replace a file, as on DOS, and the
-// commit that puts the new record on the disk fails like a write; QUORVELN.ERR keeps every byte
-// it had; a display file holds its old text, a beginning of its
-// new text, or all of it once it has been closed, and display file 1 keeps its whole totals page
-// whenever the failure came after its close.
+// The stored count (QUORVELN.DAT, or, if that is missing, a QUORVELN.TMP with a whole record) is
+// the old one until the old record is removed and the new one from then on; it is never lost,
+// and a temporary is never left next to QUORVELN.DAT. Renames never replace a file, as on DOS,
+// and the commit that puts the new record on the disk fails like a write. QUORVELN.ERR keeps
+// every byte it had. A display file holds its old text, the beginning of its new text, or all of
+// it once it has been closed, and display file 1 keeps its whole totals page whenever the
+// failure came after its close.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -60,7 +60,8 @@ struct Scenario {
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
-// The DOS errors each kind of call is failed with; 0 stands for a short write without an error.
+// The DOS errors each kind of call is made to fail with; 0 means a short write without an
+// error.
 struct KindErrors {
   const char* kind;
   std::vector<int> errors;
@@ -114,7 +115,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The length of the first `lines` lines of `text`, line ends included.
+// Returns the length of the first `lines` lines of `text`, including line ends.
 size_t LinesLength(const std::string& text, int lines) {
   size_t at = 0;
   for (int i = 0; i < lines; ++i) {
@@ -125,7 +126,7 @@ size_t LinesLength(const std::string& text, int lines) {
   return at;
 }
 
-// The messages the program logs, whole or by their form.
+// Whether a message is one the program logs, matched whole or by its form.
 bool IsOurMessage(const std::string& message) {
   static const std::regex kMessages(
       "Configuration file not found\\.|"
@@ -142,7 +143,7 @@ bool IsOurMessage(const std::string& message) {
   return std::regex_match(message, kMessages);
 }
 
-// The message of the one complete entry that `added` is, or nullopt when it is not one.
+// Returns the message if `added` is exactly one complete entry, or nullopt if it is not.
 std::optional<std::string> EntryMessage(const std::string& added) {
   static const std::regex kEntry(
       "(Sun|Mon|Tue|Wed|Thu|Fri|Sat)  [0-9]{1,2}/[0-9]{1,2}/[0-9]{2} - "
@@ -152,8 +153,8 @@ std::optional<std::string> EntryMessage(const std::string& added) {
   return match[2].str();
 }
 
-// The count the next run starts from: QUORVELN.DAT, or while it is missing a QUORVELN.TMP that
-// holds a whole record.
+// Returns the count the next run starts from: QUORVELN.DAT, or, if that is missing, a
+// QUORVELN.TMP that holds a whole record.
 std::optional<std::string> StoredCount(
     const std::map<std::string, std::optional<std::string>>& files) {
   if (files.at(kTallyName)) return files.at(kTallyName);
@@ -173,16 +174,16 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
     HostStatistics stats = WorkedExampleStatistics();
     stats.total_files = s.total_files;
     WriteWholeFile(dir + "/stats/NODEINFO.DAT", MakeHostStatsRecord(stats));
-    // Long enough for several reads of the scan, ending with a new user's call.
+    // Long enough for the scan to take several reads, and ending with a new user's call.
     std::vector<bool> calls(700, false);
     calls.back() = true;
     WriteWholeFile(dir + "/logs/ACTIVITY.003", MakeActivityLog(calls));
-    // A board name line far longer than its 50 characters, so the configuration takes several
-    // reads of 128 bytes.
+    // A board name line much longer than its 50 characters, so reading the configuration takes
+    // several reads of 128 bytes.
     WriteWholeFile(dir + "/QUORVELN.CFG",
                    CrLfLines({"THE BOARD" + std::string(300, ' ') + "(the rest is skipped)",
                               s.period, "host/", "logs/", s.path1, s.path2}));
-    // The default colours: a failed open of the colour file changes nothing.
+    // The default colours, so a failed open of the colour file changes nothing.
     WriteWholeFile(dir + "/QuorVeln.CLR", CrLfLines({"0", "C", "7", "9", "3", "4", "E"}));
     if (s.old_files) {
       WriteWholeFile(dir + "/" + kTallyName, MakeTallyRecord(6, CurrentMonth()));
@@ -191,7 +192,7 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
       for (const std::string& path : DisplayFiles()) {
         WriteWholeFile(dir + "/" + path, "old bulletin of an earlier run\r\n");
       }
-      // Where an earlier run stopped in the log, so that this one goes on from there.
+      // Where an earlier run stopped in the log, so that this run continues from there.
       if (!resume_record_.empty()) WriteWholeFile(dir + "/QUORVELN.SCN", resume_record_);
     }
   }
@@ -224,8 +225,8 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
     return RunBoundedProgram(QUORVELN_FAULTY_BINARY, dir, options);
   }
 
-  // The index in the clean trace of the first call on `name` of one of the kinds, or the
-  // trace's length when there is none.
+  // Returns the index in the clean trace of the first call of one of `kinds` on `name`, or the
+  // trace's length if there is none.
   int FirstCall(const std::string& name, std::initializer_list<const char*> kinds) const {
     for (size_t i = 0; i < clean_trace_.size(); ++i) {
       for (const char* kind : kinds) {
@@ -310,8 +311,8 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
     }
     std::string expected = "quorveln: run-time error " + std::to_string(run.result.exit_code);
     if (!StartsWith(err, expected + ":")) faults << "exit code without its run-time message; ";
-    // Only a failure of the log's own operations may leave (part of) its entry: the lines
-    // written before the failing write, or the whole entry when the close failed.
+    // Only a failure of the log's own operations may leave (part of) an entry: the lines
+    // written before the failing write, or the whole entry if the close failed.
     if (target.name != kLogName && !added.empty()) faults << "log changed; ";
     if (target.name == kLogName && LinesLength(added, 3) < added.size()) {
       faults << "more than one entry added; ";
@@ -327,7 +328,7 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
     const std::optional<std::string> new_count = StoredCount(clean_after_);
     int removed = FirstCall(kTallyName, {"remove"});
     // A failed call that only served the scan's resume record leaves a run that ends as the
-    // clean one did, logged entry and all.
+    // clean run did, including the logged entry.
     bool ended_early =
         road != Road::kHarmless && LoggedMessage(after) != LoggedMessage(clean_after_);
     if (stored != old_count && stored != new_count) {
@@ -355,8 +356,8 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
       if (ended_early && index < FirstCall(name, {"create", "open"}) && !old) {
         faults << name << " changed before it was opened; ";
       }
-      // After its first close a display file holds the page written then: 22 lines of totals
-      // for display file 1, all 23 lines for display file 2.
+      // After its first close, a display file holds the page written up to then: 22 lines of
+      // totals for display file 1, and all 23 lines for display file 2.
       size_t closed_length = LinesLength(whole, d == 0 ? 22 : 23);
       if (index > FirstCall(name, {"close"}) && !(part && now->size() >= closed_length)) {
         faults << name << " incomplete although the failure came after its close; ";
@@ -366,13 +367,14 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
 
   void SetUp() override {
     if (GetParam().old_files) {
-      // An earlier run on the log's first 500 calls leaves its resume record.
+      // An earlier run on the first 500 calls of the log leaves its resume record.
       std::string earlier = temp_.path + "/earlier";
       LayOutHost(earlier);
       std::string log = ReadWholeFile(earlier + "/logs/ACTIVITY.003");
       WriteWholeFile(earlier + "/logs/ACTIVITY.003", log.substr(0, log.size() * 5 / 7));
       fs::remove(earlier + "/QUORVELN.SCN");
-      // Statistics in range, so that the earlier run gets to the end, where the record is made.
+      // Statistics in range, so that the earlier run reaches the end, where the record is
+      // written.
       WriteWholeFile(earlier + "/stats/NODEINFO.DAT",
                      MakeHostStatsRecord(WorkedExampleStatistics()));
       BoundedRun run = RunFaulty(earlier, "kind=any");

@@ -1,6 +1,6 @@
 // A full disk on a real file system, without root: writes to /dev/full fail with ENOSPC, and a
-// file-size limit (RLIMIT_FSIZE with SIGXFSZ ignored) makes the write that would pass it short
-// and the next one fail with EFBIG. Each case checks the road the run took and what every file
+// file-size limit (RLIMIT_FSIZE with SIGXFSZ ignored) makes the write that would exceed it short
+// and the next one fail with EFBIG. Each case checks the way the run ended and what every file
 // holds afterwards against a clean run of the same host.
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ BoundedRun RunQuorveln(const std::string& dir, int64_t file_size_limit) {
   return RunBoundedProgram(QUORVELN_BINARY, dir, options);
 }
 
-// The bytes of a plain file; nothing for a missing one or a link to a device.
+// Returns the bytes of a plain file, or nothing for a missing file or a link to a device.
 std::optional<std::string> ReadIfPresent(const std::string& path) {
   if (!fs::is_regular_file(fs::symlink_status(path))) return std::nullopt;
   return ReadWholeFile(path);
@@ -75,7 +75,7 @@ std::string Size(const std::optional<std::string>& bytes) {
 
 class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {
  protected:
-  // The pages of a run without a full disk: TOTALS.BBS and PERIOD.BBS.
+  // Makes the pages of a run without a full disk: TOTALS.BBS and PERIOD.BBS.
   void SetUp() override {
     std::string clean = temp_.path + "/clean";
     LayOutHost(clean, "TOTALS.BBS", "PERIOD.BBS");
@@ -85,7 +85,7 @@ class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {
     period_ = ReadWholeFile(clean + "/PERIOD.BBS");
   }
 
-  // What the display file at `path` holds, checked against its whole text `whole`.
+  // Checks what the display file at `path` holds against its whole text `whole`.
   void CheckDisplay(const std::string& path, Expect expect, const std::string& whole,
                     size_t cut_length) {
     SCOPED_TRACE(path);
@@ -139,7 +139,7 @@ TEST_P(FullDiskTest, EndsTheDocumentedWayAndKeepsWhatWasWritten) {
               std::string::npos)
         << added;
   } else if (!fs::is_symlink(dir + "/QUORVELN.ERR")) {
-    // An entry cut off by the limit may stand in the log, never a complete one.
+    // The log may contain an entry cut off by the limit, but never a complete one.
     EXPECT_EQ(added.find(kRule), std::string::npos) << added;
   }
 
@@ -164,7 +164,7 @@ void LogOnDevFull(const std::string& dir) {
   fs::create_symlink("/dev/full", dir + "/QUORVELN.ERR");
 }
 
-// An earlier log just short of the limit, and no activity log: the entry does not fit.
+// An earlier log just below the limit, and no activity log, so the entry does not fit.
 void FullLogAndNoActivityLog(const std::string& dir) {
   std::string entry =
       "Mon  3/2/26 - 10:00:00\r\n     * Error reading logs/ACTIVITY.003.\r\n" + kRule;
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Could not create display file.", true, Expect::kAbsent, Expect::kAbsent},
         FullDiskCase{"Display2OnDevFull", "TOTALS.BBS", "/dev/full", nullptr, -1, false, 0,
                      "Error writing Temp Stats.", true, Expect::kWhole, Expect::kAbsent},
-        // Display file 1 cannot be created; the entry for it cannot be written.
+        // Display file 1 cannot be created, and the entry about it cannot be written.
         FullDiskCase{"ErrorLogOnDevFull", "NOWHERE/TOTALS.BBS", "PERIOD.BBS", LogOnDevFull, -1,
                      false, 101, nullptr, true, Expect::kAbsent, Expect::kAbsent},
         FullDiskCase{"TallyOverTheLimit", "TOTALS.BBS", "PERIOD.BBS", nullptr, 2, false, 101,

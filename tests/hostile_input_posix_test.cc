@@ -1,7 +1,7 @@
 // Hostile input, end to end: garbage, NUL bytes, lines of tens of megabytes without a line end
 // and a lone Ctrl-Z in every text input; damaged host records; display paths that are a
 // directory, a device, empty or followed by spaces. Each case runs the built program on a host
-// whose last caller was new (the tally goes from 6 to 7) and checks the road the run took, the
+// whose last caller was new (the tally goes from 6 to 7) and checks the way the run ended, the
 // tally and the display files.
 
 #include <gtest/gtest.h>
@@ -59,7 +59,8 @@ BoundedRun RunIn(const std::string& dir) {
   return RunBoundedProgram(QUORVELN_BINARY, dir, options);
 }
 
-// A display page as the program writes it: opened by the heading's codes, closed by the pause.
+// Whether a file is a display page as the program writes it: it starts with the heading's codes
+// and ends with the pause.
 bool IsPage(const std::string& dir, const std::string& name) {
   std::string path = dir + "/" + name;
   if (!fs::is_regular_file(path)) return false;
@@ -82,7 +83,7 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
-// The message of the one entry the log holds; the message may hold any byte.
+// Returns the message of the log's only entry; the message may contain any byte.
 std::optional<std::string> LoggedMessage(const std::string& dir) {
   std::string path = dir + "/QUORVELN.ERR";
   if (!fs::exists(path)) return std::nullopt;
@@ -127,7 +128,7 @@ TEST_P(HostileInputTest, TakesItsRoadAndKeepsTheRest) {
 
 // --- The configuration file --------------------------------------------------------------------
 
-// A host directory taken from garbage names no MAKEWILD.DAT.
+// A host directory read from garbage points to no MAKEWILD.DAT.
 const char* const kNoHostConfig = "[\\s\\S]*MAKEWILD\\.DAT not found\\.";
 const char* const kNoHostConfigHere = "MAKEWILD\\.DAT not found\\.";
 
@@ -139,18 +140,19 @@ void ConfigCtrlZFirst(const std::string& dir) {
 void ConfigHugeLineWithoutEnd(const std::string& dir) {
   Write(dir, "QUORVELN.CFG", std::string(kHugeLine, 'A'));
 }
-// The board name's line runs on for megabytes; the next line is still line 2.
+// The board name's line goes on for megabytes; the next line is still line 2.
 void ConfigHugeFirstLine(const std::string& dir) {
   Write(dir, "QUORVELN.CFG",
         "THE BOARD" + std::string(kHugeLine, 'x') + "\r\n" +
             ConfigFor("TOTALS.BBS", "PERIOD.BBS").substr(11));
 }
 void CheckLongBoardName(const std::string& dir) {
-  // Cut at 50, and the heading drops the last character of a 50-character name.
+  // The name is cut at 50, and the heading drops the last character of a 50-character name.
   EXPECT_NE(ReadWholeFile(dir + "/TOTALS.BBS").find("THE BOARD" + std::string(40, 'x') + "@"),
             std::string::npos);
 }
-// A NUL in a directory ends the name DOS is given there: the directory is not taken for the file.
+// A NUL in a directory ends the name DOS is given there, so the directory is not mistaken for
+// the file.
 void ConfigNulInHostDir(const std::string& dir) {
   Write(dir, "QUORVELN.CFG",
         CrLfLines({"THE BOARD", "Daily", std::string("host/\0/", 7), "logs/", "T.BBS", "P.BBS"}));
@@ -176,20 +178,21 @@ void ColourHugeFirstLine(const std::string& dir) {
 void CheckBackgroundOne(const std::string& dir) {
   EXPECT_NE(ReadWholeFile(dir + "/TOTALS.BBS").find("@1C@"), std::string::npos);
 }
-// Every slot takes Ctrl-Z, which then stands in the colour codes of the pages.
+// Every slot gets Ctrl-Z, which then appears in the colour codes of the pages.
 void ColourCtrlZ(const std::string& dir) { Write(dir, "QuorVeln.CLR", "\x1A"); }
 void CheckCtrlZCodes(const std::string& dir) {
   EXPECT_NE(ReadWholeFile(dir + "/TOTALS.BBS").find("@\x1A\x1A@"), std::string::npos);
 }
-// A name this long makes the totals page's last 128-byte block begin inside the frame's last
-// colour code.
+// A name this long makes the last 128-byte block of the totals page begin inside the frame's
+// last colour code.
 const std::string kLongName = "THE BOARD" + std::string(39, 'X');
 void ColourCtrlZOneFile(const std::string& dir) {
   ColourCtrlZ(dir);
   Write(dir, "QUORVELN.CFG", ConfigFor("STATS.BBS", "STATS.BBS", kLongName));
 }
-// The Ctrl-Z codes of the totals page's last block mark its end for the append, so the period
-// page starts at the first of them: the file is what a run with two files writes, joined there.
+// The Ctrl-Z codes in the last block of the totals page mark its end for the append, so the
+// period page starts at the first of them: the file is what a run with two files writes, joined
+// at that point.
 void CheckAppendAfterCtrlZ(const std::string& dir) {
   std::string reference = dir + "/reference";
   LayOutHost(reference);
@@ -213,7 +216,8 @@ void ActivityNuls(const std::string& dir) { Write(dir, "logs/ACTIVITY.003", Nuls
 void ActivityHugeLineWithoutEnd(const std::string& dir) {
   Write(dir, "logs/ACTIVITY.003", std::string(kHugeLine, 'x'));
 }
-// The new user's call, then megabytes of one line: the last marker is still the new user's.
+// The new user's call, then a single line of megabytes; the last marker is still the new
+// user's.
 void ActivityHugeLineAfterNewUser(const std::string& dir) {
   Write(dir, "logs/ACTIVITY.003", MakeActivityLog({true}) + std::string(kHugeLine, 'x'));
 }
@@ -256,11 +260,11 @@ void LargestTotal(const std::string& dir) {
   stats.total_calls = INT32_MAX;
   HostStats(dir, stats);
 }
-// Every total -1 and every period counter 65535.
+// Every total is -1 and every period counter is 65535.
 void HostStatsAllOnes(const std::string& dir) {
   Write(dir, "stats/NODEINFO.DAT", std::string(244, '\xFF'));
 }
-// Random bytes whose totals reach ten million (checked when the case is made).
+// Random bytes whose totals reach ten million (checked when the case is built).
 void HostStatsGarbage(const std::string& dir) {
   std::string record = Garbage(244, 5);
   bool out_of_range = false;
@@ -288,10 +292,10 @@ void CheckDirectoryKept(const std::string& dir) {
 void PathsAreADevice(const std::string& dir) { Paths(dir, "/dev/null", "/dev/null"); }
 void TotalsPathEmpty(const std::string& dir) { Paths(dir, "", "PERIOD.BBS"); }
 void PeriodPathEmpty(const std::string& dir) { Paths(dir, "TOTALS.BBS", ""); }
-// DOS keeps no trailing spaces in a name: the host reads the file without them.
+// DOS drops trailing spaces from a name, so the host reads the file without them.
 void TotalsPathTrailingSpaces(const std::string& dir) { Paths(dir, "TOTALS.BBS   ", "PERIOD.BBS"); }
 void CheckNoSpacedName(const std::string& dir) { EXPECT_FALSE(fs::exists(dir + "/TOTALS.BBS   ")); }
-// Two texts naming one file are two paths: the period page is written over the totals page.
+// Two texts naming one file count as two paths, so the period page overwrites the totals page.
 void PathsDifferInTrailingSpaces(const std::string& dir) {
   Paths(dir, "TOTALS.BBS", "TOTALS.BBS ");
 }
@@ -334,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ActivityHugeLineAfterNewUser", ActivityHugeLineAfterNewUser, 0, nullptr, true,
                     Pages::kBoth},
         HostileCase{"ActivityCtrlZFirst", ActivityCtrlZFirst, 0, nullptr, false, Pages::kBoth},
-        // The message holds the prefix and the first 248 characters of the 255-byte directory.
+        // The message contains the prefix and the first 248 characters of the 255-byte
+        // directory.
         HostileCase{"HostConfigLength255Letters", HostConfigLength255Letters, 0, "X{248}", false,
                     Pages::kNone},
         HostileCase{"HostConfigLength255Nuls", HostConfigLength255Nuls, 0, "\\x00{248}", false,

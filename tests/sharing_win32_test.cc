@@ -1,7 +1,8 @@
 // Whole runs while other processes hold the host's files open, as the other nodes of a host do.
-// Windows enforces the sharing bits of every open between processes, so here a run shows that
-// its reads deny nobody, that what it writes can be read while it writes, and what it reports
-// when a node has a file to itself. The host is the worked example of tests/whole_run_test.cc.
+// Windows enforces the sharing bits of every open between processes, so these runs show that a
+// run's reads deny nobody, that what it writes can be read while it is writing, and what it
+// reports when a node has a file to itself. The host is the worked example of
+// tests/whole_run_test.cc.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ class SharingTest : public ::testing::Test {
 
   ProgramResult Run() { return RunProgram(QUORVELN_BINARY, {}, dir.path, {{"WCNODEID", "3"}}); }
 
-  // Line 2 of the error log's one entry.
+  // Returns line 2 of the error log's only entry.
   std::string LogMessage() {
     std::string log = ReadWholeFile("QUORVELN.ERR");
     size_t start = log.find("\r\n");
@@ -86,7 +87,7 @@ TEST_F(SharingTest, DisplayFilesCanBeReadWhileTheyAreWritten) {
   ASSERT_FALSE(CreateSharedText(display).failed());
   const std::string line(70, 'x');
   ASSERT_FALSE(WriteLine(display, line).failed());
-  // The buffer filled and went out: 128 bytes are in the file.
+  // The buffer filled up and was written: 128 bytes are in the file.
   ASSERT_FALSE(WriteLine(display, line).failed());
   {
     HeldFile caller("STATS.BBS", kReadDenyNone);
@@ -122,8 +123,8 @@ struct HeldCase {
   int exit_code;
 };
 
-// A node that has a file to itself: every open of it fails with the sharing violation, and the
-// run ends the way it ends for that file whenever it cannot be opened.
+// A node has a file to itself, so every open of it fails with a sharing violation, and the run
+// ends the same way as whenever that file cannot be opened.
 TEST_F(SharingTest, FileHeldByAnotherNodeEndsTheRunAsAnyFailedOpenDoes) {
   const HeldCase cases[] = {
       {"QUORVELN.CFG", kReadWriteDenyAll, "     * Configuration file not found.", 0},
@@ -132,7 +133,7 @@ TEST_F(SharingTest, FileHeldByAnotherNodeEndsTheRunAsAnyFailedOpenDoes) {
       {"logs/ACTIVITY.003", kReadWriteDenyAll, "     * Error reading logs/ACTIVITY.003.", 0},
       {"TOTALS.BBS", kReadWriteDenyAll,
        "     * Can't create display file specified in configuration file.", 0},
-      // A caller's node that reads the page and lets nobody write it.
+      // A caller's node that reads the page and lets nobody write to it.
       {"TOTALS.BBS", kReadDenyWrite,
        "     * Can't create display file specified in configuration file.", 0},
       {"PERIOD.BBS", kReadWriteDenyAll, "", kSharingViolation},

@@ -1,5 +1,5 @@
-// Whole runs of the built program on a host laid out in a temporary directory, compared byte
-// for byte with display files derived by hand from the page layouts.
+// Whole runs of the built program on a host set up in a temporary directory, compared byte for
+// byte with display files derived by hand from the page layouts.
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST_F(WholeRunTest, WritesBothPagesAsDerivedByHand) {
 }
 
 TEST_F(WholeRunTest, EqualPathsPutBothPagesInOneFile) {
-  // Stored upper-cased, so paths that differ in letter case only are the same file.
+  // Paths are stored upper-cased, so paths that differ only in letter case are the same file.
   WriteConfig("Daily", "stats.bbs", "STATS.BBS");
   ProgramResult result = Run();
   ASSERT_EQ(result.exit_code, 0) << result.standard_error;
@@ -172,8 +172,8 @@ TEST_F(WholeRunTest, ShortTallyEndsTheRunAndStaysAsItWas) {
   }
 }
 
-// DOS will neither delete nor create over a read-only file, so the tally's replace stops at its
-// first step: the run-time error, with the stored count and nothing else touched.
+// DOS neither deletes nor creates over a read-only file, so the tally's replace stops at its
+// first step with the run-time error, leaving the stored count and everything else untouched.
 TEST_F(WholeRunTest, ReadOnlyTallyEndsTheRunAndKeepsTheCount) {
   const std::string tally("\x06\x00\x0C\x00", 4);
   WriteWholeFile("QUORVELN.DAT", tally);
