@@ -8,7 +8,8 @@ namespace quorveln {
 
 namespace {
 
-// A fixed clock inside another gives back the outer one's date and time, not the real ones.
+// When a fixed clock installed inside another is removed, the outer one's date and time come
+// back, not the real ones.
 TEST(ScopedFixedClockTest, LeavingTheInnerOneGivesBackTheOuter) {
   ScopedFixedClock outer({2025, 1, 4, 6}, {9, 5, 3});
   {

@@ -46,7 +46,7 @@ TEST_F(DosPathTest, ResolvesDrivesSeparatorsAndCase) {
       {"C:\\HOST\\BOTH.CFG", 0, "drive_c/host/BOTH.CFG"},
       {"C:\\HOST\\both.cfg", 0, "drive_c/host/both.cfg"},
       {"C:\\HOST\\amb.DAT", 2, ""},
-      // DOS keeps no trailing spaces in a name; a name of spaces alone is none.
+      // DOS drops trailing spaces from a name; a name made only of spaces is not a name.
       {"C:\\HOST\\MAKEWILD.DAT   ", 0, "drive_c/host/makewild.dat"},
       {"C:\\HOST  \\DISP \\STATS.BBS ", 0, "drive_c/host/disp/STATS.BBS"},
       {"C:\\HOST\\   ", 2, ""},
@@ -96,7 +96,7 @@ struct DescribeCase {
   bool writable;
 };
 
-// --check tells the sysop why a path finds nothing, not only that it does not.
+// --check tells the sysop why a path finds nothing, not only that it finds nothing.
 TEST_F(DosPathTest, DescribesWhatBecomesOfAPath) {
   std::filesystem::create_directories("drive_c/locked");
   std::filesystem::permissions(
@@ -120,7 +120,7 @@ TEST_F(DosPathTest, DescribesWhatBecomesOfAPath) {
     std::string native;
     EXPECT_EQ(report.error, TranslateDosPath(c.dos_path, &native));
   }
-  // Root may write anywhere; the directory's own bits are what a sysop's account meets.
+  // Root may write anywhere; a sysop's account is limited by the directory's own bits.
   if (geteuid() != 0) {
     EXPECT_FALSE(DescribeDosPath("C:\\LOCKED\\STATS.BBS").writable);
   }

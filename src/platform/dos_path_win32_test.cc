@@ -44,7 +44,7 @@ struct DescribeCase {
   bool is_directory;
 };
 
-// What --check tells of a path: Windows finds names in any case itself.
+// What --check reports about a path; Windows itself finds names in any letter case.
 TEST(DosPathWin32Test, DescribesWhatBecomesOfAPath) {
   ScopedTempDir dir;
   std::filesystem::create_directories("HOST");

@@ -67,8 +67,8 @@ TEST(NativeDosCallsTest, ZeroByteWriteSetsTheEndAndFullDiskIsShort) {
   EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
 }
 
-// The tally's replace counts on DOS's rule: a rename never replaces a file, also one whose name
-// differs only in case, as the emulator's drive holds them.
+// The tally's replace relies on DOS's rule that a rename never replaces a file, even one whose
+// name differs only in case, as on the emulator's drive.
 TEST(NativeDosCallsTest, RenameRefusesAnExistingTarget) {
   ScopedTempDir dir;
   WriteWholeFile("QUORVELN.TMP", "new");
@@ -86,8 +86,8 @@ TEST(NativeDosCallsTest, RenameRefusesAnExistingTarget) {
   EXPECT_EQ(NativeDosCalls().rename("NODIR/QUORVELN.DAT", "QUORVELN.NEW").code, 3);
 }
 
-// A file nobody may write to is read-only as DOS has it: reading it is all that is allowed, also
-// for root, who the tests may run as.
+// A file nobody may write to is read-only in DOS's sense: only reading it is allowed, even for
+// root, whom the tests may run as.
 TEST(NativeDosCallsTest, ReadOnlyFileIsReadButNeverWrittenCreatedOverOrRemoved) {
   ScopedTempDir dir;
   WriteWholeFile("QUORVELN.DAT", "old!");
@@ -125,12 +125,12 @@ TEST(NativeDosCallsTest, CommitWritesOutFilesAndPassesOverDevices) {
   struct rlimit limit = {3, 3};
   setrlimit(RLIMIT_NOFILE, &limit);
   DosHandle handle = kNoHandle;
-  // _exit: the sanitizers' own checks at a normal exit need files of their own.
+  // _exit, because the sanitizers' own checks at a normal exit need files of their own.
   _exit(NativeDosCalls().open("/dev/null", 0, &handle).code);
 }
 
-// The one death test: the handle limit is the whole process's, so the open that runs out of
-// handles runs in a child of its own, and its exit code is the DOS error it got.
+// The only death test: the handle limit applies to the whole process, so the open that runs out
+// of handles runs in a separate child, whose exit code is the DOS error it got.
 TEST(NativeDosCallsTest, NoFreeHandleIsError4) {
   EXPECT_EXIT(ExitWithOpenErrorUnderAHandleLimit(), ::testing::ExitedWithCode(4), "");
 }

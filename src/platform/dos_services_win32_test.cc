@@ -1,5 +1,5 @@
 // The DOS handle services on Windows, where the sharing bits of an open are enforced. Windows
-// checks sharing between any two handles, those of one process included, so the table of
+// checks sharing between any two handles, including two in the same process, so the table of
 // sharing cases runs in one process; tests/sharing_win32_test.cc runs the program against other
 // processes.
 
@@ -138,7 +138,7 @@ TEST(DosServicesWin32Test, TransfersKeepTheDosMeaning) {
   FilePosition position = 0;
   EXPECT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kEnd, -4, &position).code, 0);
   EXPECT_EQ(position, 6u);
-  // A write of no bytes cuts the file at the position.
+  // Writing zero bytes truncates the file at the current position.
   EXPECT_EQ(NativeDosCalls().write(handle, "", 0, &done).code, 0);
   EXPECT_EQ(NativeDosCalls().seek(handle, SeekOrigin::kStart, 0, &position).code, 0);
   char buffer[16] = {};
@@ -151,7 +151,7 @@ TEST(DosServicesWin32Test, TransfersKeepTheDosMeaning) {
   EXPECT_EQ(ReadWholeFile("T.BBS"), "012345");
 }
 
-// As on DOS, a rename never replaces a file: the tally's replace removes the old one first.
+// As on DOS, a rename never replaces a file, so the tally's replace removes the old one first.
 TEST(DosServicesWin32Test, RenameRefusesAnExistingTargetAndRemoveDeletes) {
   ScopedTempDir dir;
   WriteWholeFile("QUORVELN.TMP", "new");
@@ -190,7 +190,7 @@ TEST(DosServicesWin32Test, LockIsGivenBackAtTheClose) {
   ASSERT_EQ(NativeDosCalls().open("QUORVELN.LCK", 0x00, &second).code, 0);
   EXPECT_EQ(NativeDosCalls().lock(first).code, 0);
   EXPECT_EQ(NativeDosCalls().close(first).code, 0);
-  // Would wait for ever if the close had kept the lock.
+  // This would wait for ever if the close had kept the lock.
   EXPECT_EQ(NativeDosCalls().lock(second).code, 0);
   EXPECT_EQ(NativeDosCalls().close(second).code, 0);
 }
