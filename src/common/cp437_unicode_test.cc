@@ -10,7 +10,7 @@ namespace quorveln {
 
 namespace {
 
-// Decodes one UTF-8 sequence of one to three bytes, or gives 0xFFFFFFFF when it is malformed.
+// Decodes one UTF-8 sequence of one to three bytes; returns 0xFFFFFFFF if it is malformed.
 char32_t DecodeUtf8(std::string_view bytes) {
   auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
   auto is_tail = [&](size_t i) { return (at(i) & 0xC0) == 0x80; };
@@ -75,8 +75,8 @@ TEST(Cp437UnicodeTest, AsciiMapsToItself) {
   }
 }
 
-// A slip in the table shows as two bytes with one glyph, or as a byte that a terminal would act
-// on instead of drawing.
+// A mistake in the table shows up as two bytes with the same glyph, or as a byte that a terminal
+// would act on instead of drawing.
 TEST(Cp437UnicodeTest, EveryByteHasItsOwnPrintableGlyph) {
   std::set<char32_t> seen;
   for (int byte = 0x01; byte <= 0xFF; ++byte) {

@@ -10,7 +10,8 @@ namespace quorveln {
 
 namespace {
 
-// The index of the last `wanted` in `bytes`, or -1: one byte at a time from the end.
+// Returns the index of the last `wanted` in `bytes`, or -1, checking one byte at a time from the
+// end.
 long ReferenceLast(const std::vector<uint8_t>& bytes, uint8_t wanted) {
   for (size_t i = bytes.size(); i > 0; --i) {
     if (bytes[i - 1] == wanted) return static_cast<long>(i - 1);
@@ -18,8 +19,9 @@ long ReferenceLast(const std::vector<uint8_t>& bytes, uint8_t wanted) {
   return -1;
 }
 
-// The index FindLastByte gives for the whole of `bytes`, or -1. The bytes lie in a heap block of
-// their own size, so that a read past either end shows under the address sanitizer.
+// Returns the index FindLastByte finds in the whole of `bytes`, or -1. The bytes are copied into
+// a heap block of exactly their size, so that the address sanitizer catches a read past either
+// end.
 long FoundLast(const std::vector<uint8_t>& bytes, uint8_t wanted) {
   const uint8_t* found = FindLastByte(bytes.data(), bytes.data() + bytes.size(), wanted);
   return found == nullptr ? -1 : static_cast<long>(found - bytes.data());
@@ -44,7 +46,7 @@ TEST(FindLastByteTest, EdgeCases) {
       {"last of a long run", std::string(40, 'x') + "*", 40},
       {"none in a long run", std::string(41, 'x'), -1},
       {"the later of two words apart", "x*xxxxxxxxxxxxx*xxxxxxxxxx", 15},
-      // One bit away from the byte wanted, the high bit above all, must not count as it.
+      // Bytes one bit away from the wanted byte, above all in the high bit, must not match.
       {"near misses", "\xAA+)jxxxxxxxxx", -1},
   };
   for (const EdgeCase& c : kCases) {
@@ -59,8 +61,9 @@ TEST(FindLastByteTest, RangeEndingBeforeItStartsHoldsNothing) {
   EXPECT_EQ(FindLastByte(bytes + 1, bytes + 1, '*'), nullptr);
 }
 
-// Random lengths, so that the match falls at every place within and between eight-byte words,
-// of bytes drawn from few values near the one wanted; every value is wanted in turn somewhere.
+// Random lengths, so that the match falls at every position within and between eight-byte
+// words, with bytes drawn from a few values near the wanted one; every value is the wanted one
+// somewhere.
 TEST(FindLastByteTest, AgreesWithByteByByteOnRandomBuffers) {
   std::mt19937 rng(20261224);
   for (int round = 0; round < 20000; ++round) {
@@ -72,7 +75,7 @@ TEST(FindLastByteTest, AgreesWithByteByByteOnRandomBuffers) {
                                  0x00,
                                  0xFF};
     size_t length = std::uniform_int_distribution<size_t>(0, 40)(rng);
-    // Mostly without the byte wanted, so that whole words are skipped before the match.
+    // Mostly without the wanted byte, so that whole words are skipped before the match.
     int wanted_in = std::uniform_int_distribution<int>(1, 30)(rng);
     std::vector<uint8_t> bytes(length);
     for (uint8_t& byte : bytes) {

@@ -14,8 +14,8 @@ namespace quorveln {
 
 namespace {
 
-// An ANSI terminal whose bytes land in `g_sent` when the console flushes, as the Unix one
-// writes them to standard output then.
+// An ANSI terminal whose bytes go into `g_sent` when the console flushes, just as the Unix one
+// then writes them to standard output.
 AnsiTerminal g_ansi;
 std::string g_sent;
 
@@ -49,7 +49,7 @@ class ConsoleTest : public ::testing::Test {
     g_sent.clear();
     ConsoleStart(console, kCapturedTerminal, ConsoleOutput::kOff);
   }
-  // Starts afresh with the terminal drawn on, as on a real terminal.
+  // Starts again from scratch, drawing on the terminal as on a real one.
   void StartOnTerminal() {
     ConsoleStart(console, kCapturedTerminal, ConsoleOutput::kOn);
     sent.clear();
@@ -239,8 +239,8 @@ TEST_F(ConsoleTest, TheStartingAttributeIsTheTerminalsOwn) {
             "\x1b[2J\x1b[H");
 }
 
-// Plays the bytes sent to the terminal onto a screen of its own, the way an ANSI terminal of at
-// least 80 by 25 would, so that what the user sees can be held against the in-memory screen.
+// Replays the bytes sent to the terminal onto a screen of its own, as an ANSI terminal of at
+// least 80 by 25 would, so that what the user sees can be compared with the in-memory screen.
 struct TerminalReplay {
   ConsoleCell cells[kConsoleRows][kConsoleColumns];
   int row = 1;
@@ -296,8 +296,8 @@ struct TerminalReplay {
   }
 
   void Glyph(const std::string& utf8) {
-    // Terminals disagree on where the cursor stands after the last column, and one of 25 rows
-    // would scroll where a taller one would not: a glyph there needs a cursor move first.
+    // Terminals disagree on where the cursor is after the last column, and a 25-row terminal
+    // would scroll where a taller one would not, so a glyph there needs a cursor move first.
     ASSERT_LE(column, kConsoleColumns) << "glyph past the last column, row " << row;
     ASSERT_TRUE(byte_of_glyph.count(utf8)) << "unknown glyph " << utf8;
     cells[row - 1][column - 1] = {byte_of_glyph[utf8], foreground, background};

@@ -61,7 +61,7 @@ TEST_F(ShowBannerTest, DrawsTheFramedTitleAndCreditLine) {
         std::string(18, ' ') + "│ " + credit + " │",
         std::string(18, ' ') + "╘" + Repeat("═", 42) + "╛"}},
       // A title longer than the credit line widens the box to W = 43, C = 18; the credit line,
-      // centred by the same rule, keeps its column.
+      // centred by the same rule, stays in its column.
       {4,
        15,
        0,

@@ -32,7 +32,7 @@ HostStatistics TypicalStats() {
   return stats;
 }
 
-// The row's glyphs as UTF-8, with the blanks at its end left off.
+// Returns the row's glyphs as UTF-8, without the trailing blanks.
 std::string RowGlyphs(const ConsoleScreen& screen, int row) {
   std::string bytes;
   for (const ConsoleCell& cell : screen.cells[row - 1]) bytes += static_cast<char>(cell.ch);
@@ -40,7 +40,7 @@ std::string RowGlyphs(const ConsoleScreen& screen, int row) {
   return Cp437TextToUtf8(bytes);
 }
 
-// The foreground colours of columns 22 to 59 (the box), one hex digit per cell.
+// Returns the foreground colours of columns 22 to 59 (the box), one hex digit per cell.
 std::string BoxForegrounds(const ConsoleScreen& screen, int row) {
   std::string colors;
   for (int column = 22; column <= 59; ++column) {
@@ -49,7 +49,7 @@ std::string BoxForegrounds(const ConsoleScreen& screen, int row) {
   return colors;
 }
 
-// Runs of one colour digit: {{2, '1'}, {5, '8'}} is "1188888".
+// Builds runs of one colour digit each: {{2, '1'}, {5, '8'}} is "1188888".
 std::string Runs(std::initializer_list<std::pair<int, char>> runs) {
   std::string colors;
   for (auto [count, digit] : runs) colors.append(static_cast<size_t>(count), digit);
@@ -83,7 +83,8 @@ TEST_F(ShowSummaryTest, DrawsTheBoxWithEveryNumberInItsPlace) {
   for (int row = 1; row <= kConsoleRows; ++row)
     EXPECT_EQ(RowGlyphs(console.screen, row), rows[row]) << row;
 
-  // The colours, painted in the order the screen is drawn: the frame, then each text over it.
+  // The colours, painted in the order the screen is drawn: the frame, then each text on top of
+  // it.
   ConsoleCell colors[kConsoleRows + 1][kConsoleColumns + 1];
   auto paint = [&](int row, int first, int last, uint8_t foreground, uint8_t background) {
     for (int column = first; column <= last; ++column) {
@@ -132,7 +133,7 @@ TEST_F(ShowSummaryTest, EdgesOfTheHeadingAndTheNumbers) {
   const EdgeCase cases[] = {
       {"NONE", KeepTypical, 10, "│ Total               Quick          │",
        Runs({{2, '1'}, {5, '8'}, {15, '1'}, {5, '8'}, {11, '1'}})},
-      // Only the exact capitals mean the quick run.
+      // Only the exact upper-case name means the quick run.
       {"none", KeepTypical, 10, "│ Total               none           │",
        Runs({{2, '1'}, {5, '8'}, {15, '1'}, {4, '8'}, {12, '1'}})},
       {"None", KeepTypical, 10, "│ Total               None           │",

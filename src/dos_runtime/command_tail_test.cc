@@ -41,13 +41,13 @@ TEST(CommandTail, SplitsAtBlanksUpToTheCarriageReturn) {
 
 TEST(CommandTail, KeepsToTheLengthByteAndTheLimits) {
   EXPECT_EQ(Split(" abc def", 4), (std::vector<std::string>{"QUORVELN", "abc"}));
-  // The fullest tail DOS can hold: 127 bytes of one-letter words, more words than are kept.
+  // The longest tail DOS can hold: 127 bytes of one-letter words, more words than are kept.
   std::string many;
   while (many.size() < 127) many += " x";
   many.resize(127);
   std::vector<std::string> words = Split(many + "\r");
   EXPECT_EQ(words.size(), static_cast<size_t>(kMaxArguments));
-  // One word of 127 bytes arrives whole; a length byte beyond 127 is not believed.
+  // One word of 127 bytes arrives whole; a length byte above 127 is not trusted.
   std::string word(130, 'w');
   EXPECT_EQ(Split(word), (std::vector<std::string>{"QUORVELN", std::string(127, 'w')}));
 }

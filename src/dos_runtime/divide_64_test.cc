@@ -54,8 +54,8 @@ TEST(Divide64, EdgesGiveWhatTheProcessorGives) {
   for (const auto& c : signed_cases) ExpectSignedAsNative(c[0], c[1]);
 }
 
-// Dividends and divisors of every width, so that each length of the shift-and-subtract loop
-// is met.
+// Dividends and divisors of every width, so that the shift-and-subtract loop runs with every
+// length.
 TEST(Divide64, RandomOperandsOfEveryWidthGiveWhatTheProcessorGives) {
   std::mt19937_64 random(13);
   for (int i = 0; i < 20000; ++i) {

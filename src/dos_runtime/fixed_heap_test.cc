@@ -21,8 +21,9 @@ struct TestHeap {
   TestHeap() { StartFixedHeap(heap, memory, memory + kHeapBytes); }
 };
 
-// Random allocations and frees, each live block filled with its own byte: a block that
-// overlaps another, leaves the heap or is misaligned shows as a changed byte or a failed check.
+// Random allocations and frees, with each live block filled with its own byte. A block that
+// overlaps another, extends outside the heap or is misaligned shows up as a changed byte or a
+// failed check.
 TEST(FixedHeap, LiveBlocksNeverOverlapAndKeepTheirBytes) {
   TestHeap t;
   std::mt19937 random(17);
@@ -49,7 +50,7 @@ TEST(FixedHeap, LiveBlocksNeverOverlapAndKeepTheirBytes) {
     }
   }
   for (auto& [block, contents] : live) FreeToHeap(t.heap, block);
-  // Everything given back: the heap holds as much as at the start.
+  // Everything is freed, so the heap has as much room as at the start.
   EXPECT_NE(AllocateFromHeap(t.heap, kHeapBytes - 8), nullptr);
 }
 
@@ -77,7 +78,7 @@ TEST(FixedHeap, SplitsAFreeBlockAndMergesNeighbours) {
   ASSERT_NE(c, nullptr);
   FreeToHeap(t.heap, a);
   FreeToHeap(t.heap, b);
-  // a and b together make room for one block of twice their size, where they were.
+  // Together, a and b make room for one block of twice their size, in the same place.
   EXPECT_EQ(AllocateFromHeap(t.heap, 120), a);
   // A small request takes the front of a free block and leaves the rest free.
   FreeToHeap(t.heap, a);

@@ -54,7 +54,7 @@ TEST_F(TextFileTest, FailedReadIsADiskReadError) {
   ASSERT_FALSE(OpenTextForReading(file).failed());
   std::string text;
   EXPECT_EQ(ReadText(file, 255, &text).code, kDosDiskRead);
-  // The read after it finds the data again: a failure changes nothing else.
+  // The next read finds the data again, because a failure changes nothing else.
   EXPECT_EQ(Text(file, 255), "line");
   EXPECT_FALSE(CloseText(file).failed());
 }

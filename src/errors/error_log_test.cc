@@ -45,7 +45,7 @@ TEST(TwoDigitsTest, PadsOnlyOneDigit) {
 
 class WriteErrorLogEntryTest : public ::testing::Test {
  protected:
-  // Writes the entry and lets go of the log's lock, which a run would hold to its end.
+  // Writes the entry and releases the log's lock, which a run would hold until it ends.
   RunFailure Write(std::string_view message) {
     DosHandle lock = kNoHandle;
     RunFailure failure = WriteErrorLogEntry(message, &lock);
@@ -98,7 +98,8 @@ TEST_F(WriteErrorLogEntryTest, LogThatCannotBeWrittenIsTheRunTimeError) {
 }
 
 TEST_F(WriteErrorLogEntryTest, EntryIsWrittenWhenItsLockCannotBeHad) {
-  // The lock only keeps nodes' entries apart; without it the entry must still reach the log.
+  // The lock only keeps the nodes' entries apart; without it, the entry must still be written to
+  // the log.
   std::filesystem::create_directory("QUORVELN.ELK");
   EXPECT_FALSE(Write("m").failed());
   EXPECT_EQ(ReadWholeFile("QUORVELN.ERR"), Entry("m"));

@@ -15,7 +15,8 @@ namespace {
 
 const std::string kRule = "\xC4";  // ─
 
-// Every cell filled with text no call would write, so that a cell left alone shows.
+// Returns a grid with every cell filled with text no call would write, so that an untouched cell
+// stands out.
 CellGrid JunkGrid() {
   CellGrid grid;
   for (int row = 1; row <= kGridRows; ++row) {
@@ -77,7 +78,8 @@ struct ColumnCase {
   const char* top_bar_text;
 };
 
-// The expected column from the case, gridline labels (11 - row) * step padded with rules.
+// Returns the expected column for the case, with gridline labels (11 - row) * step padded with
+// rules.
 std::vector<std::string> ExpectedColumn(const ColumnCase& c) {
   const size_t width = c.graph_type == kTotalsGraph ? 7 : 5;
   std::vector<std::string> cells = {c.scale_cell};

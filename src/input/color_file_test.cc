@@ -12,7 +12,8 @@ namespace quorveln {
 
 namespace {
 
-// Slots that differ from the defaults, so that a kept slot is told apart from a defaulted one.
+// Slots that differ from the defaults, so that a kept slot can be told apart from a defaulted
+// one.
 ColorSlots EarlierSlots() {
   ColorSlots slots;
   slots.back_color = 'a';
@@ -47,7 +48,7 @@ TEST(ReadColorFileTest, SlotsTakeWhatTheReadingRulesGive) {
       {"small letters unchanged", CrLfLines({"0", "c", "7", "9", "3", "4", "e"}), "0c7934e"},
       {"fewer lines give Ctrl-Z", CrLfLines({"1", "2", "3"}), "123" + z + z + z + z},
       {"empty file", "", std::string(7, '\x1A')},
-      // The empty line yields its CR, and the skip then passes "3" too.
+      // The empty line returns its CR, and the skip then also passes "3".
       {"empty line", CrLfLines({"1", "", "3", "4", "5", "6", "7", "8"}), "1\r45678"},
       {"lone LF is no line end", "1\n2\n3\n4\n5\n6\n7\n", "1" + std::string(6, '\x1A')},
       {"Ctrl-Z ends the text", CrLfLines({"1", "2"}) + z + CrLfLines({"3", "4"}),
@@ -79,7 +80,7 @@ DosStatus FailingRead(DosHandle, void*, uint16_t, uint16_t* done) {
 }
 
 DosStatus FailingClose(DosHandle handle) {
-  // The handle is closed for real, so that only the answer fails.
+  // The handle is really closed, so that only the returned status is a failure.
   (void)NativeDosCalls().close(handle);
   return {kDosInvalidHandle};
 }

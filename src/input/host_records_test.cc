@@ -52,7 +52,7 @@ void ExpectSameStats(const HostStatistics& a, const HostStatistics& b) {
   EXPECT_EQ(a.period_uploads, b.period_uploads);
 }
 
-// The open modes the host files were opened with, seen through the DOS table.
+// The open modes the host files were opened with, recorded through the DOS table.
 std::vector<uint8_t> g_open_modes;
 
 DosStatus RecordingOpen(const char* name, uint8_t mode, DosHandle* handle) {
@@ -66,7 +66,7 @@ DosStatus FailingRead(DosHandle, void*, uint16_t, uint16_t* done) {
 }
 
 DosStatus FailingClose(DosHandle handle) {
-  // The handle is closed for real, so that only the answer fails.
+  // The handle is really closed, so that only the returned status is a failure.
   (void)NativeDosCalls().close(handle);
   return {kDosInvalidHandle};
 }
@@ -123,7 +123,8 @@ TEST_F(HostRecordsTest, ShortFilesAreNoFailureAndLeaveZeros) {
   HostConfigRecord config;
   for (size_t size : {size_t{0}, size_t{231}, size_t{235}}) {
     SCOPED_TRACE(size);
-    // The field is cut at 235 bytes: its length byte says 6, three characters are there.
+    // The field is cut at 235 bytes: its length byte says 6, but only three characters are
+    // there.
     WriteWholeFile("MAKEWILD.DAT", ConfigBytes("stats/", size));
     std::memset(config.bytes, 0xEE, sizeof config.bytes);
     EXPECT_FALSE(ReadHostConfig("", &config).failed());
@@ -131,11 +132,11 @@ TEST_F(HostRecordsTest, ShortFilesAreNoFailureAndLeaveZeros) {
     EXPECT_EQ(config.bytes[kHostConfigRecordSize - 1], 0);
   }
 
-  // An empty MAKEWILD.DAT: NODEINFO.DAT is looked for in the current directory.
+  // With an empty MAKEWILD.DAT, NODEINFO.DAT is looked for in the current directory.
   WriteWholeFile("MAKEWILD.DAT", "");
   EXPECT_FALSE(ReadHostConfig("", &config).failed());
 
-  // Cut inside TotalFiles: the fields before it are whole, two bytes of it are there.
+  // Cut inside TotalFiles: the fields before it are whole, and two of its bytes are there.
   const HostStatistics stats{-5, 0x01020304, 0x0A0B0C0D, 9, 9, 9, 9, 9};
   HostStatsRecord record;
   WriteWholeFile("NODEINFO.DAT", StatsBytes(stats).substr(0, kTotalFilesOffset + 2));

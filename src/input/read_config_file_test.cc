@@ -57,7 +57,7 @@ TEST_F(ReadConfigFileTest, ReadsSixValuesByTheTextRules) {
     EXPECT_EQ(config.activity_dir.view(), c.activity_dir);
     EXPECT_EQ(config.display_path1.view(), c.display_path1);
     EXPECT_EQ(config.display_path2.view(), c.display_path2);
-    // --check takes the values by line.
+    // --check reads the values by line.
     const std::string* by_line[kConfigLines] = {&c.bbs_name,        &c.period_name,
                                                 &c.host_config_dir, &c.activity_dir,
                                                 &c.display_path1,   &c.display_path2};

@@ -37,9 +37,9 @@ TEST(ComposeHeadingTest, PadsBothTextsToOneCentredWidth) {
       {"even length", "AB", kTitle, Spaces(8) + "AB" + Spaces(9), " " + kTitle + " ", 28, 19},
       {"longer name", kName40, kTitle, " " + kName40 + "  ", Spaces(13) + kTitle + Spaces(13), 16,
        43},
-      // The last widening grows both texts to 51 and loses the right-hand space.
+      // The last widening makes both texts 51 long, so the right-hand space is cut off.
       {"49 characters", kName49, kTitle, " " + kName49, Spaces(17) + kTitle + Spaces(16), 13, 50},
-      // At 52 the cut takes the right-hand space and the text's own last character.
+      // At 52 the cut removes the right-hand space and the text's own last character.
       {"50 characters", kName50, kTitle, " " + kName50.substr(0, 49),
        Spaces(18) + kTitle + Spaces(15), 13, 50},
   };

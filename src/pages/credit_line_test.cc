@@ -20,8 +20,8 @@ TEST(ComposeCreditTextTest, FillsFortyTwoColumnsWithTheMakerInFixedColours) {
     std::string credit = ComposeCreditText(back);
     std::string b(1, back);
     EXPECT_EQ(static_cast<int>(WithoutColorCodes(credit).size()), kCreditTextColumns);
-    // Capitals in light red, the letters after them (and the space to the next word) in
-    // light blue; the notice before the name keeps the yellow of the product name.
+    // Capitals are light red, the letters after them (and the space before the next word)
+    // light blue; the notice before the name keeps the product name's yellow.
     EXPECT_EQ(credit, " (c) 2026, written by @" + b + "C@H@" + b + "9@arrow @" + b + "C@L@" + b +
                           "9@ane @" + b + "C@S@" + b + "9@oftware");
   }

@@ -45,8 +45,8 @@ TEST(ComposePeriodPageTest, MatchesGoldenPages) {
         {"10", 1, 6, "5"},
         {"10", 1, kNoBar, ""},
         {"10", 1, 4, "7"}}},
-      // The title of an empty period name, the shortest heading, in colours of a colour file:
-      // 65535 calls, 0 messages, 9 uploads, 10 downloads, 100 new users.
+      // The title for an empty period name, the shortest heading, in colours from a colour
+      // file: 65535 calls, 0 messages, 9 uploads, 10 downloads, 100 new users.
       {"period_custom_colors.bbs",
        "NODE ONE",
        " statistics",
@@ -61,7 +61,8 @@ TEST(ComposePeriodPageTest, MatchesGoldenPages) {
     SCOPED_TRACE(c.file);
     CellGrid grid;
     FillColumns(grid, c.colors, kPeriodWidth, c.columns);
-    // The lines still hold the totals page, or anything longer: every line is written whole.
+    // The lines still hold the totals page, or anything longer, so every line must be written
+    // in full.
     DisplayLines lines;
     for (int i = 1; i <= kDisplayLineCount; ++i) Assign(lines.line[i], std::string(200, 'x'));
 

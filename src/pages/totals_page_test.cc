@@ -42,7 +42,7 @@ TEST(ComposeTotalsPageTest, MatchesGoldenPages) {
        DefaultColorSlots(),
        {{"13000", 100, 8, "12345"}, {"50", 1, 9, "42"}, {"300", 10, 6, "250"}, {"10", 1, 6, "5"}}},
       // The name's last character is cut; 0 calls, 7 users, 1000 files, 99999 messages, in
-      // colours of a colour file.
+      // colours from a colour file.
       {"totals_long_name.bbs",
        kLongName,
        NightColors(),
@@ -50,7 +50,7 @@ TEST(ComposeTotalsPageTest, MatchesGoldenPages) {
         {"10", 1, 4, "7"},
         {"2000", 100, 11, "1000"},
         {"100000", 1000, 2, "99999"}}},
-      // 9950000 calls: the scale line stands one column wider. 123456 users, 12345 files,
+      // 9950000 calls, so the scale line is one column wider. 123456 users, 12345 files,
       // 42 messages.
       {"totals_wide_scale.bbs",
        "THE BOARD",
@@ -64,7 +64,7 @@ TEST(ComposeTotalsPageTest, MatchesGoldenPages) {
     SCOPED_TRACE(c.file);
     CellGrid grid;
     FillColumns(grid, c.colors, kTotalsWidth, c.columns);
-    // Column 5 is the period graph's; whatever it holds stays off this page.
+    // Column 5 belongs to the period graph; whatever it holds stays off this page.
     for (int row = 1; row <= kGridRows; ++row) Assign(grid.cell[row][5], "@4Eleftover");
     DisplayLines lines;
     for (int i = 1; i <= kDisplayLineCount; ++i) Assign(lines.line[i], std::string(200, 'x'));

@@ -65,7 +65,7 @@ TEST_F(WriteDisplayFileTest, FailuresGiveTheirMessages) {
        false,
        false,
        "Could not create display file."},
-      // The append creates a file it cannot open, so only a failing create fails it.
+      // The append creates a file it cannot open, so only a failed create makes it fail.
       {"append open and create",
        {DosCall::kCreate, 1, false, 5},
        true,
@@ -95,7 +95,8 @@ TEST_F(WriteDisplayFileTest, FailuresGiveTheirMessages) {
 }
 
 TEST_F(WriteDisplayFileTest, FailedFinalWriteAtCloseIsTheRunTimeError) {
-  // The 189 bytes of 22 short lines are one full block and a rest written at the close.
+  // The 189 bytes of 22 short lines make one full block, and the rest is written at the
+  // close.
   DosFaults faults;
   FailCall(faults, DosCall::kWrite, 2, 29);
   RunFailure failure;
@@ -112,7 +113,7 @@ TEST_F(WriteDisplayFileTest, FailedFinalWriteAtCloseIsTheRunTimeError) {
 TEST_F(WriteDisplayFileTest, FullDiskIsAFailureNotASuccess) {
   if (FullDiskName().empty()) GTEST_SKIP() << "no device here on which every write is short";
   ShortString<80> full = MakeShortString<80>(FullDiskName());
-  // Stored upper-cased; the path lookup finds the device whatever the case.
+  // The path is stored upper-cased; the lookup finds the device regardless of case.
   RunFailure failure = WriteDisplayFile1(full, lines);
   EXPECT_EQ(failure.kind, FailureKind::kLogged);
   EXPECT_EQ(failure.message(), "Could not create display file.");

@@ -26,13 +26,13 @@ TEST(ReadCommandLineTest, FlagsAloneAreReadAndWhatLooksLikeOneIsRefused) {
       {{"-?"}, ProgramRequest::kHelp},
       {{"/?"}, ProgramRequest::kHelp},
       {{"-h", "x"}, ProgramRequest::kUsageError},
-      // Near misses of a flag: refused, never a real run.
+      // Near misses of a flag are refused and never start a real run.
       {{"--HELP"}, ProgramRequest::kUnknownFlag},
       {{"--chek"}, ProgramRequest::kUnknownFlag},
       {{"--help="}, ProgramRequest::kUnknownFlag},
       {{"--versions", "x"}, ProgramRequest::kUnknownFlag},
       {{"-"}, ProgramRequest::kUnknownFlag},
-      // Words a host's batch file may pass: the run as always.
+      // Words a host's batch file may pass start the normal run.
       {{"3"}, ProgramRequest::kRun},
       {{"check"}, ProgramRequest::kRun},
       {{"/x"}, ProgramRequest::kRun},

@@ -9,8 +9,8 @@ namespace quorveln {
 namespace {
 
 // 3 by 5 pixels whose rows use the five filters in turn (row y has filter y), written by a
-// script from ExpectedPixel() with the reference zlib library: once as RGB, once as RGBA with
-// the alpha 255 - x.
+// script from ExpectedPixel() with the reference zlib library: once as RGB, and once as RGBA
+// with alpha 255 - x.
 const std::string kRgbPng(
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00"
     "\x05\x08\x02\x00\x00\x00\x0f\x13\xc1\xf5\x00\x00\x00\x32\x49\x44\x41\x54\x78\xda\x63\xe0\x3a"

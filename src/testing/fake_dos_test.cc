@@ -83,7 +83,7 @@ TEST_F(FakeDosTest, FaultsHitTheNthCallOfTheirKind) {
 }
 
 // A power cut loses what was written since the last commit, and keeps every rename and remove
-// made before it; a rename, as on DOS, replaces nothing.
+// made before it; as on DOS, a rename never replaces a file.
 TEST_F(FakeDosTest, PowerCutKeepsOnlyCommittedWrites) {
   dos.files["OLD"] = "kept";
   dos.files["GONE"] = "x";
@@ -117,7 +117,7 @@ TEST(FakeDosPowerCutTest, PictureIsTakenAfterTheChosenCall) {
   EXPECT_EQ(dos.files_at_power_cut, (std::map<std::string, std::string>{{"F", ""}}));
 }
 
-// The code the open of `name` gives, closing what it opened.
+// Returns the code that opening `name` returns, and closes what it opened.
 uint16_t OpenAndClose(const char* name) {
   DosHandle handle = kNoHandle;
   DosStatus opened = Dos().open(name, kOpenReadCompat, &handle);
@@ -127,8 +127,8 @@ uint16_t OpenAndClose(const char* name) {
   return opened.code;
 }
 
-// Installers nested four deep: leaving each gives back the table and the fake or faults of the
-// one outside it, never the native table.
+// Installers nested four deep: leaving each one restores the table and the fake or faults of
+// the one outside it, never the native table.
 TEST(ScopedInstallersTest, LeavingTheInnerOneGivesBackTheOuter) {
   FakeDos outer;
   outer.files["OUTER"] = "o";

@@ -6,8 +6,8 @@ namespace quorveln {
 
 namespace {
 
-// A scoped environment inside another hides the outer one's names and gives them back when it
-// ends; neither reaches the process's own environment.
+// A scoped environment inside another hides the outer one's variables and restores them when it
+// ends; neither changes the process's own environment.
 TEST(ScopedEnvironmentTest, LeavingTheInnerOneGivesBackTheOuter) {
   const std::string native = NativeEnvironment("WCNODEID");
   ScopedEnvironment outer(EnvironmentMap{{"WCNODEID", native + "7"}});

@@ -66,7 +66,7 @@ TEST(ParseDisplayTextTest, ColorCodesInEitherCase) {
       {"@0C@x@4E@y", "[{0C}x{4E}y]"},
       {"@4e@y@0c@x", "[{4E}y{0C}x]"},
       {"@aB@z@F0@w", "[{AB}z{F0}w]"},
-      // Colours carry over line ends and a cleared screen; a code alone shows no row.
+      // Colours carry over line ends and a cleared screen; a code on its own shows no row.
       {"@4E@a\r\nb@CLS@c\r\n@03@", "[{4E}a][b]<S>[c]"},
   };
   ExpectParses(cases, std::size(cases));
@@ -78,7 +78,7 @@ TEST(ParseDisplayTextTest, HostWords) {
       {"@cls@top", "<S>[top]"},
       {"a@CLS@b", "[a]<S>[b]"},
       {"@CLS@\r\nsecond", "<S>[][second]"},
-      // The pause marker takes its line's place; text around it gets rows of its own.
+      // The pause marker replaces its line; text around it gets rows of its own.
       {"@PAUSE@\r\nnext\r\n", "<P>[next]"},
       {"@pause@\r\n\r\n", "<P>[]"},
       {"a@PAUSE@b\r\n", "[a]<P>[b]"},
@@ -100,11 +100,11 @@ TEST(ParseDisplayTextTest, OtherAtSignsShowAsText) {
       {"@PAUSE", "[@PAUSE]"},
       {"@NOPAUSEX@", "[@NOPAUSEX@]"},
       {"@CLS", "[@CLS]"},
-      // An "@" that begins no code leaves the next one free to begin a real one.
+      // An "@" that does not start a code leaves the next one free to start a real one.
       {"@X@0C@y", "[@X{0C}y]"},
       {"@@0C@y", "[@{0C}y]"},
       {"@PAU@CLS@x", "[@PAU]<S>[x]"},
-      // A line end cuts a code off.
+      // A line end cuts off a code.
       {"@0C\r\n@PAUS\r\n@4", "[@0C][@PAUS][@4]"},
       {"@\r\n", "[@]"},
   };
@@ -130,7 +130,7 @@ TEST(ParseDisplayTextTest, LongLinesWrapAtEightyColumns) {
       {x80 + "\r\nb", "[" + x80 + "][b]"},
       {x80 + "y\r\nb", "[" + x80 + "][y][b]"},
       {x80 + x80 + "\r\n", "[" + x80 + "][" + x80 + "]"},
-      // Codes take no column.
+      // Codes take up no column.
       {"@0C@" + x79 + "@4E@y@03@\r\n", "[{0C}" + x79 + "{4E}y]"},
   };
   for (const Case& c : cases) EXPECT_EQ(Describe(ParseDisplayText(c.bytes)), c.expected);

@@ -15,7 +15,7 @@ TEST(RenderAnsiTest, ColorEscapesFollowThePcPalette) {
     TextAttribute attribute;
     const char* escape;
   };
-  // The PC numbers blue 1 and red 4; the terminal numbers red 1 and blue 4.
+  // The PC numbers blue as 1 and red as 4; the terminal numbers red as 1 and blue as 4.
   const Case cases[] = {
       {0x07, "\x1b[37;40m"},   // light grey on black
       {0x4E, "\x1b[93;41m"},   // yellow on red: a bar cell

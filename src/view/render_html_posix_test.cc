@@ -52,7 +52,7 @@ TEST(RenderHtmlTest, IsOneSelfContainedPageWithAScreenPerClear) {
   EXPECT_EQ(CountOf(page, "</pre>"), 2u);
   EXPECT_EQ(CountOf(page, "<link"), 0u);
   EXPECT_EQ(CountOf(page, "<script"), 0u);
-  // The empty row after the first clear survives the newline a browser drops after <pre>.
+  // The empty row after the first clear survives the newline that a browser drops after <pre>.
   EXPECT_NE(
       page.find("<pre class=\"screen\">\n\n<span class=\"f7 b0\">a&lt;b&gt;&amp;&quot;c</span>\n"
                 "<span class=\"pause\">[pause]</span>\n</pre>\n"
@@ -67,7 +67,7 @@ TEST(RenderHtmlTest, IsOneSelfContainedPageWithAScreenPerClear) {
 
 namespace {
 
-// Where the page puts the first screen and how tall its rows are (body padding, line height).
+// Where the page places the first screen and how tall its rows are (body padding, line height).
 constexpr int kScreenLeft = 8;
 constexpr int kScreenTop = 8;
 constexpr int kRowHeight = 18;
@@ -112,7 +112,7 @@ struct CellBox {
   int left, top, right, bottom;  // pixels, right and bottom excluded
 };
 
-// Screen columns and rows count from 1; `column_width` is measured from the page.
+// Screen columns and rows are counted from 1; `column_width` is measured from the page.
 CellBox CellAt(int column, int row, double column_width) {
   return CellBox{kScreenLeft + static_cast<int>((column - 1) * column_width + 0.5),
                  kScreenTop + (row - 1) * kRowHeight,
@@ -124,7 +124,7 @@ int Distance(Rgb a, Rgb b) {
   return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
-// The pixel of the cell that comes closest to `color`, and how close.
+// The pixel of the cell that comes closest to `color`, and how close it is.
 struct ClosestPixel {
   int x = 0;
   int y = 0;
@@ -142,7 +142,7 @@ ClosestPixel FindClosest(const RgbImage& image, CellBox box, Rgb color) {
   return best;
 }
 
-// The closest any pixel of the cell comes to `color`.
+// Returns how close the cell's closest pixel comes to `color`.
 int ClosestInCell(const RgbImage& image, CellBox box, Rgb color) {
   return FindClosest(image, box, color).distance;
 }
@@ -151,7 +151,8 @@ Rgb CellCenter(const RgbImage& image, CellBox box) {
   return PixelAt(image, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
 }
 
-// The screen is a black block 80 columns wide on a grey page: its width gives the column width.
+// The screen is a black block 80 columns wide on a grey page, so its width gives the column
+// width.
 double MeasureColumnWidth(const RgbImage& image) {
   int x = kScreenLeft;
   while (x < image.width && Distance(PixelAt(image, x, kScreenTop + 1), Rgb{0, 0, 0}) == 0) ++x;
@@ -167,8 +168,8 @@ constexpr Rgb kBlack{0x00, 0x00, 0x00};
 TEST(RenderHtmlTest, BrowserDrawsTheTotalsPageInThePcColors) {
   std::string chromium = FindOnPath("chromium");
   if (chromium.empty()) {
-    // On a developer's machine the check is a bonus; in CI a missing browser is a broken set-up,
-    // and a skip there would pass for a check that was made.
+    // On a developer's machine the check is a bonus. In CI a missing browser means a broken
+    // set-up, and a skip there would look like a check that was made.
     if (!GetEnvironment("CI").empty()) FAIL() << "CI is set but chromium is not on PATH";
     GTEST_SKIP() << "chromium is not on PATH; the browser check is skipped";
   }
@@ -187,12 +188,12 @@ TEST(RenderHtmlTest, BrowserDrawsTheTotalsPageInThePcColors) {
   EXPECT_EQ(Distance(CellCenter(image, cell(45, 13)), kRed), 0);
   EXPECT_EQ(Distance(CellCenter(image, cell(47, 17)), kRed), 0);
   EXPECT_LE(ClosestInCell(image, cell(49, 13), kYellow), 24);
-  // A gridline, the frame bottom, and the black screen beside the frame.
+  // A gridline, the frame's bottom, and the black screen next to the frame.
   EXPECT_LE(ClosestInCell(image, cell(12, 9), kDarkGrey), 24);
   EXPECT_LE(ClosestInCell(image, cell(40, 21), kLightRed), 24);
   EXPECT_EQ(Distance(CellCenter(image, cell(5, 12)), kBlack), 0);
 
-  // The box lines meet from cell to cell: the frame's left side (column 9) runs unbroken from
+  // The box lines join from cell to cell: the frame's left side (column 9) runs unbroken from
   // row 5 to row 20, and its bottom line (row 21) from column 10 to column 70.
   ClosestPixel side = FindClosest(image, cell(9, 12), kLightRed);
   for (int y = cell(9, 5).top + kRowHeight / 2; y < cell(9, 20).top + kRowHeight / 2; ++y) {

@@ -42,7 +42,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// The characters of a UTF-8 line, one string each.
+// Returns the characters of a UTF-8 line, one string each.
 std::vector<std::string> Characters(const std::string& line) {
   std::vector<std::string> characters;
   for (char c : line) {
@@ -93,7 +93,7 @@ TEST(ViewMainTest, FilesThatCannotBeReadAreReportedAndTheOthersShown) {
 
 TEST(ViewMainTest, HugeAndBinaryInputStreamsThroughInScreenRows) {
   ScopedTempDir dir;
-  // One line of a million columns, longer than any read: it wraps into rows of 80 exactly.
+  // One line of a million columns, longer than any read; it wraps into rows of exactly 80.
   WriteWholeFile("long.bbs", std::string(1000000, 'x'));
   ViewRun long_run = RunView("--plain long.bbs");
   EXPECT_EQ(long_run.exit_code, 0);
@@ -120,8 +120,8 @@ TEST(ViewMainTest, HugeAndBinaryInputStreamsThroughInScreenRows) {
 }
 
 // The totals page of the reference board must look on screen as its picture shows it. The
-// picture leaves the 42 columns of the credit text as dots; that line is checked up to the
-// product name and from the frame's last space on.
+// picture shows the 42 columns of the credit text as dots, so that line is checked up to the
+// product name and from the frame's last space onwards.
 TEST(ViewMainTest, TotalsPageLooksLikeItsPicture) {
   ScopedTempDir dir;
   ViewRun run = RunView(std::string("--plain '") + QUORVELN_TESTDATA + "/totals_the_board.bbs'");
