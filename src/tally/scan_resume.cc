@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint8_t kMark[] = {'Q', 'V', 'S', 'C'};
 constexpr uint8_t kVersion = 1;
-constexpr uint32_t kHashStart = 2166136261u;
 
 constexpr size_t kMarkOffset = 0;
 constexpr size_t kVersionOffset = 4;
@@ -32,13 +31,6 @@ static_assert(kChecksumOffset + 4 == kScanResumeRecordSize);
 
 constexpr uint8_t kFlagNewUser = 1;
 constexpr uint8_t kFlagEnded = 2;
-
-uint32_t DecodeUint32Le(const uint8_t* p) { return static_cast<uint32_t>(DecodeInt32Le(p)); }
-
-void EncodeUint32Le(uint32_t value, uint8_t* p) {
-  EncodeUint16Le(static_cast<uint16_t>(value & 0xFFFF), p);
-  EncodeUint16Le(static_cast<uint16_t>(value >> 16), p + 2);
-}
 
 // The resume file, whose records are read one by one.
 struct ResumeFile {
@@ -75,7 +67,7 @@ bool FingerprintLog(DosHandle log, FilePosition end, uint32_t* fingerprint) {
   // Small reads into a buffer on the stack: the span is read once per run, and the DOS heap is
   // kept for the scan's block.
   uint8_t chunk[512];
-  uint32_t hash = kHashStart;
+  uint32_t hash = kFnvStart;
   for (FilePosition left = end - start; left > 0;) {
     uint16_t wanted = static_cast<uint16_t>(std::min<FilePosition>(sizeof chunk, left));
     uint16_t done = 0;
@@ -95,8 +87,7 @@ void EncodeScanResume(const ScanResume& resume, uint8_t* record) {
   size_t path_size = std::min(resume.path.size(), kPathCapacity);
   record[kPathLengthOffset] = static_cast<uint8_t>(path_size);
   std::memcpy(record + kPathOffset, resume.path.data(), path_size);
-  EncodeUint32Le(static_cast<uint32_t>(resume.state.scanned), record + kScannedOffset);
-  EncodeUint32Le(static_cast<uint32_t>(resume.state.scanned >> 32), record + kScannedOffset + 4);
+  EncodeUint64Le(resume.state.scanned, record + kScannedOffset);
   uint8_t flags = resume.state.new_user ? kFlagNewUser : 0;
   if (resume.state.ended) flags |= kFlagEnded;
   record[kFlagsOffset] = flags;
@@ -104,14 +95,14 @@ void EncodeScanResume(const ScanResume& resume, uint8_t* record) {
   record[kContextSizeOffset] = static_cast<uint8_t>(context);
   std::memcpy(record + kContextOffset, resume.state.context, context);
   EncodeUint32Le(resume.fingerprint, record + kFingerprintOffset);
-  EncodeUint32Le(HashBytes(kHashStart, record, kChecksumOffset), record + kChecksumOffset);
+  EncodeUint32Le(HashBytes(kFnvStart, record, kChecksumOffset), record + kChecksumOffset);
 }
 
 bool DecodeScanResume(const uint8_t* record, ScanResume* resume) {
   *resume = ScanResume{};
   if (std::memcmp(record + kMarkOffset, kMark, sizeof kMark) != 0) return false;
   if (record[kVersionOffset] != kVersion) return false;
-  if (DecodeUint32Le(record + kChecksumOffset) != HashBytes(kHashStart, record, kChecksumOffset)) {
+  if (DecodeUint32Le(record + kChecksumOffset) != HashBytes(kFnvStart, record, kChecksumOffset)) {
     return false;
   }
   size_t path_size = record[kPathLengthOffset];
@@ -120,9 +111,7 @@ bool DecodeScanResume(const uint8_t* record, ScanResume* resume) {
   Assign(resume->node,
          std::string_view(reinterpret_cast<const char*>(record + kNodeOffset), kNodeSize));
   resume->path.assign(reinterpret_cast<const char*>(record + kPathOffset), path_size);
-  resume->state.scanned = DecodeUint32Le(record + kScannedOffset) |
-                          static_cast<FilePosition>(DecodeUint32Le(record + kScannedOffset + 4))
-                              << 32;
+  resume->state.scanned = DecodeUint64Le(record + kScannedOffset);
   resume->state.new_user = (record[kFlagsOffset] & kFlagNewUser) != 0;
   resume->state.ended = (record[kFlagsOffset] & kFlagEnded) != 0;
   resume->state.context_size = static_cast<uint8_t>(context);
@@ -178,16 +167,17 @@ void SaveScanResume(const ScanResume& resume) {
   // Use this node's record, otherwise the first damaged one, otherwise the slot after the last.
   uint16_t slot = 0;
   uint16_t damaged = kMaxScanResumeRecords;
+  bool matched = false;
   uint8_t stored[kScanResumeRecordSize];
   ScanResume other;
   for (; slot < kMaxScanResumeRecords && ReadNextRecord(file, stored); ++slot) {
     if (!DecodeScanResume(stored, &other)) {
       damaged = std::min(damaged, slot);
     } else if (SameNode(other, resume.node.view())) {
+      matched = true;
       break;
     }
   }
-  bool matched = slot < kMaxScanResumeRecords && other.known && SameNode(other, resume.node.view());
   if (!matched && damaged < kMaxScanResumeRecords) slot = damaged;
   if (slot >= kMaxScanResumeRecords) return;
   FilePosition offset = static_cast<FilePosition>(slot) * kScanResumeRecordSize;

@@ -49,7 +49,10 @@ struct ScanResume {
   uint32_t fingerprint = 0;
 };
 
-/// FNV-1a of `size` bytes, continuing from `hash` (2166136261 to start).
+/// Where FNV-1a starts.
+inline constexpr uint32_t kFnvStart = 2166136261u;
+
+/// FNV-1a of `size` bytes, continuing from `hash` (kFnvStart to start).
 uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size);
 
 /// Computes the fingerprint of the `kFingerprintSpan` bytes of the log open on `log` that end at

@@ -389,7 +389,7 @@ TEST_F(ScanResumeHistoryTest, GoesOnPast4GiB) {
   std::fill(stop.state.context, stop.state.context + kLogScanContextSize, 0);
   const std::string zeros(kFingerprintSpan, '\0');
   stop.fingerprint =
-      HashBytes(2166136261u, reinterpret_cast<const uint8_t*>(zeros.data()), zeros.size());
+      HashBytes(kFnvStart, reinterpret_cast<const uint8_t*>(zeros.data()), zeros.size());
   SaveScanResume(stop);
 
   DosHandle handle = kNoHandle;

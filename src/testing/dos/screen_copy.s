@@ -46,35 +46,6 @@ file_failed:
         mov     ax, 0x4c02
         int     0x21
 
-# Reads the hexadecimal number at SI into DX; SI moves past it. CF set when there is no digit
-# or the number has more than four digits.
-read_hex:
-        xor     dx, dx
-        xor     cx, cx                  # digits read
-1:      mov     al, [si]
-        sub     al, '0'
-        cmp     al, 9
-        jbe     2f
-        mov     al, [si]
-        and     al, 0xdf                # upper case
-        sub     al, 'A'
-        cmp     al, 5
-        ja      3f
-        add     al, 10
-2:      shl     dx, 4
-        or      dl, al
-        inc     si
-        inc     cx
-        jmp     1b
-3:      cmp     cx, 1
-        jb      4f
-        cmp     cx, 4
-        ja      4f
-        clc
-        ret
-4:      stc
-        ret
-
         .include "command_tail.inc"
 
         .data
