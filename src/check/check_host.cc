@@ -16,7 +16,7 @@
 #include "pages/page_graphs.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
-#include "platform/dos_path.h"
+#include "platform/dos_path.h"  // CurrentDirectory
 #include "platform/dos_services.h"
 #include "platform/environment.h"
 #include "platform/standard_output.h"
@@ -27,6 +27,14 @@ namespace quorveln {
 namespace {
 
 std::string Number(int64_t value) { return std::to_string(value); }
+
+// What the installed table says `dos_path` names.
+DosPathReport DescribePath(std::string_view dos_path) {
+  std::string path(dos_path);
+  DosPathReport report;
+  (void)Dos().describe(path.c_str(), &report);
+  return report;
+}
 
 // Returns a label such as "line 3 (host configuration directory)".
 std::string LineLabel(ConfigLine line) {
@@ -162,8 +170,7 @@ struct Checker {
   // Adds the line "label: "PATH" is /where/it/is, N bytes" and returns the report for the
   // later steps.
   DosPathReport AddFile(std::string_view label, std::string_view dos_path) {
-    std::string path(dos_path);
-    DosPathReport report = DescribeDosPath(path.c_str());
+    DosPathReport report = DescribePath(dos_path);
     Add(std::string(label) + ": " + Quoted(dos_path) + " " + DescribeFound(report));
     return report;
   }
@@ -332,7 +339,7 @@ void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log
 // its own record over it, so it only matters if the run cannot overwrite it (reported at the end
 // of the tally).
 void AddLeftoverTempNote(Checker& c) {
-  DosPathReport temp = DescribeDosPath(std::string(kTallyTempName).c_str());
+  DosPathReport temp = DescribePath(kTallyTempName);
   if (temp.finding != DosPathFinding::kFound) return;
   c.AddFile("tally's temporary", kTallyTempName);
   if (temp.is_directory || !temp.writable) return;
@@ -356,7 +363,7 @@ void AddShortTallyWarning(Checker& c, const DosPathReport& dat) {
 // Checks that the run can create QUORVELN.TMP for the new record, which it does after the
 // scan.
 RunFailure CheckTempCreate(Checker& c) {
-  DosPathReport temp = DescribeDosPath(std::string(kTallyTempName).c_str());
+  DosPathReport temp = DescribePath(kTallyTempName);
   if (temp.error != 0) return RunTimeError(temp.error, kTallyTempName);
   if (temp.finding == DosPathFinding::kFound && (temp.is_directory || !temp.writable)) {
     c.Add("warning: QUORVELN.TMP is " +

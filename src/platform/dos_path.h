@@ -19,35 +19,17 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_services.h"
+
 namespace quorveln {
-
-/// What a DOS path translates to here, in full, for `quorveln --check`.
-enum class DosPathFinding : uint8_t {
-  kFound,          // `native` is an existing entry
-  kNotFound,       // its last name matches nothing; a create makes `native`
-  kNoDirectory,    // a directory on the way matches nothing
-  kAmbiguous,      // `name` matches several entries in letter case alone, none exactly
-  kUnmappedDrive,  // the drive's variable, `name`, is not set
-  kNoName,         // the path is empty, or a name in it is only spaces
-};
-
-struct DosPathReport {
-  DosPathFinding finding = DosPathFinding::kNoName;
-  uint16_t error = 0;         // what TranslateDosPath gives: 0, or the DOS error code
-  std::string native;         // the operating system's path, when `error` is 0
-  std::string name;           // kAmbiguous: the name; kUnmappedDrive: the variable
-  uint64_t size = 0;          // kFound: the file's size in bytes
-  bool is_directory = false;  // kFound: a directory rather than a file
-  bool writable = false;      // kFound: the entry may be written; kNotFound: its directory
-                              // takes new files
-};
 
 /// Returns the operating system's name for the current directory, where a relative path starts;
 /// empty if the system cannot report it.
 std::string CurrentDirectory();
 
-/// Describes the translation done by TranslateDosPath in full, without changing any file.
-DosPathReport DescribeDosPath(const char* dos_path);
+/// The native tables' describe: the translation done by TranslateDosPath in full, without
+/// changing any file. Everything outside platform/ asks Dos().describe instead.
+DosPathReport DescribeNativePath(const char* dos_path);
 
 /// Fills `native` and returns 0, or returns the DOS error code the open would fail with: 3 for a
 /// drive without a mapping, or a directory that is ambiguous or named by only spaces; 2 for a

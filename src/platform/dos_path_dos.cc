@@ -77,7 +77,7 @@ std::string CurrentDirectory() {
   return directory + rest;
 }
 
-DosPathReport DescribeDosPath(const char* dos_path) {
+DosPathReport DescribeNativePath(const char* dos_path) {
   DosPathReport report;
   report.native = dos_path;
   // An empty name is not a file; creating it fails with "file not found".

@@ -103,6 +103,7 @@ void DescribeEntry(DosPathReport& report) {
   struct stat st;
   if (stat(report.native.c_str(), &st) == 0) {
     report.is_directory = S_ISDIR(st.st_mode);
+    report.is_other = !report.is_directory && !S_ISREG(st.st_mode);
     report.size = report.is_directory ? 0 : static_cast<uint64_t>(st.st_size);
     // A file nobody may write to is read-only to the run, even for root, whom access() would
     // allow.
@@ -110,6 +111,7 @@ void DescribeEntry(DosPathReport& report) {
     report.writable = !read_only && access(report.native.c_str(), W_OK) == 0;
     return;
   }
+  report.is_link = lstat(report.native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   size_t slash = report.native.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string(".")
                     : slash == 0               ? std::string("/")
@@ -125,7 +127,7 @@ std::string CurrentDirectory() {
   return std::string(buffer.data());
 }
 
-DosPathReport DescribeDosPath(const char* dos_path) {
+DosPathReport DescribeNativePath(const char* dos_path) {
   DosPathReport report;
   std::string_view path(dos_path);
   if (path.empty()) {
@@ -187,7 +189,7 @@ DosPathReport DescribeDosPath(const char* dos_path) {
 }
 
 uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
-  DosPathReport report = DescribeDosPath(dos_path);
+  DosPathReport report = DescribeNativePath(dos_path);
   if (report.error == 0) *native = report.native;
   return report.error;
 }

@@ -112,7 +112,8 @@ TEST_F(DosPathTest, DescribesWhatBecomesOfAPath) {
   };
   for (const DescribeCase& c : cases) {
     SCOPED_TRACE(c.dos_path);
-    DosPathReport report = DescribeDosPath(c.dos_path);
+    DosPathReport report;
+    (void)NativeDosCalls().describe(c.dos_path, &report);
     EXPECT_EQ(report.finding, c.finding);
     EXPECT_EQ(report.name, c.name);
     EXPECT_EQ(report.size, c.size);
@@ -122,7 +123,9 @@ TEST_F(DosPathTest, DescribesWhatBecomesOfAPath) {
   }
   // Root may write anywhere; a sysop's account is limited by the directory's own bits.
   if (geteuid() != 0) {
-    EXPECT_FALSE(DescribeDosPath("C:\\LOCKED\\STATS.BBS").writable);
+    DosPathReport locked;
+    (void)NativeDosCalls().describe("C:\\LOCKED\\STATS.BBS", &locked);
+    EXPECT_FALSE(locked.writable);
   }
   std::filesystem::permissions("drive_c/locked", std::filesystem::perms::owner_all);
 }

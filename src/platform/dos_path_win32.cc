@@ -51,7 +51,7 @@ std::string CurrentDirectory() {
   return Cp437FromWide(std::wstring_view(buffer, length));
 }
 
-DosPathReport DescribeDosPath(const char* dos_path) {
+DosPathReport DescribeNativePath(const char* dos_path) {
   DosPathReport report;
   std::string_view path(dos_path);
   if (path.empty()) {
@@ -79,7 +79,7 @@ DosPathReport DescribeDosPath(const char* dos_path) {
 }
 
 uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
-  DosPathReport report = DescribeDosPath(dos_path);
+  DosPathReport report = DescribeNativePath(dos_path);
   if (report.error == 0) *native = report.native;
   return report.error;
 }

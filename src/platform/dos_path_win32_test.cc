@@ -60,7 +60,8 @@ TEST(DosPathWin32Test, DescribesWhatBecomesOfAPath) {
   };
   for (const DescribeCase& c : cases) {
     SCOPED_TRACE(c.dos_path);
-    DosPathReport report = DescribeDosPath(c.dos_path);
+    DosPathReport report;
+    (void)NativeDosCalls().describe(c.dos_path, &report);
     EXPECT_EQ(report.finding, c.finding);
     EXPECT_EQ(report.size, c.size);
     EXPECT_EQ(report.is_directory, c.is_directory);

@@ -7,6 +7,7 @@
 // translates them for the operating system.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dos_error.h"
 
@@ -34,6 +35,29 @@ inline constexpr uint8_t kOpenReadCompat = 0x00;       // read only, compatibili
 inline constexpr uint8_t kOpenReadWriteCompat = 0x02;  // read and write, compatibility mode
 inline constexpr uint8_t kOpenReadDenyNone = 0x40;     // read only; others may read and write
 
+/// What a DOS path names here, as the describe call tells it.
+enum class DosPathFinding : uint8_t {
+  kFound,          // `native` is an existing entry
+  kNotFound,       // its last name matches nothing; a create makes `native`
+  kNoDirectory,    // a directory on the way matches nothing
+  kAmbiguous,      // `name` matches several entries in letter case alone, none exactly
+  kUnmappedDrive,  // the drive's variable, `name`, is not set
+  kNoName,         // the path is empty, or a name in it is only spaces
+};
+
+struct DosPathReport {
+  DosPathFinding finding = DosPathFinding::kNoName;
+  uint16_t error = 0;         // what an open of the path fails with before any file is looked at
+  std::string native;         // the operating system's path, when `error` is 0
+  std::string name;           // kAmbiguous: the name; kUnmappedDrive: the variable
+  uint64_t size = 0;          // kFound: the file's size in bytes
+  bool is_directory = false;  // kFound: a directory rather than a file
+  bool is_other = false;      // kFound: neither a plain file nor a directory (a FIFO, a device)
+  bool is_link = false;       // kFound: a symbolic link that leads nowhere
+  bool writable = false;      // kFound: the entry may be written; kNotFound: its directory
+                              // takes new files
+};
+
 struct DosCalls {
   /// Function 0x3D: opens an existing file with an access-and-sharing byte.
   DosStatus (*open)(const char* name, uint8_t mode, DosHandle* handle);
@@ -60,6 +84,10 @@ struct DosCalls {
   /// Function 0x68: writes everything written through the handle out to the disk, data and
   /// size, before returning; if the disk reports an error, that is a write fault.
   DosStatus (*commit)(DosHandle handle);
+  /// Tells what `name` names (the xAccess of the table): whether it exists, is a directory or
+  /// read-only, its size and the name as the disk holds it. Changes nothing; returns
+  /// `report->error`.
+  DosStatus (*describe)(const char* name, DosPathReport* report);
 };
 
 /// Returns the installed table.

@@ -2,6 +2,7 @@
 // is returned as DOS reports it. Names are passed to DOS as written.
 
 #include "dos_runtime/dos_interrupt.h"
+#include "platform/dos_path.h"
 #include "platform/dos_services.h"
 
 namespace quorveln {
@@ -165,9 +166,14 @@ DosStatus NativeCommit(DosHandle handle) {
   return {CloseHandle(regs.ax)};
 }
 
+DosStatus NativeDescribe(const char* name, DosPathReport* report) {
+  *report = DescribeNativePath(name);
+  return {report->error};
+}
+
 const DosCalls kNativeCalls = {
-    NativeOpen,  NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
-    NativeClose, NativeLock,   NativeRename, NativeRemove, NativeCommit,
+    NativeOpen, NativeCreate, NativeSeek,   NativeRead,   NativeWrite,    NativeClose,
+    NativeLock, NativeRename, NativeRemove, NativeCommit, NativeDescribe,
 };
 
 }  // namespace

@@ -274,9 +274,14 @@ DosStatus NativeCommit(DosHandle handle) {
   return {FlushFileBuffers(slot->file) ? uint16_t{0} : kDosWriteFault};
 }
 
+DosStatus NativeDescribe(const char* name, DosPathReport* report) {
+  *report = DescribeNativePath(name);
+  return {report->error};
+}
+
 const DosCalls kNativeCalls = {
-    NativeOpen,  NativeCreate, NativeSeek,   NativeRead,   NativeWrite,
-    NativeClose, NativeLock,   NativeRename, NativeRemove, NativeCommit,
+    NativeOpen, NativeCreate, NativeSeek,   NativeRead,   NativeWrite,    NativeClose,
+    NativeLock, NativeRename, NativeRemove, NativeCommit, NativeDescribe,
 };
 
 }  // namespace

@@ -81,9 +81,19 @@ DosStatus FaultyCommit(DosHandle handle) {
   return g_inner->commit(handle);
 }
 
+// A failed describe answers as for a path whose opens fail with the planned error.
+DosStatus FaultyDescribe(const char* name, DosPathReport* report) {
+  if (const DosFault* fault = Hit(DosCall::kDescribe)) {
+    *report = DosPathReport{};
+    report->error = fault->error;
+    return {fault->error};
+  }
+  return g_inner->describe(name, report);
+}
+
 const DosCalls kFaultyCalls = {
-    FaultyOpen,  FaultyCreate, FaultySeek,   FaultyRead,   FaultyWrite,
-    FaultyClose, FaultyLock,   FaultyRename, FaultyRemove, FaultyCommit,
+    FaultyOpen, FaultyCreate, FaultySeek,   FaultyRead,   FaultyWrite,    FaultyClose,
+    FaultyLock, FaultyRename, FaultyRemove, FaultyCommit, FaultyDescribe,
 };
 
 }  // namespace

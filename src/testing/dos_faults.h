@@ -28,8 +28,9 @@ enum class DosCall : uint8_t {
   kRename,
   kRemove,
   kCommit,
+  kDescribe,
 };
-inline constexpr int kDosCallKinds = 10;
+inline constexpr int kDosCallKinds = 11;
 
 struct DosFault {
   /// The kind of call counted; none: calls of every kind count.

@@ -261,9 +261,37 @@ DosStatus FakeCommit(DosHandle handle) {
   return {Log(std::move(record))};
 }
 
+// Names are matched exactly, as by the other calls; every directory takes new files.
+DosStatus FakeDescribe(const char* name, DosPathReport* report) {
+  *report = DosPathReport{};
+  DosCallRecord record = Record(DosCall::kDescribe);
+  record.name = name;
+  record.error = CountAndFault(DosCall::kDescribe);
+  report->error = record.error;
+  if (record.error == 0 && record.name.empty()) {
+    record.error = report->error = kDosFileNotFound;
+  } else if (record.error == 0) {
+    report->native = record.name;
+    auto file = g_fake->files.find(record.name);
+    bool is_directory = file == g_fake->files.end() && g_fake->directories.count(record.name) != 0;
+    if (file != g_fake->files.end() || is_directory) {
+      report->finding = DosPathFinding::kFound;
+      report->is_directory = is_directory;
+      report->size = is_directory ? 0 : file->second.size();
+    } else {
+      report->finding = DirectoryExists(*g_fake, DirectoryOf(record.name))
+                            ? DosPathFinding::kNotFound
+                            : DosPathFinding::kNoDirectory;
+    }
+    report->writable = report->finding != DosPathFinding::kNoDirectory;
+    record.size = static_cast<int64_t>(report->size);
+  }
+  return {Log(std::move(record))};
+}
+
 const DosCalls kFakeCalls = {
-    FakeOpen,  FakeCreate, FakeSeek,   FakeRead,   FakeWrite,
-    FakeClose, FakeLock,   FakeRename, FakeRemove, FakeCommit,
+    FakeOpen, FakeCreate, FakeSeek,   FakeRead,   FakeWrite,    FakeClose,
+    FakeLock, FakeRename, FakeRemove, FakeCommit, FakeDescribe,
 };
 
 }  // namespace

@@ -13,7 +13,8 @@
 // return 0 bytes at the end; a write of 0 bytes sets the file's end at the position; a write past
 // the end fills the gap with zeros; a full disk (`disk_free`) makes writes short without an
 // error. A missing file gives 2 and a name in an unknown directory gives 3; a rename never
-// replaces an existing file (5). Sharing bytes are logged but not enforced.
+// replaces an existing file (5). Sharing bytes are logged but not enforced. A describe tells
+// what `files` and `directories` hold under the name, and that every directory takes new files.
 //
 // Power cuts: a file created or written since its last commit may reach the disk in any state,
 // and the fake assumes the worst, an empty file. Creates, renames and removes reach the disk in
@@ -33,10 +34,11 @@ namespace quorveln {
 
 struct DosCallRecord {
   DosCall call = DosCall::kOpen;
-  std::string name;              // open, create, remove: the name; rename: the old name
+  std::string name;              // open, create, remove, describe: the name; rename: the old one
   DosHandle handle = kNoHandle;  // the handle used, or the one an open or create gave
   uint8_t mode = 0;              // open: the access-and-sharing byte; seek: the SeekOrigin
-  int64_t size = 0;              // read, write: the count asked for; seek: the offset
+  int64_t size = 0;              // read, write: the count asked for; seek: the offset;
+                                 // describe: the size told
   uint64_t done = 0;             // read, write: the bytes moved; seek: the new position
   uint16_t error = 0;            // what the call returned
 };

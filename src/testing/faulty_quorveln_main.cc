@@ -40,7 +40,7 @@ constexpr KindName kKindNames[] = {
     {std::nullopt, "any"},        {DosCall::kOpen, "open"},     {DosCall::kCreate, "create"},
     {DosCall::kSeek, "seek"},     {DosCall::kRead, "read"},     {DosCall::kWrite, "write"},
     {DosCall::kClose, "close"},   {DosCall::kLock, "lock"},     {DosCall::kRename, "rename"},
-    {DosCall::kRemove, "remove"}, {DosCall::kCommit, "commit"},
+    {DosCall::kRemove, "remove"}, {DosCall::kCommit, "commit"}, {DosCall::kDescribe, "describe"},
 };
 
 DosFaults g_faults;
@@ -178,9 +178,16 @@ DosStatus TracedCommit(DosHandle handle) {
   return status;
 }
 
+DosStatus TracedDescribe(const char* name, DosPathReport* report) {
+  bool before = g_faults.injected;
+  DosStatus status = g_faulty->describe(name, report);
+  Record("describe", name, before);
+  return status;
+}
+
 const DosCalls kTracedCalls = {
-    TracedOpen,  TracedCreate, TracedSeek,   TracedRead,   TracedWrite,
-    TracedClose, TracedLock,   TracedRename, TracedRemove, TracedCommit,
+    TracedOpen, TracedCreate, TracedSeek,   TracedRead,   TracedWrite,    TracedClose,
+    TracedLock, TracedRename, TracedRemove, TracedCommit, TracedDescribe,
 };
 
 void WriteTrace() {
