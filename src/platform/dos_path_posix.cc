@@ -116,6 +116,11 @@ void DescribeEntry(DosPathReport& report) {
   std::string dir = slash == std::string::npos ? std::string(".")
                     : slash == 0               ? std::string("/")
                                                : report.native.substr(0, slash);
+  // A file where the directory should be is a directory on the way that does not exist.
+  if (stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    report.finding = DosPathFinding::kNoDirectory;
+    return;
+  }
   report.writable = access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
