@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -28,6 +29,8 @@ namespace {
 
 struct WineScreen {
   int exit_code = -1;
+  int cursor_column = 0;
+  int cursor_row = 0;
   TerminalCell cells[kConsoleRows][kConsoleColumns];
 };
 
@@ -43,8 +46,8 @@ std::string WineEnvironment() {
   return settings;
 }
 
-// Reads the file quorveln_read_console writes: "exit N", 25 rows of glyphs, 25 rows of
-// attributes in hex.
+// Reads the file quorveln_read_console writes: "exit N", "cursor C R", 25 rows of glyphs, 25
+// rows of attributes in hex.
 bool ParseScreen(const std::string& text, WineScreen* screen) {
   std::map<std::string, uint8_t> byte_of_glyph;
   for (int byte = 1; byte <= 0xFF; ++byte) {
@@ -57,11 +60,15 @@ bool ParseScreen(const std::string& text, WineScreen* screen) {
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  if (lines.size() != 1 + 2 * kConsoleRows || lines[0].rfind("exit ", 0) != 0) return false;
+  if (lines.size() != 2 + 2 * kConsoleRows || lines[0].rfind("exit ", 0) != 0 ||
+      std::sscanf(lines[1].c_str(), "cursor %d %d", &screen->cursor_column, &screen->cursor_row) !=
+          2) {
+    return false;
+  }
   screen->exit_code = std::atoi(lines[0].c_str() + 5);
   for (int row = 0; row < kConsoleRows; ++row) {
-    const std::string& glyphs = lines[1 + row];
-    const std::string& attributes = lines[1 + kConsoleRows + row];
+    const std::string& glyphs = lines[2 + row];
+    const std::string& attributes = lines[2 + kConsoleRows + row];
     if (attributes.size() != 2 * kConsoleColumns) return false;
     size_t at = 0;
     for (int column = 0; column < kConsoleColumns; ++column) {
@@ -176,6 +183,22 @@ TEST_F(ConsoleWineTest, ARunThatStopsAfterTheSummaryLeavesBothScreensCellForCell
           << int{Attribute(want)};
     }
   }
+}
+
+TEST_F(ConsoleWineTest, ARunTimeErrorLeavesTheCursorOnTheRowBelowTheSummary) {
+  // Display file 2's directory is missing: run-time error 3 once both screens are drawn. The
+  // report itself goes to standard error, here a file, and would begin at the cursor.
+  std::filesystem::create_directories("logs");
+  WriteWholeFile("logs/ACTIVITY.003", MakeActivityLog({false}));
+  WriteWholeFile("QUORVELN.CFG",
+                 CrLfLines({"THE BOARD", "Daily", "host/", "logs/", "T.BBS", "NOWHERE/P.BBS"}));
+  WineScreen got;
+  ASSERT_TRUE(RunInWineConsole(&got));
+  EXPECT_EQ(got.exit_code, 3);
+  EXPECT_EQ(got.cursor_column, 1);
+  EXPECT_EQ(got.cursor_row, 17);
+  const TerminalCell& corner = got.cells[15][58];
+  EXPECT_EQ(corner.ch, 0xBE) << "the summary's last corner still stands";
 }
 
 TEST_F(ConsoleWineTest, ANormalRunEndsWithTheConsoleCleared) {

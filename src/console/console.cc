@@ -44,6 +44,7 @@ void FillRow(const ConsoleScreen& screen, ConsoleCell (&row)[kConsoleColumns]) {
 
 void FillScreen(ConsoleScreen& screen) {
   for (auto& row : screen.cells) FillRow(screen, row);
+  screen.lowest_written_row = 0;
 }
 
 // The terminal may have more rows than ours, so instead of letting it scroll we redraw the
@@ -52,6 +53,7 @@ void ScrollUp(Console& console) {
   ConsoleScreen& screen = console.screen;
   std::memmove(&screen.cells[0], &screen.cells[1], sizeof(screen.cells[0]) * (kConsoleRows - 1));
   FillRow(screen, screen.cells[kConsoleRows - 1]);
+  if (screen.lowest_written_row > 0) --screen.lowest_written_row;
   for (int row = 1; row <= kConsoleRows; ++row) ShowCells(console, row, 1, kConsoleColumns);
 }
 
@@ -115,6 +117,7 @@ void ConsoleWrite(Console& console, std::string_view cp437) {
     int column = screen.cursor_column;
     screen.cells[row - 1][column - 1] = {static_cast<uint8_t>(c), screen.foreground,
                                          screen.background};
+    if (row > screen.lowest_written_row) screen.lowest_written_row = row;
     if (column < kConsoleColumns) {
       ++screen.cursor_column;
       continue;
@@ -142,5 +145,19 @@ void ConsoleRestore(Console& console) {
 }
 
 void ConsoleFlush(Console& console) { FlushTerminalOf(console); }
+
+void ConsoleMoveBelowWritten(Console& console) {
+  ConsoleScreen& screen = console.screen;
+  screen.cursor_column = 1;
+  screen.cursor_row = 1;
+  if (screen.lowest_written_row > 0) {
+    screen.cursor_row = screen.lowest_written_row;
+    AdvanceRow(console);
+  }
+  if (console.drawing) {
+    KeepDrawingIf(console, console.terminal->place_cursor(1, screen.cursor_row));
+  }
+  FlushTerminalOf(console);
+}
 
 }  // namespace quorveln

@@ -28,6 +28,7 @@ struct ConsoleScreen {
   ConsoleCell cells[kConsoleRows][kConsoleColumns];  // [row - 1][column - 1]
   int cursor_column = 1;
   int cursor_row = 1;
+  int lowest_written_row = 0;  // since the last clear; 0 when nothing was written
   uint8_t foreground = 7;
   uint8_t background = 0;
 };
@@ -69,5 +70,10 @@ void ConsoleLineEnd(Console& console);
 void ConsoleRestore(Console& console);
 /// Makes the terminal write out what it has buffered.
 void ConsoleFlush(Console& console);
+/// Moves the cursor, on the terminal too, to column 1 of the row below the lowest row written
+/// since the screen was cleared (row 1 if none; below row 25 the screen scrolls up one row),
+/// and flushes: text written to the screen next stands on a line of its own below what was
+/// drawn.
+void ConsoleMoveBelowWritten(Console& console);
 
 }  // namespace quorveln

@@ -41,6 +41,10 @@ const TerminalCalls kCapturedTerminal = {
       g_ansi.pending.clear();
       return true;
     },
+    [](int column, int row) {
+      AppendAnsiCursor(g_ansi, column, row);
+      return true;
+    },
 };
 
 class ConsoleTest : public ::testing::Test {
@@ -239,6 +243,49 @@ TEST_F(ConsoleTest, TheStartingAttributeIsTheTerminalsOwn) {
             "\x1b[2J\x1b[H");
 }
 
+TEST_F(ConsoleTest, MovingBelowWhatWasWrittenFindsTheLowestRowSinceTheClear) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> writes;  // column and row of a one-letter write
+    int want_row;
+  };
+  const Case cases[] = {
+      {"nothing written", {}, 1},
+      {"the banner's rows", {{19, 1}, {19, 4}}, 5},
+      {"the summary, then the cursor home", {{22, 16}, {24, 12}, {1, 1}}, 17},
+      {"the last column, the cursor wrapping past it", {{80, 10}}, 11},
+      {"the bottom row scrolls the screen", {{5, 25}}, 25},
+  };
+  for (const Case& c : cases) {
+    StartOnTerminal();
+    ConsoleClear(console);
+    for (auto [column, row] : c.writes) {
+      ConsoleGotoXY(console, column, row);
+      ConsoleWrite(console, "x");
+    }
+    if (!c.writes.empty()) ConsoleGotoXY(console, 1, 1);
+    sent.clear();
+    ConsoleMoveBelowWritten(console);
+    EXPECT_EQ(console.screen.cursor_column, 1) << c.what;
+    EXPECT_EQ(console.screen.cursor_row, c.want_row) << c.what;
+    // Flushed at once, ending with the terminal's cursor on that row.
+    std::string move = "\x1b[" + std::to_string(c.want_row) + ";1H";
+    EXPECT_TRUE(sent.ends_with(move) || (c.want_row == 1 && sent.empty()))
+        << c.what << ": " << sent;
+  }
+  EXPECT_EQ(CellAt(5, 24).ch, 'x') << "the bottom row scrolled up";
+}
+
+TEST_F(ConsoleTest, AClearForgetsWhatWasWritten) {
+  ConsoleGotoXY(console, 1, 20);
+  ConsoleWrite(console, "gone");
+  ConsoleClear(console);
+  ConsoleGotoXY(console, 1, 3);
+  ConsoleWrite(console, "kept");
+  ConsoleMoveBelowWritten(console);
+  ExpectCursor(1, 4);
+}
+
 // Replays the bytes sent to the terminal onto a screen of its own, as an ANSI terminal of at
 // least 80 by 25 would, so that what the user sees can be compared with the in-memory screen.
 struct TerminalReplay {
@@ -389,6 +436,10 @@ const TerminalCalls kRefusingTerminal = {
       ++g_screen_calls;
       return true;
     },
+    [](int, int) {
+      ++g_screen_calls;
+      return true;
+    },
 };
 
 TEST(ConsoleScreenTest, AScreenThatRefusesCellsIsGivenNothingMoreButTheConsoleGoesOn) {
@@ -404,6 +455,7 @@ TEST(ConsoleScreenTest, AScreenThatRefusesCellsIsGivenNothingMoreButTheConsoleGo
   ConsoleWrite(console, "ef");
   ConsoleRestore(console);
   ConsoleFlush(console);
+  ConsoleMoveBelowWritten(console);
   EXPECT_EQ(g_screen_calls, 1);
   EXPECT_EQ(console.screen.cells[0][0].ch, 'e');
 }

@@ -24,6 +24,10 @@ inline uint16_t NearOffset(const void* pointer) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
+/// The handle the programs' messages go to: standard output, because COMMAND.COM can redirect
+/// only that one (> FILE), so a message on standard error could never be kept in a file.
+inline constexpr uint16_t kMessageHandle = 1;
+
 /// Writes `count` bytes to a DOS handle, ignoring failures; used for the runtime's last
 /// messages before it exits.
 void WriteToHandle(uint16_t handle, const char* bytes, uint16_t count);

@@ -14,8 +14,9 @@ uint16_t ProgramSegmentPrefix();
 /// `exit_code`.
 [[noreturn]] void FinishProgram(int exit_code);
 
-/// Writes `message` (one line, without its end) to standard error and ends the process with
-/// `exit_code`, running nothing registered with atexit: for failures of the runtime itself.
+/// Writes `message` (one line, without its end) where the programs' messages go (standard
+/// output) and ends the process with `exit_code`, running nothing registered with atexit: for
+/// failures of the runtime itself.
 [[noreturn]] void AbandonProgram(const char* message, uint8_t exit_code);
 
 /// Called by FinishProgram with the peak heap and stack use of the run, in bytes. The program's

@@ -106,8 +106,8 @@ void FinishProgram(int exit_code) {
 }
 
 void AbandonProgram(const char* message, uint8_t exit_code) {
-  WriteToHandle(2, message, static_cast<uint16_t>(std::strlen(message)));
-  WriteToHandle(2, "\r\n", 2);
+  WriteToHandle(kMessageHandle, message, static_cast<uint16_t>(std::strlen(message)));
+  WriteToHandle(kMessageHandle, "\r\n", 2);
   TerminateProcess(exit_code);
 }
 

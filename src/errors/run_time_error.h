@@ -1,6 +1,7 @@
 #pragma once
-// The run-time I/O error's message: one line on standard error naming the status, what it
-// means and the file. Ending the run with the status as its exit code is the run sequence's.
+// The run-time I/O error's message: one line on standard error (standard output on DOS) naming
+// the status, what it means and the file. Ending the run with the status as its exit code is the
+// run sequence's.
 
 #include <cstdint>
 #include <string_view>

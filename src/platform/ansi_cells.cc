@@ -23,19 +23,19 @@ void AppendAttribute(AnsiTerminal& terminal, uint8_t attribute) {
                       std::to_string(AnsiBackgroundParameter(background)) + "m";
 }
 
-void AppendCursor(AnsiTerminal& terminal, int column, int row) {
+}  // namespace
+
+void AppendAnsiCursor(AnsiTerminal& terminal, int column, int row) {
   if (terminal.row == row && terminal.column == column) return;
   terminal.pending += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
   terminal.row = row;
   terminal.column = column;
 }
 
-}  // namespace
-
 void AppendAnsiCells(AnsiTerminal& terminal, int column, int row, const TerminalCell* cells,
                      int count) {
   for (int i = 0; i < count; ++i, ++column) {
-    AppendCursor(terminal, column, row);
+    AppendAnsiCursor(terminal, column, row);
     AppendAttribute(terminal, cells[i].attribute);
     terminal.pending += Cp437ToUtf8(cells[i].ch);
     // Terminals leave the cursor in different places after the last column, so the next cell

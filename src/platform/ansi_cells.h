@@ -26,6 +26,8 @@ struct AnsiTerminal {
 /// Appends the bytes that draw `count` cells of `row`, starting at `column`.
 void AppendAnsiCells(AnsiTerminal& terminal, int column, int row, const TerminalCell* cells,
                      int count);
+/// Appends the bytes that move the cursor to (column, row), if it is not known to stand there.
+void AppendAnsiCursor(AnsiTerminal& terminal, int column, int row);
 /// Appends the bytes that fill the screen in `attribute` and home the cursor.
 void AppendAnsiClear(AnsiTerminal& terminal, uint8_t attribute);
 /// Appends the bytes that return to the terminal's own default colours.

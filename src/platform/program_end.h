@@ -1,5 +1,6 @@
 #pragma once
-// The end of the program with an exit code, and the one line it may leave on standard error.
+// The end of the program with an exit code, and the message it may leave: on standard error,
+// except on DOS, where it goes to standard output, the only stream COMMAND.COM redirects.
 
 #include <string_view>
 
@@ -7,8 +8,8 @@ namespace quorveln {
 
 [[noreturn]] void EndProgram(int exit_code);
 
-/// Writes `line` and the system's line end to standard error; a failure is ignored, because
-/// there is nowhere left to report it.
+/// Writes `line` and the system's line end to standard error (standard output on DOS); a failure
+/// is ignored, because there is nowhere left to report it.
 void WriteErrorLine(std::string_view line);
 
 }  // namespace quorveln

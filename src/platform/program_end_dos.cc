@@ -7,9 +7,8 @@ namespace quorveln {
 void EndProgram(int exit_code) { FinishProgram(exit_code); }
 
 void WriteErrorLine(std::string_view line) {
-  constexpr uint16_t kStandardError = 2;
-  WriteToHandle(kStandardError, line.data(), static_cast<uint16_t>(line.size()));
-  WriteToHandle(kStandardError, "\r\n", 2);
+  WriteToHandle(kMessageHandle, line.data(), static_cast<uint16_t>(line.size()));
+  WriteToHandle(kMessageHandle, "\r\n", 2);
 }
 
 }  // namespace quorveln

@@ -26,8 +26,11 @@ bool OpenTerminal();
 [[nodiscard]] bool RestoreTerminal();
 /// Writes out whatever the system has buffered.
 [[nodiscard]] bool FlushTerminal();
+/// Puts the cursor on (column, row), where whatever is written to the screen as text next (a
+/// message on standard output or standard error) begins.
+[[nodiscard]] bool PlaceTerminalCursor(int column, int row);
 
-/// The same five calls as a table, so that a test can give the console its own screen (see
+/// The same six calls as a table, so that a test can give the console its own screen (see
 /// ConsoleStart in console.h).
 struct TerminalCalls {
   bool (*open)();
@@ -35,10 +38,12 @@ struct TerminalCalls {
   bool (*clear)(uint8_t attribute);
   bool (*restore)();
   bool (*flush)();
+  bool (*place_cursor)(int column, int row);
 };
 
-/// The system's own screen: the five calls above.
-inline constexpr TerminalCalls kSystemTerminal = {OpenTerminal, DrawTerminalCells, ClearTerminal,
-                                                  RestoreTerminal, FlushTerminal};
+/// The system's own screen: the six calls above.
+inline constexpr TerminalCalls kSystemTerminal = {OpenTerminal,  DrawTerminalCells,
+                                                  ClearTerminal, RestoreTerminal,
+                                                  FlushTerminal, PlaceTerminalCursor};
 
 }  // namespace quorveln

@@ -133,4 +133,9 @@ bool RestoreTerminal() { return true; }
 // Video memory is the screen, so nothing is waiting to be written.
 bool FlushTerminal() { return true; }
 
+bool PlaceTerminalCursor(int column, int row) {
+  MoveCursor(column, row);
+  return true;
+}
+
 }  // namespace quorveln

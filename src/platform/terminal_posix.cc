@@ -54,6 +54,11 @@ bool RestoreTerminal() {
   return FlushIfFull();
 }
 
+bool PlaceTerminalCursor(int column, int row) {
+  AppendAnsiCursor(g_terminal, column, row);
+  return FlushIfFull();
+}
+
 bool FlushTerminal() {
   // Whatever a failed write left is dropped: the console draws nothing more after that.
   bool written = WriteAll(g_terminal.pending);

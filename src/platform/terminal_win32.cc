@@ -102,6 +102,12 @@ bool ClearTerminal(uint8_t attribute) {
 // nothing to restore.
 bool RestoreTerminal() { return true; }
 
+bool PlaceTerminalCursor(int column, int row) {
+  COORD size;
+  if (!BufferSize(&size)) return false;
+  return PlaceCursor(g_console.left + column - 1, g_console.top + row - 1, size);
+}
+
 // Each drawing call already writes to the buffer, so there is nothing to flush.
 bool FlushTerminal() { return true; }
 

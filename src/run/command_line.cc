@@ -1,10 +1,12 @@
 #include "run/command_line.h"
 
+#include <span>
 #include <string>
 
 #include "common/product.h"
 #include "platform/program_end.h"
 #include "platform/standard_output.h"
+#include "run/system_help.h"
 
 namespace quorveln {
 
@@ -31,11 +33,6 @@ constexpr std::string_view kHelpLines[] = {
     "",
     "Environment:",
     "  WCNODEID    the node's number (001 when it is not set)",
-    "  QUORVELN_DRIVE_A to QUORVELN_DRIVE_Z",
-    "              on Linux, the directory that stands for a DOS drive, for paths",
-    "              that start with a drive letter: with QUORVELN_DRIVE_C=/srv/bbs,",
-    "              C:\\HOST\\ is looked up as /srv/bbs/HOST/ (in any letter case);",
-    "              a drive without its variable is \"path not found\"",
 };
 
 struct FlagRequest {
@@ -62,8 +59,11 @@ ProgramRequest ReadCommandLine(int argc, const char* const* argv) {
 }
 
 int ShowHelp() {
-  for (std::string_view line : kHelpLines) {
-    if (!WriteOutputLine(line)) return 1;
+  const std::span<const std::string_view> parts[] = {kHelpLines, SystemHelpLines()};
+  for (std::span<const std::string_view> lines : parts) {
+    for (std::string_view line : lines) {
+      if (!WriteOutputLine(line)) return 1;
+    }
   }
   return 0;
 }

@@ -112,14 +112,17 @@ RunFailure MakeBulletins(Console& console) {
 }
 
 // A logged failure goes into the error log; if writing the log fails, that becomes the run-time
-// error. A run-time error is reported on standard error. Returns the run-time error's status as
-// the exit code, or 0.
-int EndAfterFailure(const RunFailure& failure) {
+// error. A run-time error is reported in one line (errors/run_time_error.h). Returns the run-time
+// error's status as the exit code, or 0.
+int EndAfterFailure(Console& console, const RunFailure& failure) {
   RunFailure end = failure;
   // The error log's lock is released when the run ends, which happens right away.
   DosHandle log_lock = kNoHandle;
   if (end.kind == FailureKind::kLogged) end = WriteErrorLogEntry(end.message(), &log_lock);
   if (end.kind != FailureKind::kRunTimeError) return 0;
+  // The report is written where the cursor stands, which may be inside the summary box: it goes
+  // on a line of its own below the screens, which stay as they were.
+  ConsoleMoveBelowWritten(console);
   ReportRunTimeError(end.status, end.file());
   return end.status;
 }
@@ -135,7 +138,7 @@ int RunQuorveln() {
   // After a failure the console is left as it is, for the sysop to see.
   if (RunFailure failure = MakeBulletins(*console); failure.failed()) {
     ConsoleFlush(*console);
-    return EndAfterFailure(failure);
+    return EndAfterFailure(*console, failure);
   }
   ConsoleRestore(*console);
   ConsoleClear(*console);

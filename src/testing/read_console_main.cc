@@ -9,12 +9,13 @@
 // Afterwards OUTPUT holds, in UTF-8 with LF line ends:
 //
 //     exit N                  PROGRAM's exit code
+//     cursor C R              the column and row of the console's cursor after PROGRAM
 //     25 lines of 80 glyphs   the characters of rows 1 to 25
 //     25 lines of 160 hex     the attribute of each cell, two digits (background, foreground)
 //
-// counted from the top left of the console's window as it was before PROGRAM started, which is
-// where PROGRAM draws its (1, 1). Exits with 0 if OUTPUT was written, otherwise with 2 and the
-// reason on standard error.
+// counted from 1 from the top left of the console's window as it was before PROGRAM started,
+// which is where PROGRAM draws its (1, 1). Exits with 0 if OUTPUT was written, otherwise with 2 and
+// the reason on standard error.
 
 #include <windows.h>
 
@@ -113,7 +114,14 @@ int main(int argc, char** argv) {
       region.Bottom - region.Top + 1 != quorveln::kRows) {
     return quorveln::Fail("cannot read 80 by 25 cells of the console");
   }
-  std::string text = "exit " + std::to_string(exit_code) + "\n" + quorveln::DescribeScreen(cells);
+  CONSOLE_SCREEN_BUFFER_INFO after;
+  if (GetConsoleScreenBufferInfo(console, &after) == 0) {
+    return quorveln::Fail("cannot read the console's cursor");
+  }
+  std::string text = "exit " + std::to_string(exit_code) + "\ncursor " +
+                     std::to_string(after.dwCursorPosition.X - info.srWindow.Left + 1) + " " +
+                     std::to_string(after.dwCursorPosition.Y - info.srWindow.Top + 1) + "\n" +
+                     quorveln::DescribeScreen(cells);
   FILE* output = std::fopen(argv[1], "wb");
   if (output == nullptr) return quorveln::Fail("cannot create the output file");
   bool written = std::fwrite(text.data(), 1, text.size(), output) == text.size();

@@ -52,15 +52,6 @@ def host_files(directory):
             for root, _, names in os.walk(directory) for name in names}
 
 
-def screen_text(screen):
-    """The characters of a text screen, one line per row, blanks at the ends dropped."""
-    rows = []
-    for row in range(harness.SCREEN_ROWS):
-        cells = screen[row * harness.SCREEN_COLUMNS * 2:(row + 1) * harness.SCREEN_COLUMNS * 2]
-        rows.append(bytes(cells[0::2]).decode("cp437").rstrip())
-    return "\n".join(rows)
-
-
 class DosCheckTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -94,16 +85,15 @@ class DosCheckTest(unittest.TestCase):
                 Step(name + "R", f"C:\\{PROGRAMS}\\QUORVELN.EXE", NODE_3),
             ]
             keys += [(name, "qvcheck"), (name, "check"), (name, "run")]
-        # The missing check: its message goes to standard error, which DOS cannot redirect, so
-        # it is read off the screen.
+        # The missing check: its message goes to standard output, so > catches it.
         worked_example()(cls.path("MISSING"))
         cls.prepared["MISSING"] = host_files(cls.path("MISSING"))
-        steps.append(Step("MISSING", f"C:\\{ALONE}\\QUORVELN.EXE --check", NODE_3,
-                          screen=harness.COLOUR_SCREEN))
+        steps.append(Step("MISSING",
+                          f"C:\\{ALONE}\\QUORVELN.EXE --check > {output_file('MISSING')}",
+                          NODE_3))
         keys.append(("MISSING", "check"))
         results = harness.run_in_dosbox(cls.mount, steps)
         cls.exit_codes = {key: result.exit_code for key, result in zip(keys, results)}
-        cls.missing_screen = results[-1].screen
 
     @classmethod
     def tearDownClass(cls):
@@ -163,8 +153,8 @@ class DosCheckTest(unittest.TestCase):
 
     def test_a_missing_qvcheck_is_named_with_the_exit_code_of_file_not_found(self):
         self.assertEqual(self.code("MISSING", "check"), 2)
-        self.assertIn(f"file not found (C:\\{ALONE}\\QVCHECK.EXE)",
-                      screen_text(self.missing_screen))
+        self.assertIn(f"file not found (C:\\{ALONE}\\QVCHECK.EXE)\r\n".encode("cp437"),
+                      self.output("MISSING"))
         self.assertEqual(host_files(self.path("MISSING")), self.prepared["MISSING"])
 
     def test_the_verdicts_are_those_of_the_linux_check(self):

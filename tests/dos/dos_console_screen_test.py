@@ -1,6 +1,7 @@
 """The console screens of QUORVELN.EXE as they stand in video memory after a run, cell by cell
 with their colours: the banner and the summary that a fatal error after the summary leaves
-standing, and the cleared screen a normal run ends with. They are read three ways: from the
+standing, with a run-time error's report on the row below them, and the cleared screen a normal
+run ends with. They are read three ways: from the
 colour screen at B800h; from the window a multitasker hands out (STANDIN.COM plays one), while
 the real screen stays untouched and every change is told; and from the monochrome screen at
 B000h of a Hercules machine (mode 7).
@@ -38,14 +39,35 @@ def without_activity_log(totals=hosts.WORKED_TOTALS, period=hosts.WORKED_PERIOD,
 WIDE_TOTALS = (2147483647, -2147483648, 9999999, -1)
 WIDE_PERIOD = (65535, 0, 1, 100)
 
-# Directory -> (how the host is laid out, the screen the run must leave).
+def period_page_in_missing_directory(directory):
+    """The worked example with display file 2 in a directory that does not exist: the run ends
+    with run-time error 3 once both screens are drawn."""
+    hosts.lay_out_worked_example(directory)
+    hosts.write_config(directory, path2="NOWHERE\\PERIOD.BBS")
+
+
+def with_report_below(screen, report):
+    """The screen with the run-time error's report at column 1 of row 17, the row below the
+    summary, in the attribute DOS writes it in there."""
+    screens.put(screen, 1, 17, report, screens.NORMAL)
+    return screen
+
+
+# Directory -> (how the host is laid out, the screen the run must leave, its exit code).
 CASES = {
-    "NORMAL": (hosts.lay_out_worked_example, screens.blank_screen()),
+    "NORMAL": (hosts.lay_out_worked_example, screens.blank_screen(), 0),
     "FATAL": (without_activity_log(),
-              screens.both_screens("Daily", hosts.WORKED_TOTALS, hosts.WORKED_PERIOD)),
+              screens.both_screens("Daily", hosts.WORKED_TOTALS, hosts.WORKED_PERIOD), 0),
     "WIDE": (without_activity_log(WIDE_TOTALS, WIDE_PERIOD, "NONE"),
-             screens.both_screens("NONE", WIDE_TOTALS, WIDE_PERIOD)),
+             screens.both_screens("NONE", WIDE_TOTALS, WIDE_PERIOD), 0),
+    "RUNTIME": (period_page_in_missing_directory,
+                with_report_below(
+                    screens.both_screens("Daily", hosts.WORKED_TOTALS, hosts.WORKED_PERIOD),
+                    "quorveln: run-time error 3: path not found (NOWHERE\\PERIOD.BBS)"), 3),
 }
+# A multitasker would show DOS's own writing in the window too; our stand-in leaves it on the
+# real screen, so the report is no case for the window.
+WINDOW_CASES = [name for name in CASES if name != "RUNTIME"]
 
 
 def banner_only():
@@ -63,7 +85,7 @@ class ScreenTestCase(unittest.TestCase):
             self.skipTest(reason)
         self.temp = tempfile.TemporaryDirectory(prefix="dos-screen-")
         self.mount = self.temp.name
-        for name, (prepare, _) in CASES.items():
+        for name, (prepare, _, _) in CASES.items():
             os.makedirs(os.path.join(self.mount, name))
             prepare(os.path.join(self.mount, name))
         shutil.copy(harness.dos_program(), os.path.join(self.mount, "QUORVELN.EXE"))
@@ -83,15 +105,16 @@ class ColourScreenTest(ScreenTestCase):
         results = harness.run_in_dosbox(self.mount, steps)
         for name, result in zip(CASES, results):
             with self.subTest(name):
-                self.assertEqual(result.exit_code, 0)
+                self.assertEqual(result.exit_code, CASES[name][2])
                 self.assertScreen(result.screen, CASES[name][1])
 
 
 class MultitaskerWindowTest(ScreenTestCase):
     def test_screens_are_drawn_in_the_window_and_each_is_told(self):
-        steps = [Step(name, "C:\\STANDIN.COM C:\\QUORVELN.EXE", NODE_3) for name in CASES]
+        steps = [Step(name, "C:\\STANDIN.COM C:\\QUORVELN.EXE", NODE_3)
+                 for name in WINDOW_CASES]
         results = harness.run_in_dosbox(self.mount, steps)
-        for name, result in zip(CASES, results):
+        for name, result in zip(WINDOW_CASES, results):
             with self.subTest(name):
                 self.assertEqual(result.exit_code, 0)
                 run = read_stand_in_run(os.path.join(self.mount, name))
@@ -130,7 +153,7 @@ class MonochromeScreenTest(ScreenTestCase):
         results = harness.run_in_dosbox(self.mount, steps, machine="hercules")
         for name, result in zip(CASES, results):
             with self.subTest(name):
-                self.assertEqual(result.exit_code, 0)
+                self.assertEqual(result.exit_code, CASES[name][2])
                 self.assertScreen(result.screen, CASES[name][1])
 
 

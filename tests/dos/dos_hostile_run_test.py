@@ -378,7 +378,9 @@ CASES.update({
 })
 
 # Cases run with a command line, their standard output sent to OUTPUT.TXT (the DOS program
-# ends its lines with CR LF, the Linux build with LF alone).
+# ends its lines with CR LF, the Linux build with LF alone). The DOS program writes its messages
+# to standard output too, where the Linux build uses standard error, and its help leaves out
+# the drive variables only the Linux build reads.
 COMMAND_LINES = {
     "ARGVER": "--version",
     "ARGHELP": "--help",
@@ -455,8 +457,18 @@ def run_linux(program, directory, environment, arguments=None):
     run = subprocess.run(command, cwd=directory, env=env, stdin=subprocess.DEVNULL,
                          capture_output=True, timeout=120)
     if arguments is not None:
-        hosts.write(os.path.join(directory, OUTPUT), run.stdout.replace(b"\n", b"\r\n"))
+        hosts.write(os.path.join(directory, OUTPUT), as_dos_writes_it(run.stdout + run.stderr))
     return run.returncode
+
+
+def as_dos_writes_it(output):
+    """The Linux build's output of a command line as the DOS program writes it: CR LF line ends,
+    and the help without the lines on QUORVELN_DRIVE_A to _Z, which end it."""
+    lines = output.split(b"\n")
+    drives = [i for i, line in enumerate(lines) if line.startswith(b"  QUORVELN_DRIVE_")]
+    if drives:
+        lines = lines[:drives[0]] + [b""]
+    return b"\r\n".join(lines)
 
 
 def dos_command(name):
