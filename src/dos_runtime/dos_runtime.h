@@ -10,6 +10,11 @@ namespace quorveln {
 /// The segment of our program segment prefix, as DOS gave it at start.
 uint16_t ProgramSegmentPrefix();
 
+/// Where the prefix holds the segment of the environment block.
+inline constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
+/// DOS keeps an environment block under 32 KiB.
+inline constexpr uint16_t kEnvironmentLimit = 0x8000;
+
 /// Runs what was registered with atexit, the last first, then ends the process with
 /// `exit_code`.
 [[noreturn]] void FinishProgram(int exit_code);

@@ -8,6 +8,10 @@
 
 namespace quorveln {
 
+// The most one read or write call moves: DOS takes a 16-bit count, and 32 KiB keeps it clear of
+// the count's sign and of a segment's end.
+inline constexpr uint16_t kMaxTransfer = 0x8000;
+
 struct FileHandle {
   DosHandle value = kNoHandle;
 

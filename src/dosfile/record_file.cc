@@ -1,10 +1,10 @@
 #include "dosfile/record_file.h"
 
+#include "dosfile/file_handle.h"
+
 namespace quorveln {
 
 namespace {
-
-constexpr uint32_t kMaxTransfer = 0x8000;
 
 DosStatus ReadyForTransfer(const RecordFile& file) {
   return {file.handle == kNoHandle ? kDosNotOpen : uint16_t{0}};

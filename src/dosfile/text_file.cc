@@ -158,7 +158,7 @@ DosStatus SkipLine(TextFile& file) {
 DosStatus WriteText(TextFile& file, std::string_view text) {
   if (file.mode != TextMode::kOutput) return {kDosNotOpenForOutput};
   while (!text.empty()) {
-    uint16_t chunk = static_cast<uint16_t>(text.size() > 0x8000 ? 0x8000 : text.size());
+    uint16_t chunk = static_cast<uint16_t>(text.size() > kMaxTransfer ? kMaxTransfer : text.size());
     uint16_t done = 0;
     if (Dos().write(file.handle, text.data(), chunk, &done).failed() || done != chunk) {
       return {kDosDiskWrite};

@@ -52,7 +52,7 @@ Band FindBand(int32_t value, std::string_view text) {
 std::string GridlineCell(const ColorSlots& colors, int16_t label, int width) {
   std::string label_text = DecimalText(label);
   int rule = width - static_cast<int>(label_text.size());
-  std::string cell = ColorCode(colors.back_color, '8');
+  std::string cell = ColorCode(colors.back_color, kGridlineColor);
   if (rule > 0) cell.append(static_cast<size_t>(rule), kBoxSingleLine);
   return cell + label_text;
 }

@@ -51,7 +51,7 @@ HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, Shor
               std::string(1, kBoxTopLeft), std::string(static_cast<size_t>(width), kBoxDoubleLine),
               std::string(1, kBoxTopRight), colors.line_end_code.view()}));
   Assign(lines.line[2], BoxSideLine(indent, colors, name->view()));
-  Assign(lines.line[3], BoxSideLine(indent, colors, title->view()));
+  Assign(lines.line[kHeadingLastLine], BoxSideLine(indent, colors, title->view()));
   return HeadingLayout{static_cast<uint8_t>(indent), static_cast<uint8_t>(width)};
 }
 

@@ -19,6 +19,9 @@ struct HeadingLayout {
   uint8_t width;
 };
 
+/// The heading box takes lines 1 to 3; a page's frame starts on the line after it.
+inline constexpr int kHeadingLastLine = 3;
+
 /// Empties lines 1..11 and writes the box into lines 1..3: line 1 starts with "@CLS@@NOPAUSE@".
 /// Pads `*name` and `*title` in place with spaces to the same odd length, centring the shorter in
 /// the longer, plus one space on each side. Every widening is cut back to capacity 50, so a text

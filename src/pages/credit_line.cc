@@ -17,8 +17,8 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 }  // namespace
 
 std::string ComposeCreditText(char back_color) {
-  std::string capital_code = ColorCode(back_color, 'C');
-  std::string letters_code = ColorCode(back_color, '9');
+  std::string capital_code = ColorCode(back_color, kMakerCapitalColor);
+  std::string letters_code = ColorCode(back_color, kMakerLettersColor);
   std::string text = Concat({" (c) ", kCopyrightYear, ", written by "});
   for (size_t i = 0; i < kMaker.size(); ++i) {
     if (IsCapital(kMaker[i])) {

@@ -72,7 +72,7 @@ std::string ComposeScaleLine(const PageFrame& frame, const CellGrid& grid,
 std::string ComposeBarAreaLine(const PageFrame& frame, const CellGrid& grid,
                                const ColorSlots& colors, int row) {
   std::string gridline =
-      Concat({ColorCode(colors.back_color, '8'), RepeatChar(kGapWidth, kBoxSingleLine)});
+      Concat({ColorCode(colors.back_color, kGridlineColor), RepeatChar(kGapWidth, kBoxSingleLine)});
   std::string side = Concat({MakeFrameCode(colors), MakeOne(kBoxSide)});
   std::string text = Concat({MakeMargin(frame), side});
   for (int c = 1; c <= frame.graph_columns; ++c) {
@@ -94,7 +94,7 @@ std::string ComposeBaseLine(const PageFrame& frame, const ColorSlots& colors) {
 std::string ComposeCreditLine(const PageFrame& frame, const ColorSlots& colors,
                               std::string_view before_name, std::string_view before_side) {
   return Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxSide), before_name,
-                 ColorCode(colors.back_color, 'E'), kProductTitle,
+                 ColorCode(colors.back_color, kProductNameColor), kProductTitle,
                  ComposeCreditText(colors.back_color), MakeFrameCode(colors), before_side,
                  MakeOne(kBoxSide), colors.line_end_code.view()});
 }
@@ -109,7 +109,7 @@ void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& 
                  const ColorSlots& colors, ShortString<50> name, ShortString<50> title) {
   const PageFrame& frame = layout.frame;
   HeadingLayout heading = ComposeHeading(lines, colors, &name, &title);
-  int line = 4;
+  int line = kHeadingLastLine + 1;
   Assign(lines.line[line++], ComposeFrameTopLine(frame, colors, heading));
   for (int i = 0; i < layout.heading_lines; ++i) {
     Assign(lines.line[line++],

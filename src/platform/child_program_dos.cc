@@ -54,8 +54,6 @@ namespace quorveln {
 
 namespace {
 
-constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
-constexpr uint16_t kEnvironmentLimit = 0x8000;
 constexpr uint16_t kFirstFcbOffset = 0x5C;
 constexpr uint16_t kSecondFcbOffset = 0x6C;
 constexpr uint32_t kCarryBit = 0x10000;

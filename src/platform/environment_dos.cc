@@ -7,12 +7,6 @@
 
 namespace quorveln {
 
-namespace {
-constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
-// DOS keeps the block under 32 KiB.
-constexpr uint16_t kEnvironmentLimit = 0x8000;
-}  // namespace
-
 std::string NativeEnvironment(std::string_view name) {
   uint16_t segment = PeekFarWord(ProgramSegmentPrefix(), kEnvironmentSegmentOffset);
   uint16_t at = 0;
