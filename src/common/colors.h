@@ -22,10 +22,10 @@ struct ColorSlots {
 
 // Fixed colours of the pages that no slot sets: the gridlines, the product's name in the credit
 // line, and the maker's name there (its capitals and its other letters).
-inline constexpr char kGridlineColor = '8';         // dark grey
-inline constexpr char kProductNameColor = 'E';      // yellow
-inline constexpr char kMakerCapitalColor = 'C';     // light red
-inline constexpr char kMakerLettersColor = '9';     // light blue
+inline constexpr char kGridlineColor = '8';      // dark grey
+inline constexpr char kProductNameColor = 'E';   // yellow
+inline constexpr char kMakerCapitalColor = 'C';  // light red
+inline constexpr char kMakerLettersColor = '9';  // light blue
 
 /// The slots as the defaults leave them.
 ColorSlots DefaultColorSlots();
