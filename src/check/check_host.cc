@@ -1,8 +1,11 @@
 #include "check/check_host.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
+#include "check/foreseeing_calls.h"
+#include "check/run_values.h"
 #include "common/cp437.h"
 #include "common/cp437_unicode.h"
 #include "common/decimal_text.h"
@@ -21,6 +24,7 @@
 #include "platform/environment.h"
 #include "platform/standard_output.h"
 #include "tally/new_user_tally.h"
+#include "tally/scan_resume.h"
 
 namespace quorveln {
 
@@ -167,22 +171,12 @@ struct Checker {
     check.bulletins_wrong = true;
   }
 
-  // Adds the line "label: "PATH" is /where/it/is, N bytes" and returns the report for the
-  // later steps.
+  // Adds the line "label: "PATH" is /where/it/is, N bytes" and returns the report.
   DosPathReport AddFile(std::string_view label, std::string_view dos_path) {
     DosPathReport report = DescribePath(dos_path);
     Add(std::string(label) + ": " + Quoted(dos_path) + " " + DescribeFound(report));
     return report;
   }
-
-  // Ends the check with the verdict; returns true if the run would continue past this step.
-  bool GoesOn(const RunFailure& failure) {
-    if (!failure.failed()) return true;
-    Finish(failure);
-    return false;
-  }
-
-  void Finish(const RunFailure& failure);
 };
 
 // A line that contains line feeds was written with Linux line ends, so it swallowed what should
@@ -306,16 +300,6 @@ std::string CheckNode(Checker& c) {
   return std::string(node.view());
 }
 
-// Checks the lock a run takes on the tally. The first run creates QUORVELN.LCK.
-RunFailure CheckLock(Checker& c) {
-  DosPathReport lock = c.AddFile("lock file", kHostLockName);
-  if (lock.finding == DosPathFinding::kNotFound && !lock.writable) {
-    c.Add("warning: the current directory takes no new files");
-    return RunTimeError(kDosAccessDenied, kHostLockName);
-  }
-  return Succeeded();
-}
-
 // Spaces in WCNODEID stay in the node number and so in the log's name, and the run reads that
 // log.
 void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log_path,
@@ -340,9 +324,7 @@ void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log
 // of the tally).
 void AddLeftoverTempNote(Checker& c) {
   DosPathReport temp = DescribePath(kTallyTempName);
-  if (temp.finding != DosPathFinding::kFound) return;
-  c.AddFile("tally's temporary", kTallyTempName);
-  if (temp.is_directory || !temp.writable) return;
+  if (temp.finding != DosPathFinding::kFound || temp.is_directory || !temp.writable) return;
   c.Add(
       "note: QUORVELN.TMP is left over beside QUORVELN.DAT by a run that stopped before its "
       "replace; it holds no count the run needs: the run writes its new record over it and "
@@ -358,67 +340,6 @@ void AddShortTallyWarning(Checker& c, const DosPathReport& dat) {
         "-byte record: every run stops with run-time error 100 before the bulletins, and goes "
         "on doing so; delete QUORVELN.DAT to let the runs go on, the month's count then starting "
         "again at 0");
-}
-
-// Checks that the run can create QUORVELN.TMP for the new record, which it does after the
-// scan.
-RunFailure CheckTempCreate(Checker& c) {
-  DosPathReport temp = DescribePath(kTallyTempName);
-  if (temp.error != 0) return RunTimeError(temp.error, kTallyTempName);
-  if (temp.finding == DosPathFinding::kFound && (temp.is_directory || !temp.writable)) {
-    c.Add("warning: QUORVELN.TMP is " +
-          std::string(temp.is_directory ? "a directory" : "a read-only file") +
-          ", which the run cannot write its new record over; remove it");
-    return RunTimeError(kDosAccessDenied, kTallyTempName);
-  }
-  if (!temp.writable) {
-    c.Add("warning: the current directory takes no new files");
-    return RunTimeError(kDosAccessDenied, kTallyTempName);
-  }
-  return Succeeded();
-}
-
-RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_count) {
-  uint16_t month = GetDate().month;
-  DosPathReport dat = c.AddFile("tally", kTallyFileName);
-  if (dat.finding != DosPathFinding::kFound) {
-    c.AddFile("tally's temporary", kTallyTempName);
-  } else {
-    AddLeftoverTempNote(c);
-  }
-  AddShortTallyWarning(c, dat);
-  StoredTally stored;
-  if (RunFailure read = ReadStoredTally(&stored); read.failed()) return read;
-  uint16_t count = 0;
-  if (!stored.found) {
-    c.Add("  no count stored: the month starts at 0");
-  } else {
-    c.Add("  stored: " + NewUsers(stored.count) + " in month " + Number(stored.month) +
-          (stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run puts it "
-                            "in place first"
-                          : ""));
-    if (stored.month == month) {
-      count = stored.count;
-    } else {
-      c.Add("  month " + Number(stored.month) + " is not this month, " + Number(month) +
-            ": the count starts again at 0");
-    }
-  }
-  std::string node = CheckNode(c);
-  std::string log_path = Concat({config.activity_dir.view(), kActivityLogPrefix, node});
-  AddNodeSpaceWarning(c, node, log_path, c.AddFile("activity log", log_path));
-  uint16_t scanned = count;
-  if (RunFailure scan = ScanActivityLog(config.activity_dir.view(), &scanned); scan.failed()) {
-    return scan;
-  }
-  // The run could not write its count over such a file. It finds that out after the scan, so a
-  // failure of the scan is reported first.
-  if (stored.temp_open_error != 0) return RunTimeError(stored.temp_open_error, kTallyTempName);
-  c.Add(scanned != count ? "  the last call in it was a new user's"
-                         : "  the last call in it was not a new user's");
-  c.Add("tally: this run would make it " + NewUsers(scanned) + " in month " + Number(month));
-  *new_count = scanned;
-  return CheckTempCreate(c);
 }
 
 struct ColorRole {
@@ -538,11 +459,7 @@ void AddColorWarnings(Checker& c, const ColorSlots& s) {
   if (std::find(std::begin(told), std::end(told), true) != std::end(told)) AddColorFileCauses(c);
 }
 
-RunFailure CheckColors(Checker& c, ColorSlots* slots) {
-  DosPathReport file = c.AddFile("colour file", kColorFileName);
-  *slots = DefaultColorSlots();
-  if (RunFailure read = ReadColorFile(slots); read.failed()) return read;
-  const ColorSlots& s = *slots;
+void AddColorFindings(Checker& c, const DosPathReport& file, const ColorSlots& s) {
   std::string told = std::string("  colours") +
                      (file.finding == DosPathFinding::kFound ? "" : " (the defaults)") + ":";
   for (size_t role = 0; role < std::size(kColorRoles); ++role) {
@@ -551,49 +468,6 @@ RunFailure CheckColors(Checker& c, ColorSlots* slots) {
   }
   c.Add(told);
   AddColorWarnings(c, s);
-  return Succeeded();
-}
-
-// Whether a create of `path` would succeed; if it would fail for lack of write access, says so.
-bool Creatable(Checker& c, const DosPathReport& report) {
-  if (report.error != 0 || report.finding == DosPathFinding::kNoDirectory) return false;
-  if (report.is_directory) return false;
-  if (!report.writable) {
-    c.Add(report.finding == DosPathFinding::kFound ? "  it may not be written"
-                                                   : "  its directory takes no new files");
-  }
-  return report.writable;
-}
-
-RunFailure CheckDisplayFile1(Checker& c, const Configuration& config) {
-  DosPathReport report = c.AddFile("display file 1", config.display_path1.view());
-  if (!Creatable(c, report)) {
-    return LoggedFailure("Can't create display file specified in configuration file.");
-  }
-  c.Add(report.finding == DosPathFinding::kFound
-            ? "  the totals page is rewritten in place"
-            : "  the totals page goes into a new file there; the directory takes new files");
-  return Succeeded();
-}
-
-RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
-  if (Equal(config.display_path1, config.display_path2)) {
-    c.Add(
-        "display file 2: the same path as display file 1, so the period page is appended to "
-        "it");
-    return Succeeded();
-  }
-  DosPathReport report = c.AddFile("display file 2", config.display_path2.view());
-  if (!Creatable(c, report)) {
-    uint16_t status = report.error != 0                                ? report.error
-                      : report.finding == DosPathFinding::kNoDirectory ? kDosPathNotFound
-                                                                       : kDosAccessDenied;
-    return RunTimeError(status, config.display_path2.view());
-  }
-  c.Add(report.finding == DosPathFinding::kFound
-            ? "  the period page is rewritten in place"
-            : "  the period page goes into a new file there; the directory takes new files");
-  return Succeeded();
 }
 
 // Whether a host record is shorter than what a run reads; the rest of the buffer stays zero.
@@ -664,108 +538,351 @@ void AddShortHostStatsFinding(Checker& c, std::string_view path, const DosPathRe
       "; let the host write NODEINFO.DAT whole again, or put a whole copy back");
 }
 
-// Reads the host's two records as a run does and lists the figures a run would draw.
-RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatistics* stats) {
-  HostConfigRecord host_config;
-  std::string config_path = Concat({config.host_config_dir.view(), kHostConfigFileName});
-  DosPathReport config_file = c.AddFile("host configuration", config_path);
-  if (RunFailure read = ReadHostConfig(config.host_config_dir.view(), &host_config);
-      read.failed()) {
-    return read;
-  }
+void AddHostConfigFindings(Checker& c, std::string_view path, const DosPathReport& file,
+                           const HostConfigRecord& host_config) {
   std::string node_info_dir = NodeInfoDir(host_config);
   c.Add("  it keeps NODEINFO.DAT in " + Quoted(node_info_dir));
-  AddShortHostConfigFinding(c, config_path, config_file, host_config);
+  AddShortHostConfigFinding(c, path, file, host_config);
   if (!EndsAsDirectory(node_info_dir)) {
     c.Add("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as " +
           Quoted(Concat({node_info_dir, kHostStatsFileName})));
   }
-  HostStatsRecord host_stats;
-  std::string stats_path = Concat({node_info_dir, kHostStatsFileName});
-  DosPathReport stats_file = c.AddFile("host statistics", stats_path);
-  if (RunFailure read = ReadHostStats(host_config, &host_stats); read.failed()) return read;
-  *stats = DecodeHostStats(host_stats);
-  c.Add("  totals: calls " + Number(stats->total_calls) + ", users " + Number(stats->total_users) +
-        ", files " + Number(stats->total_files) + ", messages " + Number(stats->total_msgs));
-  c.Add("  period: calls " + Number(stats->period_calls) + ", messages " +
-        Number(stats->period_msgs) + ", downloads " + Number(stats->period_downloads) +
-        ", uploads " + Number(stats->period_uploads));
-  AddShortHostStatsFinding(c, stats_path, stats_file, *stats);
-  return Succeeded();
+}
+
+void AddHostStatsFindings(Checker& c, std::string_view path, const DosPathReport& file,
+                          const HostStatistics& stats) {
+  c.Add("  totals: calls " + Number(stats.total_calls) + ", users " + Number(stats.total_users) +
+        ", files " + Number(stats.total_files) + ", messages " + Number(stats.total_msgs));
+  c.Add("  period: calls " + Number(stats.period_calls) + ", messages " +
+        Number(stats.period_msgs) + ", downloads " + Number(stats.period_downloads) + ", uploads " +
+        Number(stats.period_uploads));
+  AddShortHostStatsFinding(c, path, file, stats);
+}
+
+// What the run does with each file it reaches, for the report.
+enum class Role : uint8_t {
+  kConfig,
+  kHostConfig,
+  kHostStats,
+  kLock,
+  kTally,
+  kTemp,
+  kLog,
+  kResume,
+  kColors,
+  kDisplay1,
+  kDisplay2,
+  kErrorLock,
+  kErrorLog,
+  kOther,
+};
+constexpr std::string_view kRoleLabels[] = {
+    "configuration",     "host configuration", "host statistics", "lock file",   "tally",
+    "tally's temporary", "activity log",       "resume record",   "colour file", "display file 1",
+    "display file 2",    "error log's lock",   "error log",       "file",
+};
+
+// What the check knows once the run's sequence has run over the foreseeing table.
+struct RunSeen {
+  const RunValues& run;
+  const ForeseeingDos& overlay;
+  StoredTally stored;
+  bool stored_read = false;
+  RunFailure failure;  // what the sequence returned
+  RunFailure end;      // how the run ends, after the error log
+  std::string log_path;
+};
+
+// Whether the run reaches `name` as the file of `role`.
+bool HasRole(const RunSeen& seen, std::string_view name, Role role) {
+  const RunValues& run = seen.run;
+  const Configuration& config = run.config;
+  switch (role) {
+    case Role::kConfig:
+      return name == kConfigFileName;
+    case Role::kHostConfig:
+      return run.config_read &&
+             name == Concat({config.host_config_dir.view(), kHostConfigFileName});
+    case Role::kHostStats:
+      return run.host_config_read &&
+             name == Concat({NodeInfoDir(run.host_config_record), kHostStatsFileName});
+    case Role::kLock:
+      return name == kHostLockName;
+    case Role::kTally:
+      return name == kTallyFileName;
+    case Role::kTemp:
+      return name == kTallyTempName;
+    case Role::kLog:
+      return run.config_read && name == seen.log_path;
+    case Role::kResume:
+      return name == kScanResumeFileName;
+    case Role::kColors:
+      return name == kColorFileName;
+    case Role::kDisplay1:
+      return run.config_read && name == config.display_path1.view();
+    case Role::kDisplay2:
+      return run.config_read && !Equal(config.display_path1, config.display_path2) &&
+             name == config.display_path2.view();
+    case Role::kErrorLock:
+      return name == kErrorLogLockName;
+    case Role::kErrorLog:
+      return name == kErrorLogName;
+    case Role::kOther:
+      break;
+  }
+  return true;
+}
+
+void AddTallyFindings(Checker& c, const RunSeen& seen, const DosPathReport& dat) {
+  if (dat.finding == DosPathFinding::kFound) AddLeftoverTempNote(c);
+  AddShortTallyWarning(c, dat);
+  if (!seen.stored_read) return;
+  const StoredTally& stored = seen.stored;
+  if (!stored.found) {
+    c.Add("  no count stored: the month starts at 0");
+    return;
+  }
+  uint16_t month = GetDate().month;
+  c.Add("  stored: " + NewUsers(stored.count) + " in month " + Number(stored.month) +
+        (stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run puts it "
+                          "in place first"
+                        : ""));
+  if (stored.month != month) {
+    c.Add("  month " + Number(stored.month) + " is not this month, " + Number(month) +
+          ": the count starts again at 0");
+  }
+}
+
+void AddLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& log) {
+  std::string node = CheckNode(c);
+  AddNodeSpaceWarning(c, node, seen.log_path, log);
+  if (!seen.run.tally_counted) return;
+  uint16_t month = GetDate().month;
+  uint16_t before =
+      seen.stored_read && seen.stored.found && seen.stored.month == month ? seen.stored.count : 0;
+  c.Add(seen.run.new_user_count != before ? "  the last call in it was a new user's"
+                                          : "  the last call in it was not a new user's");
+  c.Add("tally: this run would make it " + NewUsers(seen.run.new_user_count) + " in month " +
+        Number(month));
+}
+
+// Why a create or an open for writing of a display file is refused, where the disk tells.
+void AddRefusal(Checker& c, const DosPathReport& report) {
+  if (report.error != 0 || report.finding == DosPathFinding::kNoDirectory) return;
+  if (report.finding == DosPathFinding::kFound && report.is_directory) return;
+  if (!report.writable) {
+    c.Add(report.finding == DosPathFinding::kFound ? "  it may not be written"
+                                                   : "  its directory takes no new files");
+  }
+}
+
+void AddDisplayFindings(Checker& c, const ForeseeingDos::Reach& reach, const DosPathReport& file,
+                        std::string_view page) {
+  if (reach.error != 0) {
+    AddRefusal(c, file);
+    return;
+  }
+  c.Add(file.finding == DosPathFinding::kFound
+            ? "  the " + std::string(page) + " page is rewritten in place"
+            : "  the " + std::string(page) +
+                  " page goes into a new file there; the directory takes new files");
 }
 
 // A logged failure goes into QUORVELN.ERR. If the run cannot open, create or write the log, it
 // ends with the run-time error on QUORVELN.ERR instead of writing the entry.
-RunFailure CheckErrorLog(Checker& c, const RunFailure& failure) {
-  DosPathReport log = c.AddFile("error log", kErrorLogName);
+void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& log) {
+  if (seen.failure.kind != FailureKind::kLogged) return;
   bool found = log.finding == DosPathFinding::kFound;
-  uint16_t status = log.error;
-  if (status == 0 && (log.is_directory || !log.writable)) status = kDosAccessDenied;
-  if (status == 0) {
+  if (!seen.end.failed() || seen.end.kind == FailureKind::kLogged) {
     c.Add(found ? "  the entry is added at its end"
                 : "  it is made for the entry; the directory takes new files");
-    return failure;
+    return;
   }
   std::string why = log.error != 0     ? "the name is not found as one file"
                     : log.is_directory ? "it is a directory; remove it"
                     : found            ? "it is read-only; make it writable"
                                        : "the current directory takes no new files";
-  c.Add("warning: the run would log " + Quoted(failure.message()) +
+  c.Add("warning: the run would log " + Quoted(seen.failure.message()) +
         ", but it cannot write QUORVELN.ERR (" + why + "), so it ends with run-time error " +
-        Number(status) + " instead and leaves no entry");
-  return RunTimeError(status, kErrorLogName);
+        Number(seen.end.status) + " instead and leaves no entry");
 }
 
-void Checker::Finish(const RunFailure& failure) {
-  RunFailure end = failure.kind == FailureKind::kLogged ? CheckErrorLog(*this, failure) : failure;
-  if (!end.failed() && check.bulletins_wrong) {
-    Add("verdict: a run here would end as a success (exit code 0), but the bulletins it "
-        "publishes would be wrong, as the warnings above tell");
-  } else {
-    Add(Verdict(end));
+void AddRoleFindings(Checker& c, const RunSeen& seen, Role role, const ForeseeingDos::Reach& reach,
+                     const DosPathReport& file) {
+  const RunValues& run = seen.run;
+  switch (role) {
+    case Role::kConfig:
+      if (run.config_read) AddConfigLines(c, run.config, *run.config_lines);
+      break;
+    case Role::kHostConfig:
+      if (run.host_config_read) {
+        AddHostConfigFindings(c, reach.dos_name, file, run.host_config_record);
+      }
+      break;
+    case Role::kHostStats:
+      if (run.host_stats_read) {
+        AddHostStatsFindings(c, reach.dos_name, file, DecodeHostStats(run.host_stats_record));
+      }
+      break;
+    case Role::kTally:
+      AddTallyFindings(c, seen, file);
+      break;
+    case Role::kLog:
+      AddLogFindings(c, seen, file);
+      break;
+    case Role::kColors:
+      if (run.colors_read) AddColorFindings(c, file, run.color_slots);
+      break;
+    case Role::kDisplay1:
+      AddDisplayFindings(c, reach, file, "totals");
+      break;
+    case Role::kDisplay2:
+      AddDisplayFindings(c, reach, file, "period");
+      break;
+    case Role::kErrorLog:
+      AddErrorLogFindings(c, seen, file);
+      break;
+    default:
+      break;
   }
-  check.run_succeeds = !end.failed();
 }
 
-// Follows the steps of a run, in order, as far as it would get.
-void WalkTheRun(Checker& c) {
-  Configuration config;
-  ConfigFileLines lines;
-  c.Add("quorveln --check in " + CurrentDirectory());
-  c.AddFile("configuration", kConfigFileName);
-  if (!c.GoesOn(ReadConfigFile(&config, &lines))) return;
-  AddConfigLines(c, config, lines);
+// Every file the run reached, in the order it first reached it in each role, with what the run
+// read from it.
+void AddReachedFiles(Checker& c, const RunSeen& seen) {
+  bool shown[std::size(kRoleLabels)] = {};
+  std::vector<std::string> shown_names;
+  for (const ForeseeingDos::Reach& reach : seen.overlay.reached) {
+    size_t role = 0;
+    while (role < std::size(kRoleLabels) &&
+           (shown[role] || !HasRole(seen, reach.dos_name, static_cast<Role>(role)))) {
+      ++role;
+    }
+    bool named =
+        std::find(shown_names.begin(), shown_names.end(), reach.dos_name) != shown_names.end();
+    if (role >= static_cast<size_t>(Role::kOther) && named) continue;
+    if (!named) shown_names.push_back(reach.dos_name);
+    if (role != static_cast<size_t>(Role::kOther)) shown[role] = true;
+    DosPathReport file = c.AddFile(kRoleLabels[role], reach.dos_name);
+    AddRoleFindings(c, seen, static_cast<Role>(role), reach, file);
+  }
+}
 
-  HostStatistics stats;
-  if (!c.GoesOn(CheckHostRecords(c, config, &stats))) return;
-  if (!c.GoesOn(CheckLock(c))) return;
-  uint16_t new_count = 0;
-  if (!c.GoesOn(CheckTally(c, config, &new_count))) return;
-  ColorSlots slots;
-  if (!c.GoesOn(CheckColors(c, &slots))) return;
-
-  // The run draws each page's graph before it writes the page.
-  if (!c.GoesOn(CheckGraphRange(TotalsGraph(stats)))) return;
-  if (!c.GoesOn(CheckDisplayFile1(c, config))) return;
-  if (!WantsPeriodPage(config)) {
+// The period page's lines that name no file of their own.
+void AddPeriodPageNotes(Checker& c, const RunSeen& seen) {
+  const RunValues& run = seen.run;
+  if (!run.colors_read) return;
+  if (!WantsPeriodPage(run.config)) {
     c.Add("display file 2: not written, the period page being off");
-  } else {
-    if (!c.GoesOn(CheckGraphRange(PeriodGraph(stats, new_count)))) return;
-    if (!c.GoesOn(CheckDisplayFile2(c, config))) return;
+  } else if (Equal(run.config.display_path1, run.config.display_path2)) {
+    c.Add(
+        "display file 2: the same path as display file 1, so the period page is appended to "
+        "it");
   }
-  c.Finish(Succeeded());
+}
+
+// What the run would leave: each file it creates, rewrites, appends to or removes.
+void AddFilesLeft(Checker& c, const ForeseeingDos& overlay) {
+  for (const ForeseenFile& file : overlay.files) {
+    std::string name = Quoted(file.dos_name);
+    std::string size = Number(static_cast<int64_t>(file.bytes.size())) + " bytes";
+    if (!file.existed && file.exists) {
+      c.Add("leaves: " + name + " made by the run, " + size);
+    } else if (file.existed && !file.exists) {
+      c.Add("leaves: " + name + " removed");
+    } else if (file.existed && file.written) {
+      bool same = file.bytes.size() == file.disk_size && ReadDiskBytes(overlay, file) == file.bytes;
+      c.Add("leaves: " + name + " rewritten, " + size + " (" +
+            (same ? "its bytes unchanged"
+                  : "was " + Number(static_cast<int64_t>(file.disk_size)) +
+                        " bytes; its bytes change") +
+            ")");
+    }
+  }
+}
+
+// Why a run-time error on one of the run's own files comes, where the disk tells.
+void AddOwnFileCause(Checker& c, const RunFailure& end) {
+  if (end.kind != FailureKind::kRunTimeError) return;
+  std::string_view file = end.file();
+  if (file != kTallyTempName && file != kHostLockName) return;
+  DosPathReport report = DescribePath(file);
+  if (report.finding == DosPathFinding::kFound && file == kTallyTempName &&
+      (report.is_directory || !report.writable)) {
+    c.Add("warning: QUORVELN.TMP is " +
+          std::string(report.is_directory ? "a directory" : "a read-only file") +
+          ", which the run cannot write its new record over; remove it");
+  } else if (report.finding == DosPathFinding::kNotFound && !report.writable) {
+    c.Add("warning: the current directory takes no new files");
+  }
+}
+
+// The entry as the run writes it: the message line of the last entry in the foreseen log, cut
+// where the run cuts it.
+std::string WrittenEntry(const ForeseeingDos& overlay, std::string_view message) {
+  constexpr std::string_view kMessageStart = "\r\n     * ";
+  for (const ForeseenFile& file : overlay.files) {
+    if (FileKey(file.native) != FileKey(DescribePath(kErrorLogName).native)) continue;
+    size_t at = file.bytes.rfind(kMessageStart);
+    if (at == std::string::npos) break;
+    at += kMessageStart.size();
+    return file.bytes.substr(at, file.bytes.find("\r\n", at) - at);
+  }
+  return std::string(message);
+}
+
+void AddVerdict(Checker& c, const RunSeen& seen) {
+  const RunFailure& end = seen.end;
+  if (!end.failed() && c.check.bulletins_wrong) {
+    c.Add(
+        "verdict: a run here would end as a success (exit code 0), but the bulletins it "
+        "publishes would be wrong, as the warnings above tell");
+  } else if (end.kind == FailureKind::kLogged) {
+    c.Add("verdict: a run here would stop with this error-log entry (exit code 0): " +
+          WrittenEntry(seen.overlay, end.message()));
+  } else {
+    c.Add(Verdict(end));
+  }
+  c.check.run_succeeds = !end.failed();
+}
+
+// Runs the run's sequence and its failure path over the foreseeing table. The stored tally is
+// read first, by the tally's own reader, for what the report says about it.
+void RunForeseen(RunSequence make_bulletins, RunValues& run, ForeseeingDos& overlay,
+                 RunSeen* seen) {
+  {
+    ForeseeingDos untouched;
+    ScopedForeseeingDos installed(untouched, Dos());
+    seen->stored_read = !ReadStoredTally(&seen->stored).failed();
+  }
+  ScopedForeseeingDos installed(overlay, Dos());
+  seen->failure = make_bulletins(run);
+  HeldLock log_lock;
+  seen->end = EndWithLogEntry(seen->failure, &log_lock);
+  if (run.config_read) seen->log_path = ActivityLogPath(run.config.activity_dir.view());
 }
 
 }  // namespace
 
-HostCheck CheckHost() {
+HostCheck CheckHost(RunSequence make_bulletins) {
+  auto run = std::make_unique<RunValues>();
+  ConfigFileLines lines;
+  run->config_lines = &lines;
+  ForeseeingDos overlay;
+  RunSeen seen{*run, overlay, {}, false, Succeeded(), Succeeded(), {}};
+  RunForeseen(make_bulletins, *run, overlay, &seen);
   Checker c;
-  WalkTheRun(c);
+  c.Add("quorveln --check in " + CurrentDirectory());
+  AddReachedFiles(c, seen);
+  AddPeriodPageNotes(c, seen);
+  AddFilesLeft(c, overlay);
+  AddOwnFileCause(c, seen.end);
+  AddVerdict(c, seen);
   return c.check;
 }
 
-int ShowHostCheck() {
-  HostCheck check = CheckHost();
+int ShowHostCheck(RunSequence make_bulletins) {
+  HostCheck check = CheckHost(make_bulletins);
   for (const std::string& line : check.lines) {
     if (!WriteOutputLine(line)) return 1;
   }

@@ -1,11 +1,15 @@
 #pragma once
 // quorveln --check: tells the sysop what a run in the current directory would do, one finding
-// per line in the order a run works, ending with the verdict. It reads the files with the run's
-// own readers and translates paths with the run's own code, so its report cannot drift from what
-// a run does. It writes, creates, renames and locks nothing, and draws nothing on the console.
+// per line, ending with the verdict. It is the run itself: the run's own sequence runs over a
+// table of DOS calls that foresees instead of writing (check/foreseeing_calls.h), so its report
+// cannot drift from what a run does. It writes, creates, renames and locks nothing, and draws
+// nothing on the console.
 
 #include <string>
 #include <vector>
+
+#include "check/run_values.h"
+#include "common/run_failure.h"
 
 namespace quorveln {
 
@@ -17,16 +21,19 @@ struct HostCheck {
   bool bulletins_wrong = false;
 };
 
-/// Follows the steps of a run as far as a run would get: the configuration lines with their
-/// meaning and warnings, every file a run opens (the path as written, where it is here, its
-/// size), the host's figures, the node, the tally, the colours, the display files, and the
-/// verdict: success, success with wrong bulletins, or the error-log message or run-time error the
-/// run would stop with (the run-time error on QUORVELN.ERR if the entry cannot be written).
-HostCheck CheckHost();
+/// The run's own sequence, which the check runs: MakeBulletins with the console off.
+using RunSequence = RunFailure (*)(RunValues& run);
+
+/// Runs `make_bulletins` and the run's failure path over the foreseeing table, and tells what
+/// the run read and did: every file it reached (the path as written, where it is here, its
+/// size) with what the run read from it and the findings about that, what the run would leave,
+/// and the verdict: success, success with wrong bulletins, or the error-log entry or run-time
+/// error the run would stop with.
+HostCheck CheckHost(RunSequence make_bulletins);
 
 /// Writes CheckHost's lines to standard output. Returns 0 if a run would succeed with correct
 /// bulletins, and 1 if it would stop with an error or publish wrong bulletins (or if writing to
 /// standard output failed).
-[[nodiscard]] int ShowHostCheck();
+[[nodiscard]] int ShowHostCheck(RunSequence make_bulletins);
 
 }  // namespace quorveln

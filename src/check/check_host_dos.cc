@@ -10,7 +10,7 @@
 
 namespace quorveln {
 
-int ShowHostCheck() {
+int ShowHostCheck(RunSequence /*make_bulletins*/) {
   char path[kChildPathSize];
   NameBesideProgram("QVCHECK.EXE", path);
   ChildOutcome outcome = RunChildProgram(path);

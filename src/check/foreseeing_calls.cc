@@ -16,24 +16,6 @@ ForeseeingDos* g_overlay = nullptr;
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// One text for every spelling of a path that reaches the same file here: letter case, either
-// separator, "." and doubled separators do not matter.
-std::string FileKey(std::string_view native) {
-  std::string key;
-  size_t start = 0;
-  for (size_t i = 0; i <= native.size(); ++i) {
-    if (i < native.size() && native[i] != '/' && native[i] != '\\') continue;
-    std::string_view part = native.substr(start, i - start);
-    if (start == 0 && part.empty() && i < native.size()) key += '/';
-    if (!part.empty() && part != ".") {
-      if (!key.empty() && key.back() != '/') key += '/';
-      for (char c : part) key += FoldCase(c);
-    }
-    start = i + 1;
-  }
-  return key;
-}
-
 DosPathReport DescribeOnDisk(const char* name) {
   DosPathReport report;
   (void)g_overlay->native->describe(name, &report);
@@ -298,6 +280,22 @@ const DosCalls kForeseeingCalls = {
 };
 
 }  // namespace
+
+std::string FileKey(std::string_view native) {
+  std::string key;
+  size_t start = 0;
+  for (size_t i = 0; i <= native.size(); ++i) {
+    if (i < native.size() && native[i] != '/' && native[i] != '\\') continue;
+    std::string_view part = native.substr(start, i - start);
+    if (start == 0 && part.empty() && i < native.size()) key += '/';
+    if (!part.empty() && part != ".") {
+      if (!key.empty() && key.back() != '/') key += '/';
+      for (char c : part) key += FoldCase(c);
+    }
+    start = i + 1;
+  }
+  return key;
+}
 
 std::string ReadDiskBytes(const ForeseeingDos& overlay, const ForeseenFile& file, uint64_t limit) {
   std::string bytes;

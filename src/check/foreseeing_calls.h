@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_services.h"
@@ -67,6 +68,10 @@ struct ScopedForeseeingDos {
   ForeseeingDos* previous_overlay;
   ScopedDosCalls installed;
 };
+
+/// One text for every spelling of a native path that reaches the same file here: letter case,
+/// either separator, "." and doubled separators do not count.
+std::string FileKey(std::string_view native);
 
 /// The bytes `file` holds on the disk now, read through the native table (at most `limit`).
 std::string ReadDiskBytes(const ForeseeingDos& overlay, const ForeseenFile& file,

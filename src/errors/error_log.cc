@@ -66,20 +66,23 @@ std::string TimeStamp() {
   return Concat({TwoDigits(time.hour), ":", TwoDigits(time.minute), ":", TwoDigits(time.second)});
 }
 
-RunFailure WriteErrorLogEntry(std::string_view message, DosHandle* lock) {
+RunFailure WriteErrorLogEntry(std::string_view message, HeldLock* lock) {
   // The stamp is the time of the failure, not the time the lock became free.
   std::string stamp = Concat({DateStamp(), " - ", TimeStamp()});
   // Nodes that fail at the same moment would each find the log's end, or find no log and create
   // one, and overwrite each other's entries. So the entry is written under a separate lock (not
   // the host's lock, which the failing run may be holding). If that lock cannot be taken, the
   // entry is still written, without the lock.
-  HeldLock held;
-  (void)LockFile(kErrorLogLockName, &held);
+  (void)LockFile(kErrorLogLockName, lock);
   TextFile log;
   AssignText(log, kErrorLogName);
-  RunFailure written = RunTimeErrorUnless0(WriteEntry(log, stamp, message).code, kErrorLogName);
-  *lock = KeepLockToEndOfRun(held);
-  return written;
+  return RunTimeErrorUnless0(WriteEntry(log, stamp, message).code, kErrorLogName);
+}
+
+RunFailure EndWithLogEntry(const RunFailure& failure, HeldLock* lock) {
+  if (failure.kind != FailureKind::kLogged) return failure;
+  RunFailure written = WriteErrorLogEntry(failure.message(), lock);
+  return written.failed() ? written : failure;
 }
 
 }  // namespace quorveln

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "common/run_failure.h"
-#include "platform/dos_services.h"
+#include "dosfile/lock_file.h"
 
 namespace quorveln {
 
@@ -19,9 +19,15 @@ inline constexpr std::string_view kErrorLogName = "QUORVELN.ERR";
 inline constexpr std::string_view kErrorLogLockName = "QUORVELN.ELK";
 
 /// Appends the entry for `message`. Returns the run-time error on QUORVELN.ERR if the log's open,
-/// create, a write or the close fails. `*lock` gets the handle of the log's lock, which is still
-/// held (the run ends holding it), or kNoHandle if the lock could not be taken.
-RunFailure WriteErrorLogEntry(std::string_view message, DosHandle* lock);
+/// create, a write or the close fails. `*lock` gets the log's lock, still held, for the run to
+/// let go where it ends; none is held if the lock could not be taken.
+RunFailure WriteErrorLogEntry(std::string_view message, HeldLock* lock);
+
+/// How a run ends after `failure`: a logged failure is written to the error log and stays the
+/// end, unless the log cannot be written, when that run-time error is the end instead; any other
+/// failure is its own end.
+/// `*lock` gets the log's lock, as above.
+RunFailure EndWithLogEntry(const RunFailure& failure, HeldLock* lock);
 
 /// "Sat  1/4/25": day name, two spaces, month/day/two-digit year, no leading zeros.
 std::string DateStamp();

@@ -47,10 +47,8 @@ class WriteErrorLogEntryTest : public ::testing::Test {
  protected:
   // Writes the entry and releases the log's lock, which a run would hold until it ends.
   RunFailure Write(std::string_view message) {
-    DosHandle lock = kNoHandle;
-    RunFailure failure = WriteErrorLogEntry(message, &lock);
     HeldLock held;
-    held.handle.value = lock;
+    RunFailure failure = WriteErrorLogEntry(message, &held);
     EXPECT_FALSE(UnlockFile(held).failed());
     return failure;
   }

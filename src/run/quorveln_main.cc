@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     case ProgramRequest::kVersion:
       quorveln::EndProgram(quorveln::ShowVersion());
     case ProgramRequest::kCheck:
-      quorveln::EndProgram(quorveln::ShowHostCheck());
+      quorveln::EndProgram(quorveln::ShowHostCheck(quorveln::MakeBulletinsUnseen));
     case ProgramRequest::kUsageError:
       quorveln::EndProgram(quorveln::ShowUsageError(argv[1]));
     case ProgramRequest::kUnknownFlag:

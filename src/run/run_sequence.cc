@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "check/run_values.h"
 #include "common/decimal_text.h"
 #include "common/product.h"
 #include "console/console.h"
@@ -28,16 +29,6 @@ namespace {
 constexpr uint8_t kBannerBackground = 1;  // blue
 constexpr uint8_t kBannerFrame = 8;       // dark grey
 constexpr uint8_t kBannerText = 14;       // yellow
-
-// The values of the whole run, as each step passes them to the next.
-struct RunValues {
-  Configuration config;
-  HostConfigRecord host_config_record = {};
-  HostStatsRecord host_stats_record = {};
-  uint16_t new_user_count = 0;
-  ScanResume scan_resume;
-  ColorSlots color_slots = DefaultColorSlots();
-};
 
 // Draws the columns of one graph. A value out of range is a logged failure, reported before
 // anything is drawn.
@@ -74,25 +65,45 @@ RunFailure MakePeriodBulletin(const RunValues& run, const HostStatistics& stats)
   return WriteDisplayFile2(run.config.display_path1, run.config.display_path2, page->lines);
 }
 
+// A logged failure goes into the error log; if writing the log fails, that becomes the run-time
+// error. A run-time error is reported in one line (errors/run_time_error.h). Returns the run-time
+// error's status as the exit code, or 0.
+int EndAfterFailure(Console& console, const RunFailure& failure) {
+  // The error log's lock is let go here, where the run ends.
+  HeldLock log_lock;
+  RunFailure end = EndWithLogEntry(failure, &log_lock);
+  if (end.kind != FailureKind::kRunTimeError) return 0;
+  // The report is written where the cursor stands, which may be inside the summary box: it goes
+  // on a line of its own below the screens, which stay as they were.
+  ConsoleMoveBelowWritten(console);
+  ReportRunTimeError(end.status, end.file());
+  return end.status;
+}
+
+}  // namespace
+
 // Does everything between the banner and the end. Every step closes the files it opened before
 // it returns a failure, ignoring the results of those closes, so the first failure is the one
 // reported.
-RunFailure MakeBulletins(Console& console) {
-  // About 6 KiB with the host's configuration record, so it lives on the heap like the page
-  // scratch.
-  auto values = std::make_unique<RunValues>();
-  RunValues& run = *values;
-  if (RunFailure failure = ReadConfigFile(&run.config); failure.failed()) return failure;
+RunFailure MakeBulletins(Console& console, RunValues& run) {
+  if (RunFailure failure = ReadConfigFile(&run.config, run.config_lines); failure.failed()) {
+    return failure;
+  }
+  run.config_read = true;
   RunFailure read = ReadHostConfig(run.config.host_config_dir.view(), &run.host_config_record);
   if (read.failed()) return read;
+  run.host_config_read = true;
   read = ReadHostStats(run.host_config_record, &run.host_stats_record);
   if (read.failed()) return read;
+  run.host_stats_read = true;
   HostStatistics stats = DecodeHostStats(run.host_stats_record);
   ShowSummary(console, run.config.period_name, stats);
   RunFailure counted =
       UpdateNewUserTally(run.config.activity_dir.view(), &run.new_user_count, &run.scan_resume);
   if (counted.failed()) return counted;
+  run.tally_counted = true;
   if (RunFailure failure = ReadColorFile(&run.color_slots); failure.failed()) return failure;
+  run.colors_read = true;
   HeldLock display_lock;
   if (DosStatus locked = LockDisplayFiles(&display_lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
@@ -111,23 +122,11 @@ RunFailure MakeBulletins(Console& console) {
   return RunTimeErrorUnless0(UnlockDisplayFiles(display_lock).code, kHostLockName);
 }
 
-// A logged failure goes into the error log; if writing the log fails, that becomes the run-time
-// error. A run-time error is reported in one line (errors/run_time_error.h). Returns the run-time
-// error's status as the exit code, or 0.
-int EndAfterFailure(Console& console, const RunFailure& failure) {
-  RunFailure end = failure;
-  // The error log's lock is released when the run ends, which happens right away.
-  DosHandle log_lock = kNoHandle;
-  if (end.kind == FailureKind::kLogged) end = WriteErrorLogEntry(end.message(), &log_lock);
-  if (end.kind != FailureKind::kRunTimeError) return 0;
-  // The report is written where the cursor stands, which may be inside the summary box: it goes
-  // on a line of its own below the screens, which stay as they were.
-  ConsoleMoveBelowWritten(console);
-  ReportRunTimeError(end.status, end.file());
-  return end.status;
+RunFailure MakeBulletinsUnseen(RunValues& run) {
+  auto console = std::make_unique<Console>();
+  ConsoleStart(*console, kSystemTerminal, ConsoleOutput::kOff);
+  return MakeBulletins(*console, run);
 }
-
-}  // namespace
 
 int RunQuorveln() {
   // About 6 KiB of screen, so it lives on the heap like the run's values.
@@ -136,7 +135,10 @@ int RunQuorveln() {
   ConsoleClear(*console);
   ShowBanner(*console, kBannerBackground, kBannerFrame, kBannerText, kProductTitle, kCopyrightYear);
   // After a failure the console is left as it is, for the sysop to see.
-  if (RunFailure failure = MakeBulletins(*console); failure.failed()) {
+  // About 6 KiB with the host's configuration record, so it lives on the heap like the page
+  // scratch.
+  auto values = std::make_unique<RunValues>();
+  if (RunFailure failure = MakeBulletins(*console, *values); failure.failed()) {
     ConsoleFlush(*console);
     return EndAfterFailure(*console, failure);
   }

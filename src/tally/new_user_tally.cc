@@ -62,6 +62,14 @@ RunFailure PutTempFileInPlace() {
   return RunTimeErrorUnless0(Dos().rename(from.c_str(), to.c_str()).code, kTallyFileName);
 }
 
+ShortString<3> NodeNumber() {
+  return PadNodeNumber(MakeShortString<3>(GetEnvironment("WCNODEID")));
+}
+
+std::string LogPath(std::string_view activity_dir, const ShortString<3>& node_text) {
+  return Concat({activity_dir, kActivityLogPrefix, node_text.view()});
+}
+
 }  // namespace
 
 RunFailure UpdateNewUserTally(std::string_view activity_dir, uint16_t* new_user_count,
@@ -131,8 +139,8 @@ RunFailure ReadTally(uint16_t current_month, uint16_t* count, uint16_t* temp_ope
 }
 
 RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count, ScanResume* resume) {
-  ShortString<3> node_text = PadNodeNumber(MakeShortString<3>(GetEnvironment("WCNODEID")));
-  std::string path = Concat({activity_dir, kActivityLogPrefix, node_text.view()});
+  ShortString<3> node_text = NodeNumber();
+  std::string path = LogPath(activity_dir, node_text);
 
   SharedTextFile log;
   AssignShared(log, path);
@@ -186,6 +194,10 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month) {
   }
   // A failed rename leaves QUORVELN.TMP, now the only copy, for the next run to put in place.
   return PutTempFileInPlace();
+}
+
+std::string ActivityLogPath(std::string_view activity_dir) {
+  return LogPath(activity_dir, NodeNumber());
 }
 
 ShortString<3> PadNodeNumber(ShortString<3> node_text) {

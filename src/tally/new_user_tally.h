@@ -22,6 +22,7 @@
 // missing.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/run_failure.h"
@@ -95,6 +96,10 @@ RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count,
 /// above. Any failure is the run-time error; the stored count is then the old one, or the
 /// new one in QUORVELN.TMP if the failure came after QUORVELN.DAT was removed.
 RunFailure WriteTally(uint16_t count, uint16_t current_month);
+
+/// The node's activity log as the scan forms its path: `activity_dir`, "ACTIVITY." and the node
+/// number that WCNODEID gives, padded.
+std::string ActivityLogPath(std::string_view activity_dir);
 
 /// Pads the node number to three characters with leading zeros; "" becomes "001".
 ShortString<3> PadNodeNumber(ShortString<3> node_text);
