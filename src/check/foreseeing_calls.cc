@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/dos_path.h"
+
 namespace quorveln {
 
 namespace {
@@ -22,11 +24,45 @@ DosPathReport DescribeOnDisk(const char* name) {
   return report;
 }
 
+ForeseenFile* FindFile(const DosPathReport& report);
+
+// What `name` names now, after this run's removes and renames: where the run took away the
+// file of that exact name, the lookup finds the one that matches it in letter case alone, or
+// is ambiguous between several.
+DosPathReport DescribeNow(const char* name, bool* found_twin = nullptr) {
+  DosPathReport report = DescribeOnDisk(name);
+  const ForeseenFile* file = FindFile(report);
+  if (report.case_twins == 0 || file == nullptr || file->exists) return report;
+  if (report.case_twins > 1) {
+    DosPathReport ambiguous;
+    ambiguous.finding = DosPathFinding::kAmbiguous;
+    ambiguous.error = kDosFileNotFound;
+    return ambiguous;
+  }
+  if (found_twin != nullptr) *found_twin = true;
+  return DescribeOnDisk(report.case_twin.c_str());
+}
+
+std::string Folded(std::string key) {
+  for (char& c : key) c = FoldCase(c);
+  return key;
+}
+
+// The file this run already changed under the name `report` describes. Where the system matches
+// names in any letter case, so does this; elsewhere a name the disk does not hold is matched in
+// any case only with a file this run made, as the system's own lookup then finds it.
 ForeseenFile* FindFile(const DosPathReport& report) {
   if (report.error != 0) return nullptr;
   std::string key = FileKey(report.native);
   for (ForeseenFile& file : g_overlay->files) {
     if (FileKey(file.native) == key) return &file;
+  }
+  bool any_case = SystemFoldsCase() || report.finding != DosPathFinding::kFound;
+  for (ForeseenFile& file : g_overlay->files) {
+    if (any_case && (SystemFoldsCase() || !file.existed) &&
+        Folded(FileKey(file.native)) == Folded(key)) {
+      return &file;
+    }
   }
   return nullptr;
 }
@@ -98,12 +134,13 @@ DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   bool for_writing = (mode & kAccessMask) != kAccessRead;
   if ((mode & kAccessMask) > kAccessReadWrite) return {kDosInvalidAccess};
-  DosPathReport report = DescribeOnDisk(name);
+  bool found_twin = false;
+  DosPathReport report = DescribeNow(name, &found_twin);
   uint16_t error = 0;
   if (ForeseenFile* file = FindFile(report)) {
     error = file->exists ? OpenHandle(*file, for_writing, handle) : kDosFileNotFound;
   } else if (!for_writing) {
-    error = g_overlay->native->open(name, mode, handle).code;
+    error = g_overlay->native->open(found_twin ? report.native.c_str() : name, mode, handle).code;
   } else {
     error = WriteError(report, false);
     if (error == 0) error = OpenHandle(AddFile(name, report), true, handle);
@@ -114,7 +151,7 @@ DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
 
 DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
   *handle = kNoHandle;
-  DosPathReport report = DescribeOnDisk(name);
+  DosPathReport report = DescribeNow(name);
   ForeseenFile* file = FindFile(report);
   uint16_t error = file != nullptr ? 0 : WriteError(report, true);
   if (error == 0) {
@@ -217,8 +254,8 @@ bool ExistsNow(const DosPathReport& report) {
 }
 
 DosStatus ForeseeRename(const char* from, const char* to) {
-  DosPathReport from_report = DescribeOnDisk(from);
-  DosPathReport to_report = DescribeOnDisk(to);
+  DosPathReport from_report = DescribeNow(from);
+  DosPathReport to_report = DescribeNow(to);
   if (from_report.error != 0) return {from_report.error};
   if (to_report.error != 0) return {to_report.error};
   if (to_report.finding == DosPathFinding::kNoDirectory) return {kDosPathNotFound};
@@ -241,7 +278,7 @@ DosStatus ForeseeRename(const char* from, const char* to) {
 }
 
 DosStatus ForeseeRemove(const char* name) {
-  DosPathReport report = DescribeOnDisk(name);
+  DosPathReport report = DescribeNow(name);
   ForeseenFile* file = FindFile(report);
   if (file == nullptr) {
     if (report.error != 0 || report.finding != DosPathFinding::kFound) {
@@ -264,7 +301,7 @@ DosStatus ForeseeCommit(DosHandle handle) {
 }
 
 DosStatus ForeseeDescribe(const char* name, DosPathReport* report) {
-  *report = DescribeOnDisk(name);
+  *report = DescribeNow(name);
   if (const ForeseenFile* file = FindFile(*report)) {
     report->finding = file->exists ? DosPathFinding::kFound : DosPathFinding::kNotFound;
     report->size = !file->exists ? 0 : file->loaded ? file->bytes.size() : file->disk_size;
@@ -290,7 +327,7 @@ std::string FileKey(std::string_view native) {
     if (start == 0 && part.empty() && i < native.size()) key += '/';
     if (!part.empty() && part != ".") {
       if (!key.empty() && key.back() != '/') key += '/';
-      for (char c : part) key += FoldCase(c);
+      key += part;
     }
     start = i + 1;
   }

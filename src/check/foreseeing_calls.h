@@ -69,8 +69,8 @@ struct ScopedForeseeingDos {
   ScopedDosCalls installed;
 };
 
-/// One text for every spelling of a native path that reaches the same file here: letter case,
-/// either separator, "." and doubled separators do not count.
+/// One text for the spellings of a native path that reach the same file here: either separator,
+/// "." and doubled separators do not count.
 std::string FileKey(std::string_view native);
 
 /// The bytes `file` holds on the disk now, read through the native table (at most `limit`).

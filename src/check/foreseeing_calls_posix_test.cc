@@ -220,6 +220,18 @@ TEST(ForeseeingDosTest, AnswersAsTheNativeTableDoes) {
         {Op::kOpen, "A.TMP"},
         {Op::kDescribe, "A.TMP"},
         {Op::kDescribe, "A.DAT"}}},
+      {"a removed name finds its twin in another letter case",
+       [](const std::string& d) {
+         Write(d + "/T.DAT", "exact");
+         Write(d + "/t.dat", "twin");
+         Write(d + "/T.TMP", "new");
+       },
+       {{Op::kRemove, "T.DAT"},
+        {Op::kRename, "T.TMP", "T.DAT"},
+        {Op::kOpen, "T.DAT"},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kDescribe, "T.DAT"}}},
       {"a lock on a new lock file",
        nullptr,
        {{Op::kOpen, "Q.LCK"},

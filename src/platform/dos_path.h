@@ -23,6 +23,10 @@
 
 namespace quorveln {
 
+/// Whether the system itself finds a name in any letter case (DOS, Windows), rather than the
+/// lookup above doing it (Linux).
+bool SystemFoldsCase();
+
 /// Returns the operating system's name for the current directory, where a relative path starts;
 /// empty if the system cannot report it.
 std::string CurrentDirectory();

@@ -64,6 +64,8 @@ bool DirectoryExists(std::string_view path) {
 
 }  // namespace
 
+bool SystemFoldsCase() { return true; }
+
 std::string CurrentDirectory() {
   DosRegisters regs;
   regs.ax = 0x1900;

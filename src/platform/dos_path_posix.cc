@@ -124,7 +124,29 @@ void DescribeEntry(DosPathReport& report) {
   report.writable = access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+// The other entries beside `report.native` whose names match `name` in letter case alone.
+void CountCaseTwins(DosPathReport& report, std::string_view name) {
+  size_t slash = report.native.find_last_of('/');
+  if (name.empty() || name == "." || name == ".." ||
+      report.native.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, name) !=
+          0) {
+    return;
+  }
+  std::string dir = slash == std::string::npos ? std::string() : report.native.substr(0, slash + 1);
+  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return;
+  while (struct dirent* entry = readdir(listing)) {
+    if (entry->d_name != name && SameIgnoringCase(entry->d_name, name)) {
+      ++report.case_twins;
+      report.case_twin = dir + entry->d_name;
+    }
+  }
+  closedir(listing);
+}
+
 }  // namespace
+
+bool SystemFoldsCase() { return false; }
 
 std::string CurrentDirectory() {
   std::vector<char> buffer(4096);
@@ -186,6 +208,9 @@ DosPathReport DescribeNativePath(const char* dos_path) {
     }
   }
   report.native = current.empty() ? "." : current;
+  if (!directory_missing && !last_missing && !parts.empty()) {
+    CountCaseTwins(report, WithoutTrailingSpaces(parts.back()));
+  }
   report.finding = directory_missing ? DosPathFinding::kNoDirectory
                    : last_missing    ? DosPathFinding::kNotFound
                                      : DosPathFinding::kFound;

@@ -44,6 +44,8 @@ void DescribeEntry(DosPathReport& report) {
 
 }  // namespace
 
+bool SystemFoldsCase() { return true; }
+
 std::string CurrentDirectory() {
   wchar_t buffer[MAX_PATH + 1];
   DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, buffer);

@@ -56,6 +56,11 @@ struct DosPathReport {
   bool is_link = false;       // kFound: a symbolic link that leads nowhere
   bool writable = false;      // kFound: the entry may be written; kNotFound: its directory
                               // takes new files
+  // kFound by its exact name, where the lookup folds case itself (Linux): how many other entries
+  // match the name in letter case alone, and the one if there is one. They are what the name
+  // finds once the exact one is gone.
+  int case_twins = 0;
+  std::string case_twin;
 };
 
 struct DosCalls {
