@@ -9,6 +9,10 @@ RunFailure LoggedFailure(std::string_view message) {
   return failure;
 }
 
+RunFailure LoggedFailure(const LogMessage& message, std::string_view path) {
+  return LoggedFailure(Concat({message.before, path, message.after}));
+}
+
 RunFailure RunTimeError(uint16_t status, std::string_view file) {
   RunFailure failure;
   failure.kind = FailureKind::kRunTimeError;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/log_messages.h"
 #include "common/short_string.h"
 
 namespace quorveln {
@@ -31,8 +32,11 @@ struct [[nodiscard]] RunFailure {
 /// No failure: the step completed.
 inline RunFailure Succeeded() { return RunFailure{}; }
 
-/// A fatal condition for the error log.
+/// A fatal condition for the error log, with its whole message.
 RunFailure LoggedFailure(std::string_view message);
+/// A fatal condition for the error log, with one of the table's messages (log_messages.h);
+/// `path` goes between its two parts.
+RunFailure LoggedFailure(const LogMessage& message, std::string_view path = {});
 
 /// The run-time I/O error with `status` (not 0) on `file`.
 RunFailure RunTimeError(uint16_t status, std::string_view file);

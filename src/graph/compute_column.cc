@@ -4,6 +4,7 @@
 
 #include "common/cp437.h"
 #include "common/decimal_text.h"
+#include "common/log_messages.h"
 #include "common/short_string.h"
 
 namespace quorveln {
@@ -17,9 +18,6 @@ constexpr int kTopGridRow = 2;
 constexpr int kBottomRow = 11;
 constexpr int32_t kLargestPeriodValue = 99999;
 constexpr int32_t kLargestTotalsValue = 9999999;
-
-constexpr std::string_view kPeriodOutOfRange = "Statistics out of range (greater than 99,999).";
-constexpr std::string_view kTotalsOutOfRange = "Statistics out of range (greater than 9,999,999).";
 
 // What the value's magnitude band determines: the axis, and the digit the bar is drawn to.
 struct Band {
@@ -82,9 +80,9 @@ void DrawBar(CellGrid& grid, const ColorSlots& colors, int top_row, std::string_
 
 std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value) {
   if (value > kLargestPeriodValue && value <= kLargestTotalsValue && graph_type == kPeriodGraph) {
-    return kPeriodOutOfRange;
+    return kPeriodOutOfRange.before;
   }
-  if (value > kLargestTotalsValue) return kTotalsOutOfRange;
+  if (value > kLargestTotalsValue) return kTotalsOutOfRange.before;
   return {};
 }
 

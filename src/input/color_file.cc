@@ -28,7 +28,7 @@ RunFailure ReadColorFile(ColorSlots* slots) {
   AssignText(file, kColorFileName);
   if (OpenTextForReading(file).failed()) return Succeeded();
   if (ReadSlots(file, slots).failed()) {
-    return LoggedFailure("Invalid parameters specified in QUORVELN.CLR.");
+    return LoggedFailure(kColorFileInvalid);
   }
   return RunTimeErrorUnless0(CloseText(file).code, kColorFileName);
 }

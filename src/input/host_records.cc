@@ -19,11 +19,11 @@ RunFailure ReadFirstRecord(std::string_view dir, std::string_view file_name, uin
   RecordFile file;
   AssignRecord(file, path, record_size);
   if (OpenRecordFile(file, kOpenReadDenyNone).failed()) {
-    return LoggedFailure(Concat({dir, file_name, " not found."}));
+    return LoggedFailure(kHostFileNotFound, path);
   }
   uint32_t whole = 0;
   if (ReadRecordsCounted(file, buffer, 1, &whole).failed()) {
-    return LoggedFailure(Concat({"Error reading ", dir, file_name, "."}));
+    return LoggedFailure(kFileUnreadable, path);
   }
   return RunTimeErrorUnless0(CloseRecord(file).code, path);
 }

@@ -45,12 +45,12 @@ RunFailure ReadConfigFile(Configuration* config, ConfigFileLines* lines) {
   if (lines != nullptr) *lines = ConfigFileLines{};
   TextFile file;
   AssignText(file, kConfigFileName);
-  if (OpenTextForReading(file).failed()) return LoggedFailure("Configuration file not found.");
+  if (OpenTextForReading(file).failed()) return LoggedFailure(kConfigFileNotFound);
   std::string values[kConfigLines];
   for (int i = 0; i < kConfigLines; ++i) {
     std::string* line = lines == nullptr ? nullptr : &lines->text[i];
     if (ReadValue(file, kConfigFields[i].capacity, &values[i], line).failed()) {
-      return LoggedFailure("Invalid parameters specified in configuration file.");
+      return LoggedFailure(kConfigFileInvalid);
     }
     if (kConfigFields[i].upper_cased) values[i] = UpperCased(values[i]);
   }

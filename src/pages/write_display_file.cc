@@ -9,7 +9,7 @@ namespace {
 // Writes lines 1 to `count`. The first line that cannot be written becomes the logged
 // `failure`, and nothing more is written; the file closes itself.
 RunFailure WriteLines(SharedTextFile& file, const DisplayLines& lines, int count,
-                      std::string_view failure) {
+                      const LogMessage& failure) {
   for (int i = 1; i <= count; ++i) {
     if (WriteLine(file, lines.line[i].view()).failed()) return LoggedFailure(failure);
   }
@@ -22,9 +22,9 @@ RunFailure WriteDisplayFile1(const ShortString<80>& display_path1, const Display
   SharedTextFile file;
   AssignShared(file, display_path1.view());
   if (CreateSharedText(file).failed()) {
-    return LoggedFailure("Can't create display file specified in configuration file.");
+    return LoggedFailure(kDisplayFile1NotCreated);
   }
-  RunFailure written = WriteLines(file, lines, kTotalsPageLines, "Could not create display file.");
+  RunFailure written = WriteLines(file, lines, kTotalsPageLines, kDisplayFile1NotWritten);
   if (written.failed()) return written;
   return RunTimeErrorUnless0(CloseShared(file).code, display_path1.view());
 }
@@ -37,12 +37,12 @@ RunFailure WriteDisplayFile2(const ShortString<80>& display_path1,
   // and nothing else: two different spellings of one file count as two files here.
   if (Equal(display_path1, display_path2)) {
     if (OpenSharedForAppending(file).failed()) {
-      return LoggedFailure("Can't append display file specified in configuration file.");
+      return LoggedFailure(kDisplayFile2NotAppended);
     }
   } else if (DosStatus opened = CreateSharedText(file); opened.failed()) {
     return RunTimeError(opened.code, display_path2.view());
   }
-  RunFailure written = WriteLines(file, lines, kPeriodPageLines, "Error writing Temp Stats.");
+  RunFailure written = WriteLines(file, lines, kPeriodPageLines, kDisplayFile2NotWritten);
   if (written.failed()) return written;
   return RunTimeErrorUnless0(CloseShared(file).code, display_path2.view());
 }

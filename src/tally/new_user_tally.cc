@@ -144,8 +144,7 @@ RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count, ScanR
 
   SharedTextFile log;
   AssignShared(log, path);
-  if (OpenSharedForReading(log).failed())
-    return LoggedFailure(Concat({"Error reading ", path, "."}));
+  if (OpenSharedForReading(log).failed()) return LoggedFailure(kFileUnreadable, path);
   // The log is read through the shared file's handle in large blocks rather than line by line:
   // the result is the same for every log, and a log of gigabytes costs about one read of it.
   // The scan resumes where the node's last run stopped.

@@ -1,7 +1,9 @@
 """The DOS distribution, build/dos/QVLNnnn.ZIP, unpacked and held to what a sysop's file area
 and DOS expect: 8.3 names in capitals, text in code page 437 with CR LF line ends and at most
-79 columns, a FILE_ID.DIZ of at most 10 lines of 45 characters, the programs as built, and a
-sample QUORVELN.CFG that the program reads as the six lines meant.
+79 columns, a FILE_ID.DIZ of at most 10 lines of 45 characters, the programs as built, a
+sample QUORVELN.CFG that the program reads as the six lines meant, and a QUORVELN.DOC that
+lists every message the program writes into the error log (taken from the program's own table)
+and every run-time exit code, and names no file the archive does not hold.
 """
 
 import os
@@ -19,6 +21,9 @@ PROGRAMS = ("QUORVELN.EXE", "QVCHECK.EXE")
 TEXTS = ("QUORVELN.DOC", "FILE_ID.DIZ", "QUORVELN.CFG")
 # The configuration's lines: capacity, and whether the value is a directory.
 CONFIG_LINES = [(50, False), (15, False), (67, True), (67, True), (80, False), (80, False)]
+# The DOS errors a run's file operations give, which the manual explains one by one.
+RUN_TIME_EXIT_CODES = (2, 3, 5, 100, 101)
+C_STRING = r'"((?:[^"\\]|\\.)*)"'
 
 
 def program_version():
@@ -35,6 +40,38 @@ def dos_lines(data):
     if any(b"\r" in line or b"\n" in line for line in lines):
         return None
     return lines
+
+
+def source_files():
+    for root, _, names in os.walk(os.path.join(TOP, "src")):
+        for name in sorted(names):
+            if name.endswith((".h", ".cc")) and not name.endswith("_test.cc"):
+                yield os.path.join(root, name)
+
+
+def log_messages():
+    """Every error-log message the program defines, wherever in src/ it is defined, as
+    (name, before, after): a message about a file is before, the file's path, after."""
+    definition = re.compile(r"constexpr\s+LogMessage\s+(k\w+)\s*=\s*\{\s*" + C_STRING +
+                            r"\s*,\s*" + C_STRING + r"\s*\}")
+    found = []
+    for path in source_files():
+        with open(path) as f:
+            text = f.read()
+        matches = definition.findall(text)
+        # A definition the pattern cannot read would escape the manual's check.
+        assert len(matches) == len(re.findall(r"constexpr\s+LogMessage\s", text)), path
+        found += matches
+    return found
+
+
+def dos_error_meanings():
+    """Code -> meaning, as the run-time error's message says it."""
+    with open(os.path.join(TOP, "src", "platform", "dos_error.h")) as f:
+        text = f.read()
+    codes = dict(re.findall(r"constexpr uint16_t (kDos\w+) = (\d+);", text))
+    return {int(codes[name]): meaning
+            for name, meaning in re.findall(r"\{(kDos\w+), " + C_STRING + r"\}", text)}
 
 
 def read_as_the_program_does(data):
@@ -94,6 +131,37 @@ class DosDistributionTest(unittest.TestCase):
                 if any(b > 127 for b in data):
                     with self.assertRaises(UnicodeDecodeError):
                         data.decode("utf-8")
+
+    def manual(self):
+        return self.files["QUORVELN.DOC"].decode("cp437").replace("\r\n", "\n")
+
+    def test_the_manual_lists_every_error_log_message_as_written(self):
+        messages = log_messages()
+        self.assertGreaterEqual(len(messages), 10, "the table of messages was not found")
+        manual = self.manual()
+        for name, before, after in messages:
+            with self.subTest(name):
+                if after:
+                    # Shown with a path, as a run writes it: C:\HOST\MAKEWILD.DAT not found.
+                    shape = re.escape(before) + r"[A-Z]:\\\S*[A-Z]" + re.escape(after)
+                else:
+                    shape = r"^ " + re.escape(before) + r"$"
+                self.assertTrue(re.search(shape, manual, re.M), f"no line shows {shape!r}")
+
+    def test_the_manual_explains_every_run_time_exit_code(self):
+        meanings = dos_error_meanings()
+        manual = self.manual()
+        for code in RUN_TIME_EXIT_CODES:
+            with self.subTest(code):
+                shape = rf"^ +{code}  {re.escape(meanings[code])}  +[A-Z]"
+                self.assertTrue(re.search(shape, manual, re.M), f"no line shows {shape!r}")
+
+    def test_the_manual_names_no_file_the_archive_lacks(self):
+        manual = self.manual()
+        self.assertNotIn("README", manual.upper())
+        for name in set(re.findall(r"\b[A-Z0-9_]+\.(?:EXE|DOC|DIZ|ZIP)\b", manual)):
+            with self.subTest(name):
+                self.assertIn(name, self.names)
 
     def test_file_id_diz_fits_the_file_area(self):
         lines = dos_lines(self.files["FILE_ID.DIZ"])
