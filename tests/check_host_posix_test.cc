@@ -178,6 +178,12 @@ TEST_F(CheckHostTest, NamesTheFaultOfABrokenHostAndForeseesTheRun) {
          WriteWholeFile(dir + "/host/NODEINFO.DAT", MakeHostStatsRecord(stats));
        },
        kNode3, "  totals: calls 12345, users 42, files 10000000, messages 5", 1},
+      {"node-not-set-beside-other-logs",
+       nullptr,
+       {{"WCNODEID", ""}, {"QUORVELN_DRIVE_C", ""}},
+       "warning: WCNODEID is not set, so the run reads node 001's log, but the log directory also "
+       "holds ACTIVITY.003",
+       1},
       {"display-directory-missing",
        [](const std::string& dir) {
          WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "NONE/T.BBS", "P.BBS"});
@@ -321,6 +327,89 @@ TEST_F(CheckHostTest, NamesWhatMakesASuccessfulRunPublishWrongBulletins) {
        {},
        nullptr,
        ""},
+      {{"display-file-is-the-configuration",
+        [](const std::string& dir) {
+          WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "QUORVELN.CFG", "P.BBS"});
+        },
+        kNode3, "warning: display file 1, \"QUORVELN.CFG\", is the run's configuration", 1},
+       {"every run writes its page over the configuration"},
+       "QUORVELN.CFG",
+       "System Statistics"},
+      {{"display-file-is-the-tally",
+        [](const std::string& dir) {
+          WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "T.BBS", "quorveln.dat"});
+        },
+        kNode3, "warning: display file 2, \"QUORVELN.DAT\", is the run's tally", 1},
+       {"the month's count, which starts again at every run"},
+       "QUORVELN.DAT",
+       "Daily statistics"},
+      {{"display-file-is-the-log",
+        [](const std::string& dir) {
+          WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "LOGS/ACTIVITY.003", "P.BBS"});
+        },
+        kNode3, "warning: display file 1, \"LOGS/ACTIVITY.003\", is the run's activity log", 1},
+       {},
+       "logs/ACTIVITY.003",
+       "System Statistics"},
+      {{"two-spellings-of-one-display-file",
+        [](const std::string& dir) {
+          fs::create_directory(dir + "/DISP");
+          WriteConfig(dir,
+                      {"THE BOARD", "Daily", "host/", "logs/", "DISP/T.BBS", ".\\DISP\\T.BBS"});
+        },
+        kNode3, "warning: display file 2, \".\\DISP\\T.BBS\", is display file 1", 1},
+       {"spelled another way", "callers never see the totals"},
+       "DISP/T.BBS",
+       "Daily statistics"},
+      {{"display-path-with-a-trailing-space",
+        [](const std::string& dir) {
+          WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "T.BBS", "T.BBS "});
+        },
+        kNode3, "warning: display file 2, \"T.BBS \", is display file 1", 1},
+       {},
+       nullptr,
+       ""},
+      {{"period-none-with-a-space",
+        [](const std::string& dir) {
+          WriteConfig(dir, {"THE BOARD", "NONE ", "host/", "logs/", "T.BBS", "P.BBS"});
+        },
+        kNode3, "warning: line 2 (period name) is \"NONE \", NONE with spaces", 1},
+       {"titled \"NONE  statistics\""},
+       "P.BBS",
+       "NONE  statistics"},
+      {{"tab-in-a-display-path",
+        [](const std::string& dir) {
+          WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "T.BBS\t", "P.BBS"});
+        },
+        kNode3, "warning: line 5 (display file 1) holds the control character <09>", 1},
+       {},
+       "T.BBS\t",
+       "System Statistics"},
+      {{"colour-file-unreadable",
+        [](const std::string& dir) { fs::create_directory(dir + "/QuorVeln.CLR"); }, kNode3,
+        "warning: QuorVeln.CLR cannot be read", 1},
+       {"the default colours"},
+       nullptr,
+       ""},
+      {{"negative-totals",
+        [](const std::string& dir) {
+          HostStatistics stats = WorkedExampleStatistics();
+          stats.total_users = -5;
+          WriteWholeFile(dir + "/host/NODEINFO.DAT", MakeHostStatsRecord(stats));
+        },
+        kNode3, "warning: \"host/NODEINFO.DAT\" holds negative figures", 1},
+       {"users in all -5"},
+       nullptr,
+       ""},
+      {{"no-directory-for-node-info",
+        [](const std::string& dir) {
+          WriteWholeFile(dir + "/host/MAKEWILD.DAT", MakeHostConfigRecord(""));
+          WriteWholeFile(dir + "/NODEINFO.DAT", MakeHostStatsRecord(WorkedExampleStatistics()));
+        },
+        kNode3, "warning: \"host/MAKEWILD.DAT\" gives no directory for NODEINFO.DAT", 1},
+       {},
+       nullptr,
+       ""},
       {{"leftover-temporary",
         [](const std::string& dir) { WriteWholeFile(dir + "/QUORVELN.TMP", "\x01"); }, kNode3,
         "note: QUORVELN.TMP is left over beside QUORVELN.DAT", 0},
@@ -360,6 +449,11 @@ TEST_F(CheckHostTest, ARightHostWouldSucceedAsTheRunThenDoes) {
          WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "stats.bbs", "STATS.BBS"});
        },
        kNode3, "display file 2: the same path as display file 1", 0},
+      {"run-again-after-a-new-user",
+       [](const std::string& dir) { (void)RunProgram(QUORVELN_BINARY, {}, dir, kNode3); }, kNode3,
+       "note: the log has not grown since this node's last run, and its last call was a new "
+       "user's",
+       0},
       {"interrupted-replace",
        [](const std::string& dir) { fs::rename(dir + "/QUORVELN.DAT", dir + "/QUORVELN.TMP"); },
        kNode3, "  stored: 6 new users in month", 0},

@@ -459,6 +459,15 @@ void AddColorWarnings(Checker& c, const ColorSlots& s) {
   if (std::find(std::begin(told), std::end(told), true) != std::end(told)) AddColorFileCauses(c);
 }
 
+// The reader takes the default colours when the file cannot be opened, whatever the reason.
+void AddUnreadableColorFinding(Checker& c, const ForeseeingDos::Reach& reach) {
+  if (reach.error == 0 || reach.error == kDosFileNotFound) return;
+  c.AddBulletinFault("warning: QuorVeln.CLR cannot be read (" +
+                     std::string(DescribeDosError(reach.error)) +
+                     "), so the pages use the default colours without a word; make it a file "
+                     "the run may read, or remove it");
+}
+
 void AddColorFindings(Checker& c, const DosPathReport& file, const ColorSlots& s) {
   std::string told = std::string("  colours") +
                      (file.finding == DosPathFinding::kFound ? "" : " (the defaults)") + ":";
@@ -543,6 +552,12 @@ void AddHostConfigFindings(Checker& c, std::string_view path, const DosPathRepor
   std::string node_info_dir = NodeInfoDir(host_config);
   c.Add("  it keeps NODEINFO.DAT in " + Quoted(node_info_dir));
   AddShortHostConfigFinding(c, path, file, host_config);
+  if (node_info_dir.empty() && !IsShortRecord(file, kHostConfigRecordSize)) {
+    c.AddBulletinFault("warning: " + Quoted(path) +
+                       " gives no directory for NODEINFO.DAT, so the run reads the "
+                       "NODEINFO.DAT of the current directory, if any; put the host's own "
+                       "MAKEWILD.DAT back");
+  }
   if (!EndsAsDirectory(node_info_dir)) {
     c.Add("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as " +
           Quoted(Concat({node_info_dir, kHostStatsFileName})));
@@ -557,6 +572,19 @@ void AddHostStatsFindings(Checker& c, std::string_view path, const DosPathReport
         Number(stats.period_msgs) + ", downloads " + Number(stats.period_downloads) + ", uploads " +
         Number(stats.period_uploads));
   AddShortHostStatsFinding(c, path, file, stats);
+  const int32_t totals[] = {stats.total_calls, stats.total_users, stats.total_files,
+                            stats.total_msgs};
+  std::string negative;
+  for (size_t i = 0; i < std::size(totals); ++i) {
+    if (totals[i] >= 0) continue;
+    negative += (negative.empty() ? "" : ", ") + std::string(kHostFigures[i].name) + " " +
+                Number(totals[i]);
+  }
+  if (!negative.empty()) {
+    c.AddBulletinFault("warning: " + Quoted(path) + " holds negative figures, " + negative +
+                       ", which the host never counts: the pages draw them as read; let the "
+                       "host write NODEINFO.DAT again, or put a whole copy back");
+  }
 }
 
 // What the run does with each file it reaches, for the report.
@@ -591,6 +619,9 @@ struct RunSeen {
   RunFailure failure;  // what the sequence returned
   RunFailure end;      // how the run ends, after the error log
   std::string log_path;
+  // Where the node's resume record lets the scan start, and the log's size, before the run.
+  LogScanState resume;
+  uint64_t log_size = 0;
 };
 
 // Whether the run reaches `name` as the file of `role`.
@@ -653,9 +684,45 @@ void AddTallyFindings(Checker& c, const RunSeen& seen, const DosPathReport& dat)
   }
 }
 
+// The highest node number looked for beside node 1's log.
+constexpr int kLastNodeLooked = 255;
+
+// Without WCNODEID the run reads node 1's log; logs of other nodes beside it suggest that this
+// node is one of them.
+void AddOtherNodesFinding(Checker& c, const Configuration& config) {
+  if (!GetEnvironment("WCNODEID").empty()) return;
+  std::vector<std::string> others;
+  for (int node = 2; node <= kLastNodeLooked; ++node) {
+    std::string name =
+        Concat({kActivityLogPrefix, PadNodeNumber(MakeShortString<3>(Number(node))).view()});
+    DosPathReport report = DescribePath(Concat({config.activity_dir.view(), name}));
+    if (report.finding == DosPathFinding::kFound && !report.is_directory) others.push_back(name);
+  }
+  if (others.empty()) return;
+  c.Add(
+      "warning: WCNODEID is not set, so the run reads node 001's log, but the log directory "
+      "also holds " +
+      Listed(others) +
+      ": if this node is another one, set WCNODEID to its number in its batch file (SET "
+      "WCNODEID=n)");
+}
+
+// Each run counts the last call's new user. A run when the log has not grown since the last one
+// counts that caller again.
+void AddCountAgainNote(Checker& c, const RunSeen& seen) {
+  const LogScanState& resume = seen.resume;
+  if (resume.scanned == 0 || resume.scanned != seen.log_size || !resume.new_user) return;
+  c.Add(
+      "note: the log has not grown since this node's last run, and its last call was a new "
+      "user's: a run now counts that new user again (the host runs quorveln once after every "
+      "call; a run by hand counts the last caller once more)");
+}
+
 void AddLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& log) {
   std::string node = CheckNode(c);
+  AddOtherNodesFinding(c, seen.run.config);
   AddNodeSpaceWarning(c, node, seen.log_path, log);
+  AddCountAgainNote(c, seen);
   if (!seen.run.tally_counted) return;
   uint16_t month = GetDate().month;
   uint16_t before =
@@ -707,12 +774,125 @@ void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& l
         Number(seen.end.status) + " instead and leaves no entry");
 }
 
+// What each run destroys when a display file is one of the run's own inputs or state files.
+struct OwnFile {
+  Role role;
+  std::string_view destroyed;
+};
+constexpr OwnFile kOwnFiles[] = {
+    {Role::kConfig, "the configuration, which the next run then reads as a page"},
+    {Role::kHostConfig, "the host's configuration record"},
+    {Role::kHostStats, "the host's statistics record"},
+    {Role::kTally, "the month's count, which starts again at every run"},
+    {Role::kLog, "the node's activity log"},
+    {Role::kColors, "the colour file, whose colours the next run reads from the page"},
+    {Role::kErrorLog, "the error log and its entries"},
+};
+
+// Whether two paths reach the same file here, as the foreseeing table matches them.
+bool SameFile(std::string_view a, std::string_view b) {
+  DosPathReport first = DescribePath(a);
+  DosPathReport second = DescribePath(b);
+  if (first.error != 0 || second.error != 0) return false;
+  std::string key_a = FileKey(first.native);
+  std::string key_b = FileKey(second.native);
+  if (SystemFoldsCase()) {
+    for (char& c : key_a) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    for (char& c : key_b) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return key_a == key_b;
+}
+
+// The path of the file a role names, where the run formed it.
+std::string PathOfRole(const RunSeen& seen, Role role) {
+  const RunValues& run = seen.run;
+  switch (role) {
+    case Role::kConfig:
+      return std::string(kConfigFileName);
+    case Role::kHostConfig:
+      return Concat({run.config.host_config_dir.view(), kHostConfigFileName});
+    case Role::kHostStats:
+      return run.host_config_read
+                 ? Concat({NodeInfoDir(run.host_config_record), kHostStatsFileName})
+                 : std::string();
+    case Role::kTally:
+      return std::string(kTallyFileName);
+    case Role::kLog:
+      return seen.log_path;
+    case Role::kColors:
+      return std::string(kColorFileName);
+    case Role::kErrorLog:
+      return std::string(kErrorLogName);
+    default:
+      return std::string();
+  }
+}
+
+void AddOwnFileFindings(Checker& c, const RunSeen& seen, int number, std::string_view display) {
+  for (const OwnFile& own : kOwnFiles) {
+    std::string path = PathOfRole(seen, own.role);
+    if (path.empty() || !SameFile(display, path)) continue;
+    c.AddBulletinFault("warning: display file " + Number(number) + ", " + Quoted(display) +
+                       ", is the run's " + std::string(kRoleLabels[static_cast<size_t>(own.role)]) +
+                       " " + Quoted(path) + ": every run writes its page over " +
+                       std::string(own.destroyed) + "; give the display file a name of its own");
+  }
+}
+
+// Findings about the display paths that only the configuration shows.
+void AddDisplayPathFindings(Checker& c, const RunSeen& seen) {
+  const Configuration& config = seen.run.config;
+  std::string_view path1 = config.display_path1.view();
+  std::string_view path2 = config.display_path2.view();
+  AddOwnFileFindings(c, seen, 1, path1);
+  if (!WantsPeriodPage(config)) return;
+  AddOwnFileFindings(c, seen, 2, path2);
+  if (!Equal(config.display_path1, config.display_path2) && SameFile(path1, path2)) {
+    c.AddBulletinFault("warning: display file 2, " + Quoted(path2) + ", is display file 1, " +
+                       Quoted(path1) +
+                       ", spelled another way: the run writes the period page over the totals "
+                       "page, so callers never see the totals; write both paths alike to have "
+                       "both pages in one file, or name two files");
+  }
+}
+
+// A period name of NONE with spaces does not switch the page off.
+void AddPeriodNameFinding(Checker& c, const Configuration& config) {
+  std::string_view name = config.period_name.view();
+  size_t start = name.find_first_not_of(' ');
+  size_t end = name.find_last_not_of(' ');
+  if (start == std::string_view::npos || (start == 0 && end + 1 == name.size())) return;
+  std::string bare(name.substr(start, end + 1 - start));
+  if (UpperCased(bare) != "NONE") return;
+  c.AddBulletinFault("warning: line 2 (period name) is " + Quoted(name) +
+                     ", NONE with spaces, which does not switch the period page off: callers see "
+                     "it titled " +
+                     Quoted(Concat({name, " statistics"})) + "; write NONE alone to switch it off");
+}
+
+// A control character (a tab, say) in a path stays in the name the run opens or creates.
+void AddPathControlFindings(Checker& c, const Configuration& config) {
+  for (int i = kHostConfigDirLine; i < kConfigLines; ++i) {
+    std::string_view value = ConfigValue(config, static_cast<ConfigLine>(i));
+    auto control = std::find_if(value.begin(), value.end(),
+                                [](char ch) { return IsControl(static_cast<uint8_t>(ch)); });
+    if (control == value.end()) continue;
+    c.AddBulletinFault(
+        "warning: " + LineLabel(static_cast<ConfigLine>(i)) + " holds the control character " +
+        NamedControl(static_cast<uint8_t>(*control)) +
+        ", which stays in the name the run opens or creates: " + Quoted(value) + "; remove it");
+  }
+}
+
 void AddRoleFindings(Checker& c, const RunSeen& seen, Role role, const ForeseeingDos::Reach& reach,
                      const DosPathReport& file) {
   const RunValues& run = seen.run;
   switch (role) {
     case Role::kConfig:
-      if (run.config_read) AddConfigLines(c, run.config, *run.config_lines);
+      if (!run.config_read) break;
+      AddConfigLines(c, run.config, *run.config_lines);
+      AddPeriodNameFinding(c, run.config);
+      AddPathControlFindings(c, run.config);
       break;
     case Role::kHostConfig:
       if (run.host_config_read) {
@@ -731,10 +911,12 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role, const Foreseein
       AddLogFindings(c, seen, file);
       break;
     case Role::kColors:
+      AddUnreadableColorFinding(c, reach);
       if (run.colors_read) AddColorFindings(c, file, run.color_slots);
       break;
     case Role::kDisplay1:
       AddDisplayFindings(c, reach, file, "totals");
+      AddDisplayPathFindings(c, seen);
       break;
     case Role::kDisplay2:
       AddDisplayFindings(c, reach, file, "period");
@@ -745,6 +927,22 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role, const Foreseein
     default:
       break;
   }
+}
+
+// Adds the file's line; a file the disk does not hold yet and the run makes is told as what the
+// run does, not as missing.
+DosPathReport AddReachedFile(Checker& c, const ForeseeingDos& overlay, std::string_view label,
+                             std::string_view dos_name) {
+  DosPathReport report = DescribePath(dos_name);
+  bool made = false;
+  for (const ForeseenFile& file : overlay.files) {
+    made = made || (report.finding == DosPathFinding::kNotFound && !file.existed &&
+                    FileKey(file.native) == FileKey(report.native));
+  }
+  if (!made) return c.AddFile(label, dos_name);
+  c.Add(std::string(label) + ": " + Quoted(dos_name) + " made by the run (here " + report.native +
+        ")");
+  return report;
 }
 
 // Every file the run reached, in the order it first reached it in each role, with what the run
@@ -763,7 +961,7 @@ void AddReachedFiles(Checker& c, const RunSeen& seen) {
     if (role >= static_cast<size_t>(Role::kOther) && named) continue;
     if (!named) shown_names.push_back(reach.dos_name);
     if (role != static_cast<size_t>(Role::kOther)) shown[role] = true;
-    DosPathReport file = c.AddFile(kRoleLabels[role], reach.dos_name);
+    DosPathReport file = AddReachedFile(c, seen.overlay, kRoleLabels[role], reach.dos_name);
     AddRoleFindings(c, seen, static_cast<Role>(role), reach, file);
   }
 }
@@ -846,14 +1044,32 @@ void AddVerdict(Checker& c, const RunSeen& seen) {
   c.check.run_succeeds = !end.failed();
 }
 
-// Runs the run's sequence and its failure path over the foreseeing table. The stored tally is
-// read first, by the tally's own reader, for what the report says about it.
+// Reads, with the scan's own reader, where the node's resume record lets the scan start.
+void FindResumeBefore(RunSeen* seen) {
+  ConfigFileLines ignored;
+  Configuration config;
+  if (ReadConfigFile(&config, &ignored).failed()) return;
+  std::string path = ActivityLogPath(config.activity_dir.view());
+  DosPathReport log = DescribePath(path);
+  DosHandle handle = kNoHandle;
+  if (log.finding != DosPathFinding::kFound || log.is_directory || log.is_other ||
+      Dos().open(path.c_str(), kOpenReadDenyNone, &handle).failed()) {
+    return;
+  }
+  seen->log_size = log.size;
+  seen->resume = FindScanResume(NodeNumber().view(), path, handle);
+  (void)Dos().close(handle);
+}
+
+// Runs the run's sequence and its failure path over the foreseeing table. The stored tally and
+// the resume record are read first, by their own readers, for what the report says about them.
 void RunForeseen(RunSequence make_bulletins, RunValues& run, ForeseeingDos& overlay,
                  RunSeen* seen) {
   {
     ForeseeingDos untouched;
     ScopedForeseeingDos installed(untouched, Dos());
     seen->stored_read = !ReadStoredTally(&seen->stored).failed();
+    FindResumeBefore(seen);
   }
   ScopedForeseeingDos installed(overlay, Dos());
   seen->failure = make_bulletins(run);
@@ -869,7 +1085,7 @@ HostCheck CheckHost(RunSequence make_bulletins) {
   ConfigFileLines lines;
   run->config_lines = &lines;
   ForeseeingDos overlay;
-  RunSeen seen{*run, overlay, {}, false, Succeeded(), Succeeded(), {}};
+  RunSeen seen{*run, overlay, {}, false, Succeeded(), Succeeded(), {}, {}, 0};
   RunForeseen(make_bulletins, *run, overlay, &seen);
   Checker c;
   c.Add("quorveln --check in " + CurrentDirectory());

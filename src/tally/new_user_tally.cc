@@ -62,10 +62,6 @@ RunFailure PutTempFileInPlace() {
   return RunTimeErrorUnless0(Dos().rename(from.c_str(), to.c_str()).code, kTallyFileName);
 }
 
-ShortString<3> NodeNumber() {
-  return PadNodeNumber(MakeShortString<3>(GetEnvironment("WCNODEID")));
-}
-
 std::string LogPath(std::string_view activity_dir, const ShortString<3>& node_text) {
   return Concat({activity_dir, kActivityLogPrefix, node_text.view()});
 }
@@ -193,6 +189,10 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month) {
   }
   // A failed rename leaves QUORVELN.TMP, now the only copy, for the next run to put in place.
   return PutTempFileInPlace();
+}
+
+ShortString<3> NodeNumber() {
+  return PadNodeNumber(MakeShortString<3>(GetEnvironment("WCNODEID")));
 }
 
 std::string ActivityLogPath(std::string_view activity_dir) {

@@ -97,6 +97,9 @@ RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count,
 /// new one in QUORVELN.TMP if the failure came after QUORVELN.DAT was removed.
 RunFailure WriteTally(uint16_t count, uint16_t current_month);
 
+/// The node number as WCNODEID gives it, padded.
+ShortString<3> NodeNumber();
+
 /// The node's activity log as the scan forms its path: `activity_dir`, "ACTIVITY." and the node
 /// number that WCNODEID gives, padded.
 std::string ActivityLogPath(std::string_view activity_dir);
