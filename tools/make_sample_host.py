@@ -13,6 +13,7 @@ DIR/DISP/             where the two display files go
 Run the program in DIR with WCNODEID=2.
 """
 
+import argparse
 import os
 import struct
 import sys
@@ -76,10 +77,23 @@ def write(path, data):
         out.write(data)
 
 
+def read_arguments():
+    parser = argparse.ArgumentParser(
+        prog="make_sample_host.py", usage="%(prog)s DIR",
+        description=__doc__.split("\n\n", 2)[0],
+        epilog=__doc__.split("\n\n", 2)[2], formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("directory", metavar="DIR", help="where to lay out the host")
+    args = parser.parse_args()
+    # A name such as "-x" after "--" would be taken as written; a slip of an option is likelier,
+    # and would leave a host under a name that looks like one.
+    if args.directory.startswith("-"):
+        parser.error(f"{args.directory}: a directory name that starts with - is taken for an "
+                     f"option; write ./{args.directory} if it is meant")
+    return args
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_sample_host.py DIR")
-    top = sys.argv[1]
+    top = read_arguments().directory
     for sub in ("HOST", "LOGS", "DISP"):
         os.makedirs(os.path.join(top, sub), exist_ok=True)
     write(os.path.join(top, "QUORVELN.CFG"), config_file())
