@@ -32,6 +32,7 @@
 #include <sstream>
 #include <thread>
 
+#include "pages/write_display_file.h"
 #include "testing/host_builder.h"
 #include "testing/run_bounded_program.h"
 #include "testing/test_files.h"
@@ -356,9 +357,9 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
       if (ended_early && index < FirstCall(name, {"create", "open"}) && !old) {
         faults << name << " changed before it was opened; ";
       }
-      // After its first close, a display file holds the page written up to then: 22 lines of
-      // totals for display file 1, and all 23 lines for display file 2.
-      size_t closed_length = LinesLength(whole, d == 0 ? 22 : 23);
+      // After its first close, a display file holds the page written up to then: the totals
+      // page for display file 1, and all of the period page for display file 2.
+      size_t closed_length = LinesLength(whole, d == 0 ? kTotalsPageLines : kPeriodPageLines);
       if (index > FirstCall(name, {"close"}) && !(part && now->size() >= closed_length)) {
         faults << name << " incomplete although the failure came after its close; ";
       }

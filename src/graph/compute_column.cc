@@ -11,13 +11,25 @@ namespace quorveln {
 
 namespace {
 
-constexpr int kTotalsWidth = 7;
-constexpr int kPeriodWidth = 5;
 constexpr int kScaleRow = 1;
 constexpr int kTopGridRow = 2;
 constexpr int kBottomRow = 11;
-constexpr int32_t kLargestPeriodValue = 99999;
-constexpr int32_t kLargestTotalsValue = 9999999;
+
+// What tells the two graphs apart: the cells' visible width and the largest value drawn, with
+// the failure for a larger one.
+struct GraphKind {
+  int width;
+  int32_t largest;
+  std::string_view out_of_range;
+};
+
+constexpr GraphKind kTotalsKind = {7, 9999999, kTotalsOutOfRange.before};
+constexpr GraphKind kPeriodKind = {5, 99999, kPeriodOutOfRange.before};
+
+// Any type but the period graph's is drawn as the totals graph.
+const GraphKind& FindGraphKind(uint8_t graph_type) {
+  return graph_type == kPeriodGraph ? kPeriodKind : kTotalsKind;
+}
 
 // What the value's magnitude band determines: the axis, and the digit the bar is drawn to.
 struct Band {
@@ -79,11 +91,10 @@ void DrawBar(CellGrid& grid, const ColorSlots& colors, int top_row, std::string_
 }  // namespace
 
 std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value) {
-  if (value > kLargestPeriodValue && value <= kLargestTotalsValue && graph_type == kPeriodGraph) {
-    return kPeriodOutOfRange.before;
-  }
-  if (value > kLargestTotalsValue) return kTotalsOutOfRange.before;
-  return {};
+  // Past the totals graph's limit, either graph reports that limit.
+  if (value > kTotalsKind.largest) return kTotalsKind.out_of_range;
+  const GraphKind& kind = FindGraphKind(graph_type);
+  return value > kind.largest ? kind.out_of_range : std::string_view{};
 }
 
 void ComputeColumn(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type, int32_t value,
@@ -91,7 +102,7 @@ void ComputeColumn(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type,
   if (!ColumnRangeFailure(graph_type, value).empty()) return;
   if (column < 1 || column > kGridColumns) return;
 
-  const int width = graph_type == kPeriodGraph ? kPeriodWidth : kTotalsWidth;
+  const int width = FindGraphKind(graph_type).width;
   // The value's text is limited to 8 characters. Only a negative value can be longer, and only
   // its first character, the "-", is used.
   ShortString<8> value_text = MakeShortString<8>(DecimalText(value));

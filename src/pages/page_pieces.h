@@ -68,6 +68,13 @@ struct PageLayout {
   std::string_view credit_before_side;
 };
 
+/// The lines a page with `layout` takes: the heading block, the frame's top, its heading lines,
+/// the three lines of the scale boxes, the ten bar-area lines, the base, credit and bottom lines
+/// and the pause code.
+constexpr int PageLineCount(const PageLayout& layout) {
+  return kHeadingLastLine + 1 + layout.heading_lines + 3 + kGridRows - 1 + 3 + 1;
+}
+
 /// Writes the page into lines 1 onwards: the heading block, the frame's top, the column
 /// headings, the scale boxes, the ten bar-area lines of grid rows 2 to 11, the base line, the
 /// credit line, the frame's bottom and the host's pause code, which is the page's last line.

@@ -7,8 +7,19 @@
 #include "common/cell_grid.h"
 #include "common/colors.h"
 #include "common/short_string.h"
+#include "pages/page_pieces.h"
 
 namespace quorveln {
+
+// Columns 9 to 71: eight spaces, then four graph columns of width 7.
+inline constexpr PageLayout kTotalsLayout = {
+    .frame = {.margin = 8, .inner_width = 61, .graph_columns = 4, .cell_width = 7},
+    .heading_lines = 1,
+    .headings = {"       Calls         Users         Files          Msgs"},
+    .before_side = {"       "},
+    .credit_before_name = "  ",
+    .credit_before_side = " ",
+};
 
 /// Writes lines 1..22 from grid columns 1..4 as the totals graph left them (width 7); line 23 is
 /// not touched. Cells are placed as they stand, so an 8-character scale cell (10000000) pushes

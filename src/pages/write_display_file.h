@@ -6,11 +6,14 @@
 #include "common/cell_grid.h"
 #include "common/run_failure.h"
 #include "common/short_string.h"
+#include "pages/period_page.h"
+#include "pages/totals_page.h"
 
 namespace quorveln {
 
-inline constexpr int kTotalsPageLines = 22;
-inline constexpr int kPeriodPageLines = 23;
+inline constexpr int kTotalsPageLines = PageLineCount(kTotalsLayout);
+inline constexpr int kPeriodPageLines = PageLineCount(kPeriodLayout);
+static_assert(kTotalsPageLines == 22 && kPeriodPageLines == 23);
 
 /// Creates or rewrites display file 1 with lines 1 to 22. A failed create or line write is a
 /// logged failure; a failed close, the run-time error.

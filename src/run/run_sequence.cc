@@ -15,10 +15,9 @@
 #include "input/color_file.h"
 #include "input/host_records.h"
 #include "input/read_config_file.h"
+#include "pages/bulletin_pages.h"
 #include "pages/display_lock.h"
 #include "pages/page_graphs.h"
-#include "pages/period_page.h"
-#include "pages/totals_page.h"
 #include "pages/write_display_file.h"
 #include "tally/new_user_tally.h"
 
@@ -47,22 +46,15 @@ struct PageScratch {
   DisplayLines lines;
 };
 
-RunFailure MakeTotalsBulletin(const RunValues& run, const HostStatistics& stats) {
-  auto page = std::make_unique<PageScratch>();
-  RunFailure drawn = DrawGraph(page->grid, run.color_slots, TotalsGraph(stats));
+// Draws, composes and writes one page.
+RunFailure MakeBulletin(const BulletinPage& page, const RunValues& run,
+                        const HostStatistics& stats) {
+  auto scratch = std::make_unique<PageScratch>();
+  RunFailure drawn =
+      DrawGraph(scratch->grid, run.color_slots, page.graph(stats, run.new_user_count));
   if (drawn.failed()) return drawn;
-  ComposeTotalsPage(page->lines, page->grid, run.color_slots, run.config.bbs_name,
-                    MakeShortString<50>("System Statistics"));
-  return WriteDisplayFile1(run.config.display_path1, page->lines);
-}
-
-RunFailure MakePeriodBulletin(const RunValues& run, const HostStatistics& stats) {
-  auto page = std::make_unique<PageScratch>();
-  RunFailure drawn = DrawGraph(page->grid, run.color_slots, PeriodGraph(stats, run.new_user_count));
-  if (drawn.failed()) return drawn;
-  ComposePeriodPage(page->lines, page->grid, run.color_slots, run.config.bbs_name,
-                    MakeShortString<50>(Concat({run.config.period_name.view(), " statistics"})));
-  return WriteDisplayFile2(run.config.display_path1, run.config.display_path2, page->lines);
+  ComposeBulletinPage(page, scratch->lines, scratch->grid, run.color_slots, run.config);
+  return page.write(run.config, scratch->lines);
 }
 
 // A logged failure goes into the error log; if writing the log fails, that becomes the run-time
@@ -108,8 +100,10 @@ RunFailure MakeBulletins(Console& console, RunValues& run) {
   if (DosStatus locked = LockDisplayFiles(&display_lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
   }
-  RunFailure made = MakeTotalsBulletin(run, stats);
-  if (!made.failed() && WantsPeriodPage(run.config)) made = MakePeriodBulletin(run, stats);
+  RunFailure made = Succeeded();
+  for (const BulletinPage& page : kBulletinPages) {
+    if (!made.failed() && page.wanted(run.config)) made = MakeBulletin(page, run, stats);
+  }
   if (made.failed()) {
     // The lock is kept until the run ends, which happens right away, so no other node writes
     // the display files before this run's error-log entry is written.
