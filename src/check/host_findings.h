@@ -1,0 +1,83 @@
+#pragma once
+// The findings of --check: what the run reads but gets wrong, each written once and run on what
+// the run itself read. Both checks use them: the one that runs the run (check_host.cc) and
+// QVCHECK.EXE's walk of the run's steps (check_walk_dos.cc).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check_host.h"
+#include "common/host_statistics.h"
+#include "common/run_failure.h"
+#include "input/color_file.h"
+#include "input/host_records.h"
+#include "input/read_config_file.h"
+#include "platform/dos_services.h"
+
+namespace quorveln {
+
+std::string Number(int64_t value);
+/// What the installed table says `dos_path` names.
+DosPathReport DescribePath(std::string_view dos_path);
+/// The value in quotes, with its control characters named (<LF>, <09>).
+std::string Quoted(std::string_view text);
+/// "is /the/native/path, N bytes", "not found (it would be ...)" and the like.
+std::string DescribeFound(const DosPathReport& report);
+std::string NewUsers(uint16_t count);
+/// Joins items as "a", "a and b" or "a, b and c".
+std::string Listed(const std::vector<std::string>& items);
+/// The verdict line for a run that ends with `failure` (none: success).
+std::string Verdict(const RunFailure& failure);
+
+struct Checker {
+  HostCheck check;
+
+  void Add(std::string line) { check.lines.push_back(std::move(line)); }
+
+  // Adds a warning that a successful run would publish wrong bulletins.
+  void AddBulletinFault(std::string line) {
+    Add(std::move(line));
+    check.bulletins_wrong = true;
+  }
+
+  // Adds the line "label: "PATH" is /where/it/is, N bytes" and returns the report.
+  DosPathReport AddFile(std::string_view label, std::string_view dos_path) {
+    DosPathReport report = DescribePath(dos_path);
+    Add(std::string(label) + ": " + Quoted(dos_path) + " " + DescribeFound(report));
+    return report;
+  }
+};
+
+/// The six values with their meaning, and every warning about them.
+void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLines& lines);
+/// A period name of NONE with spaces, which leaves the period page on.
+void AddPeriodNameFinding(Checker& c, const Configuration& config);
+/// Control characters in the four paths.
+void AddPathControlFindings(Checker& c, const Configuration& config);
+/// The node line; returns the node number as a run derives it from WCNODEID.
+std::string CheckNode(Checker& c);
+/// Logs of other nodes beside node 1's when WCNODEID is not set.
+void AddOtherNodesFinding(Checker& c, const Configuration& config);
+/// Spaces in WCNODEID, and the log the run reads instead.
+void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log_path,
+                         const DosPathReport& log);
+/// A run now counting the last call's new user again, from the node's resume record.
+void AddCountAgainNote(Checker& c, std::string_view log_path);
+/// A QUORVELN.TMP left beside QUORVELN.DAT.
+void AddLeftoverTempNote(Checker& c);
+/// A QUORVELN.DAT shorter than its record.
+void AddShortTallyWarning(Checker& c, const DosPathReport& dat);
+/// A colour file that exists but cannot be opened (`open_error` its DOS error).
+void AddUnreadableColorFinding(Checker& c, uint16_t open_error);
+/// The colours in force, and every value that is no hex digit.
+void AddColorFindings(Checker& c, const DosPathReport& file, const ColorSlots& slots);
+/// Where MAKEWILD.DAT keeps NODEINFO.DAT, and what is wrong with the record.
+void AddHostConfigFindings(Checker& c, std::string_view path, const DosPathReport& file,
+                           const HostConfigRecord& host_config);
+/// The host's figures, and what is wrong with them.
+void AddHostStatsFindings(Checker& c, std::string_view path, const DosPathReport& file,
+                          const HostStatistics& stats);
+
+}  // namespace quorveln
