@@ -79,6 +79,8 @@ const KindErrors kKindErrors[] = {
     {"rename", {5}},     // access denied
     {"remove", {5}},     // access denied
     {"commit", {29}},    // write fault
+    {"own", {5, 2}},     // the resume record's open: access denied, file not found
+    {"room", {15}},      // the free-room query: invalid drive
 };
 
 struct Call {

@@ -1,7 +1,8 @@
-// A full disk on a real file system, without root: writes to /dev/full fail with ENOSPC, and a
-// file-size limit (RLIMIT_FSIZE with SIGXFSZ ignored) makes the write that would exceed it short
-// and the next one fail with EFBIG. Each case checks the way the run ended and what every file
-// holds afterwards against a clean run of the same host.
+// A full disk on a real file system, without root: a file-size limit (RLIMIT_FSIZE, with SIGXFSZ
+// as a shell leaves it, which the program ignores) makes the write that would exceed it short
+// and the next one fail with EFBIG; /dev/full stands where a display file or the log should be,
+// and is refused as no file. Each case checks the way the run ended and what every file holds
+// afterwards against a clean run of the same host.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -177,13 +178,15 @@ void FullLogAndNoActivityLog(const std::string& dir) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullDiskTest,
     ::testing::Values(
+        // A device that is always full is no file: refused at once, as a directory is.
         FullDiskCase{"Display1OnDevFull", "/dev/full", "PERIOD.BBS", nullptr, -1, false, 0,
-                     "Could not create display file.", true, Expect::kAbsent, Expect::kAbsent},
-        FullDiskCase{"Display2OnDevFull", "TOTALS.BBS", "/dev/full", nullptr, -1, false, 0,
-                     "Error writing Temp Stats.", true, Expect::kWhole, Expect::kAbsent},
-        // Display file 1 cannot be created, and the entry about it cannot be written.
+                     "Can't create display file specified in configuration file.", true,
+                     Expect::kAbsent, Expect::kAbsent},
+        FullDiskCase{"Display2OnDevFull", "TOTALS.BBS", "/dev/full", nullptr, -1, false, 5, nullptr,
+                     true, Expect::kWhole, Expect::kAbsent},
+        // Display file 1 cannot be created, and the log for the entry about it is refused.
         FullDiskCase{"ErrorLogOnDevFull", "NOWHERE/TOTALS.BBS", "PERIOD.BBS", LogOnDevFull, -1,
-                     false, 101, nullptr, true, Expect::kAbsent, Expect::kAbsent},
+                     false, 5, nullptr, true, Expect::kAbsent, Expect::kAbsent},
         FullDiskCase{"TallyOverTheLimit", "TOTALS.BBS", "PERIOD.BBS", nullptr, 2, false, 101,
                      nullptr, false, Expect::kAbsent, Expect::kAbsent},
         FullDiskCase{"Display1OverTheLimit", "TOTALS.BBS", "PERIOD.BBS", nullptr, 1000, false, 0,

@@ -355,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Pages::kNone, CheckDirectoryKept},
         HostileCase{"PeriodPathIsADirectory", PeriodPathIsADirectory, 5, nullptr, true,
                     Pages::kTotalsOnly, CheckDirectoryKept},
-        HostileCase{"PathsAreADevice", PathsAreADevice, 0, nullptr, true, Pages::kNone},
+        // A device is refused at once, like a directory.
+        HostileCase{"PathsAreADevice", PathsAreADevice, 0, kCannotCreate, true, Pages::kNone},
         HostileCase{"TotalsPathEmpty", TotalsPathEmpty, 0, kCannotCreate, true, Pages::kNone},
         HostileCase{"PeriodPathEmpty", PeriodPathEmpty, 2, nullptr, true, Pages::kTotalsOnly},
         HostileCase{"TotalsPathTrailingSpaces", TotalsPathTrailingSpaces, 0, nullptr, true,

@@ -311,9 +311,30 @@ DosStatus ForeseeDescribe(const char* name, DosPathReport* report) {
   return {report->error};
 }
 
+// A file of the run's own is refused where the disk holds a dangling link, a FIFO, a device or
+// a directory under its name, is opened as open opens it, and is made as create makes it where
+// nothing has the name. (A link to a file, or a file with a second name, which the native call
+// refuses too, is foreseen as a file: the record it would hold only saves work.)
+DosStatus ForeseeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* handle) {
+  *handle = kNoHandle;
+  DosPathReport report = DescribeNow(name);
+  const ForeseenFile* file = FindFile(report);
+  bool on_disk = report.error == 0 && report.finding == DosPathFinding::kFound;
+  bool no_file = report.is_link || report.is_other || report.is_directory;
+  if ((file == nullptr && on_disk && no_file) || (create && ExistsNow(report))) {
+    Reached(name, true, kDosAccessDenied);
+    return {kDosAccessDenied};
+  }
+  return create ? ForeseeCreate(name, 0, handle) : ForeseeOpen(name, mode, handle);
+}
+
+// The room the disk has now: what this run would write is not taken off.
+DosStatus ForeseeDiskRoom(DiskRoom* room) { return g_overlay->native->disk_room(room); }
+
 const DosCalls kForeseeingCalls = {
-    ForeseeOpen, ForeseeCreate, ForeseeSeek,   ForeseeRead,   ForeseeWrite,    ForeseeClose,
-    ForeseeLock, ForeseeRename, ForeseeRemove, ForeseeCommit, ForeseeDescribe,
+    ForeseeOpen,     ForeseeCreate,  ForeseeSeek,     ForeseeRead,   ForeseeWrite,
+    ForeseeClose,    ForeseeLock,    ForeseeRename,   ForeseeRemove, ForeseeCommit,
+    ForeseeDescribe, ForeseeOpenOwn, ForeseeDiskRoom,
 };
 
 }  // namespace

@@ -96,9 +96,11 @@ TEST_F(TextFileTest, AppendCutsAtTheFirstCtrlZOfTheLast128Bytes) {
 }
 
 TEST_F(TextFileTest, FullDiskIsADiskWriteError) {
-  if (FullDiskName().empty()) GTEST_SKIP() << "no device here on which every write is short";
+  ScopedSmallDisk disk(4096);
+  if (disk.path.empty()) GTEST_SKIP() << disk.why;
+  ASSERT_TRUE(FillDisk(disk.path, "filler", 0));
   TextFile file;
-  AssignText(file, FullDiskName());
+  AssignText(file, disk.path + "/FULL.TXT");
   ASSERT_FALSE(CreateText(file).failed());
   EXPECT_EQ(WriteText(file, "x").code, kDosDiskWrite);
   EXPECT_FALSE(CloseText(file).failed());

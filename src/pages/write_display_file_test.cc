@@ -111,10 +111,10 @@ TEST_F(WriteDisplayFileTest, FailedFinalWriteAtCloseIsTheRunTimeError) {
 }
 
 TEST_F(WriteDisplayFileTest, FullDiskIsAFailureNotASuccess) {
-  if (FullDiskName().empty()) GTEST_SKIP() << "no device here on which every write is short";
-  ShortString<80> full = MakeShortString<80>(FullDiskName());
-  // The path is stored upper-cased; the lookup finds the device regardless of case.
-  RunFailure failure = WriteDisplayFile1(full, lines);
+  ScopedSmallDisk disk(4096);
+  if (disk.path.empty()) GTEST_SKIP() << disk.why;
+  ASSERT_TRUE(FillDisk(disk.path, "filler", 0));
+  RunFailure failure = WriteDisplayFile1(MakeShortString<80>(disk.path + "/STATS.BBS"), lines);
   EXPECT_EQ(failure.kind, FailureKind::kLogged);
   EXPECT_EQ(failure.message(), "Could not create display file.");
 }

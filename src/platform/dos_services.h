@@ -63,10 +63,23 @@ struct DosPathReport {
   std::string case_twin;
 };
 
+/// What the disk_room call tells of the disk that holds the current directory.
+inline constexpr uint32_t kEntriesUntold = 0xFFFFFFFF;
+struct DiskRoom {
+  uint32_t cluster_size = 0;   // bytes of one unit of allocation
+  uint32_t free_clusters = 0;  // units a file may still take
+  // New names the current directory may still take, where the system tells (a file system's
+  // free inodes, the free entries of a FAT root directory); kEntriesUntold otherwise.
+  uint32_t free_entries = kEntriesUntold;
+};
+
 struct DosCalls {
-  /// Function 0x3D: opens an existing file with an access-and-sharing byte.
+  /// Function 0x3D: opens an existing file with an access-and-sharing byte. Anything but a plain
+  /// file (a FIFO, a device, a socket, a directory) is refused with 5 at once, never waited on;
+  /// a link to a plain file is followed.
   DosStatus (*open)(const char* name, uint8_t mode, DosHandle* handle);
   /// Function 0x3C: creates a file, cutting an existing one to length 0; opened read and write.
+  /// Refuses anything but a plain file as open does.
   DosStatus (*create)(const char* name, uint8_t attribute, DosHandle* handle);
   /// Function 0x42: moves the position; returns the new position from the start.
   DosStatus (*seek)(DosHandle handle, SeekOrigin origin, FileOffset offset, FilePosition* position);
@@ -93,6 +106,13 @@ struct DosCalls {
   /// read-only, its size and the name as the disk holds it. Changes nothing; returns
   /// `report->error`.
   DosStatus (*describe)(const char* name, DosPathReport* report);
+  /// Opens `name`, a file of the program's own in the current directory, with an access byte in
+  /// compatibility mode, never through a link and never waiting; with `create`, a missing name
+  /// is made, never over anything that exists (a dangling link included), opened for reading
+  /// and writing. Anything but a plain file known by this one name is refused with 5.
+  DosStatus (*open_own)(const char* name, uint8_t mode, bool create, DosHandle* handle);
+  /// Function 0x36: the room left on the disk that holds the current directory.
+  DosStatus (*disk_room)(DiskRoom* room);
 };
 
 /// Returns the installed table.

@@ -2,6 +2,7 @@
 // is returned as DOS reports it. Names are passed to DOS as written.
 
 #include "dos_runtime/dos_interrupt.h"
+#include "dos_runtime/far_memory.h"
 #include "platform/dos_path.h"
 #include "platform/dos_services.h"
 
@@ -27,27 +28,124 @@ void MarkLocked(DosHandle handle, bool locked) {
       static_cast<uint8_t>(locked ? g_locked[handle / 8] | bit : g_locked[handle / 8] & ~bit);
 }
 
+// Bit 7 of the device information (function 4400h): the handle is a character device.
+constexpr uint16_t kCharacterDevice = 0x80;
+constexpr uint16_t kDosInvalidDrive = 15;
+
 // Runs the call in `regs`; returns 0 or DOS's error code.
 uint16_t Call(DosRegisters& regs) { return CallDos(regs) ? 0 : regs.ax; }
 
-DosStatus NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
-  *handle = kNoHandle;
+uint16_t CloseHandle(DosHandle handle) {
   DosRegisters regs;
-  regs.ax = static_cast<uint16_t>(0x3D00 | mode);
+  regs.ax = 0x3E00;
+  regs.bx = handle;
+  return Call(regs);
+}
+
+// Runs the open or create in `regs` and keeps its handle if it names a file. A character device
+// (CON, AUX, NUL, a printer) is closed again and refused, so that the run never waits on one
+// nor writes into it.
+DosStatus OpenFile(DosRegisters& regs, const char* name, DosHandle* handle) {
+  *handle = kNoHandle;
   regs.dx = NearOffset(name);
   if (uint16_t error = Call(regs)) return {error};
-  *handle = regs.ax;
+  DosHandle opened = regs.ax;
+  regs = DosRegisters{};
+  regs.ax = 0x4400;
+  regs.bx = opened;
+  if (Call(regs) != 0 || (regs.dx & kCharacterDevice) != 0) {
+    (void)CloseHandle(opened);
+    return {kDosAccessDenied};
+  }
+  *handle = opened;
   return {};
 }
 
+DosStatus NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
+  DosRegisters regs;
+  regs.ax = static_cast<uint16_t>(0x3D00 | mode);
+  return OpenFile(regs, name, handle);
+}
+
 DosStatus NativeCreate(const char* name, uint8_t attribute, DosHandle* handle) {
-  *handle = kNoHandle;
   DosRegisters regs;
   regs.ax = 0x3C00;
   regs.cx = attribute;
-  regs.dx = NearOffset(name);
-  if (uint16_t error = Call(regs)) return {error};
-  *handle = regs.ax;
+  return OpenFile(regs, name, handle);
+}
+
+// DOS has no links, so a file of our own only needs to be a file; function 5Bh makes a new one
+// and fails on a name that exists.
+DosStatus NativeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* handle) {
+  DosRegisters regs;
+  regs.ax = create ? 0x5B00 : static_cast<uint16_t>(0x3D00 | (mode & kAccessMask));
+  return OpenFile(regs, name, handle);
+}
+
+// The disk transfer area of the search that counts the root directory's entries.
+uint8_t g_search_record[43];
+
+// Counts the entries in use in the current directory, which is a root directory here: every
+// file and directory, hidden and system ones too.
+uint16_t CountDirectoryEntries() {
+  static const char kEverything[] = "*.*";
+  DosRegisters regs;
+  regs.ax = 0x1A00;
+  regs.dx = NearOffset(g_search_record);
+  (void)CallDos(regs);
+  uint16_t count = 0;
+  regs = DosRegisters{};
+  regs.ax = 0x4E00;
+  regs.cx = 0x16;
+  regs.dx = NearOffset(kEverything);
+  for (bool found = CallDos(regs); found; ++count) {
+    regs = DosRegisters{};
+    regs.ax = 0x4F00;
+    found = CallDos(regs);
+  }
+  return count;
+}
+
+// The root directory of a FAT12 or FAT16 disk has a fixed number of entries; every other
+// directory grows by clusters, which the free clusters count. Returns the free entries when the
+// current directory is such a root, and kEntriesUntold otherwise. The size is read from the drive
+// parameter block (function 32h), believed only where its sector and cluster sizes are those of
+// function 36h (DOSBox returns a block of zeros); one entry more is taken as used for a volume
+// label, which the search does not count.
+uint32_t FreeRootEntries(uint16_t sectors_per_cluster, uint16_t bytes_per_sector) {
+  char current[64];
+  DosRegisters regs;
+  regs.ax = 0x4700;
+  regs.si = NearOffset(current);
+  if (!CallDos(regs) || current[0] != '\0') return kEntriesUntold;
+  uint16_t ax = 0x3200;
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+  // The block's address comes back in DS:BX, and DS must be ours again at once.
+  asm volatile("push %%ds\n\tint $0x21\n\tmov %%ds, %w2\n\tpop %%ds"
+               : "+a"(ax), "=b"(offset), "=c"(segment)
+               : "d"(0)
+               : "cc", "memory");
+  if ((ax & 0xFF) != 0 || PeekFarWord(segment, offset + 2) != bytes_per_sector ||
+      PeekFarByte(segment, offset + 4) + 1 != sectors_per_cluster) {
+    return kEntriesUntold;
+  }
+  uint16_t entries = PeekFarWord(segment, offset + 9);
+  if (entries == 0) return kEntriesUntold;  // FAT32, whose root grows like any directory
+  uint16_t used = CountDirectoryEntries() + 1;
+  return entries > used ? entries - used : 0;
+}
+
+DosStatus NativeDiskRoom(DiskRoom* room) {
+  *room = DiskRoom{};
+  DosRegisters regs;
+  regs.ax = 0x3600;  // DL 0: the current drive
+  // Function 36h leaves the carry alone and says FFFFh in AX for a drive it does not know.
+  (void)CallDos(regs);
+  if (regs.ax == 0xFFFF) return {kDosInvalidDrive};
+  room->cluster_size = static_cast<uint32_t>(regs.ax) * regs.cx;
+  room->free_clusters = regs.bx;
+  room->free_entries = FreeRootEntries(regs.ax, regs.cx);
   return {};
 }
 
@@ -105,13 +203,6 @@ uint16_t LockCall(DosHandle handle, uint8_t unlock) {
 void YieldTimeSlice() {
   uint16_t ax = 0x1680;
   asm volatile("int $0x2F" : "+a"(ax) : : "cc", "memory");
-}
-
-uint16_t CloseHandle(DosHandle handle) {
-  DosRegisters regs;
-  regs.ax = 0x3E00;
-  regs.bx = handle;
-  return Call(regs);
 }
 
 DosStatus NativeClose(DosHandle handle) {
@@ -172,8 +263,9 @@ DosStatus NativeDescribe(const char* name, DosPathReport* report) {
 }
 
 const DosCalls kNativeCalls = {
-    NativeOpen, NativeCreate, NativeSeek,   NativeRead,   NativeWrite,    NativeClose,
-    NativeLock, NativeRename, NativeRemove, NativeCommit, NativeDescribe,
+    NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,   NativeWrite,
+    NativeClose,    NativeLock,    NativeRename,   NativeRemove, NativeCommit,
+    NativeDescribe, NativeOpenOwn, NativeDiskRoom,
 };
 
 }  // namespace

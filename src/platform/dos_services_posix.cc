@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -76,33 +79,44 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
+// Takes the descriptor of an open that did not wait (O_NONBLOCK) and keeps it only if it is a
+// plain file, which then blocks as usual. A FIFO, a device or a directory is closed again: the
+// run must never wait on a FIFO nobody writes to, nor write into a device.
+uint16_t KeepPlainFile(int fd, bool one_name, DosHandle* handle) {
+  struct stat st;
+  bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!one_name || st.st_nlink == 1);
+  int flags = plain ? fcntl(fd, F_GETFL) : -1;
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  return ToHandle(fd, handle) ? 0 : kDosTooManyOpenFiles;
+}
+
+// The open flags of DOS's access bits, or -1 for bits DOS refuses.
+int AccessFlags(uint8_t mode) {
+  switch (mode & kAccessMask) {
+    case kAccessRead:
+      return O_RDONLY;
+    case kAccessWrite:
+      return O_WRONLY;
+    case kAccessReadWrite:
+      return O_RDWR;
+    default:
+      return -1;
+  }
+}
+
 DosStatus NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
   std::string path;
   if (uint16_t error = TranslateDosPath(name, &path)) return {error};
-  int flags = O_CLOEXEC;
-  switch (mode & kAccessMask) {
-    case kAccessRead:
-      flags |= O_RDONLY;
-      break;
-    case kAccessWrite:
-      flags |= O_WRONLY;
-      break;
-    case kAccessReadWrite:
-      flags |= O_RDWR;
-      break;
-    default:
-      return {kDosInvalidAccess};
-  }
+  int access = AccessFlags(mode);
+  if (access < 0) return {kDosInvalidAccess};
   if ((mode & kAccessMask) != kAccessRead && IsReadOnlyFile(path)) return {kDosAccessDenied};
-  int fd = open(path.c_str(), flags);
+  int fd = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return {OpenError(path, errno)};
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return {kDosAccessDenied};
-  }
-  return {ToHandle(fd, handle) ? uint16_t{0} : kDosTooManyOpenFiles};
+  return {KeepPlainFile(fd, false, handle)};
 }
 
 DosStatus NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
@@ -110,9 +124,10 @@ DosStatus NativeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handl
   std::string path;
   if (uint16_t error = TranslateDosPath(name, &path)) return {error};
   if (IsReadOnlyFile(path)) return {kDosAccessDenied};
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // O_TRUNC does nothing to a FIFO or a device, so refusing one after the open loses nothing.
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return {OpenError(path, errno)};
-  return {ToHandle(fd, handle) ? uint16_t{0} : kDosTooManyOpenFiles};
+  return {KeepPlainFile(fd, false, handle)};
 }
 
 DosStatus NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
@@ -243,13 +258,53 @@ DosStatus NativeDescribe(const char* name, DosPathReport* report) {
   return {report->error};
 }
 
+// O_NOFOLLOW refuses a symbolic link, O_EXCL with O_CREAT refuses any name that exists (a
+// dangling link included), and a second hard link fails the one-name test: the file can be
+// nobody else's under another name.
+DosStatus NativeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* handle) {
+  *handle = kNoHandle;
+  std::string path;
+  if (uint16_t error = TranslateDosPath(name, &path)) return {error};
+  int access = create ? O_RDWR : AccessFlags(mode);
+  if (access < 0) return {kDosInvalidAccess};
+  int flags =
+      access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
+  if (!create && (mode & kAccessMask) != kAccessRead && IsReadOnlyFile(path)) {
+    return {kDosAccessDenied};
+  }
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return {errno == ELOOP ? kDosAccessDenied : OpenError(path, errno)};
+  return {KeepPlainFile(fd, true, handle)};
+}
+
+DosStatus NativeDiskRoom(DiskRoom* room) {
+  *room = DiskRoom{};
+  struct statvfs st;
+  if (statvfs(".", &st) != 0) return {DosErrorFromErrno(errno)};
+  constexpr uint64_t kMost = 0xFFFFFFFF;
+  room->cluster_size = static_cast<uint32_t>(st.f_frsize != 0 ? st.f_frsize : st.f_bsize);
+  room->free_clusters = static_cast<uint32_t>(std::min<uint64_t>(st.f_bavail, kMost));
+  // A file system that keeps no count of inodes reports none at all.
+  if (st.f_files != 0) {
+    room->free_entries = static_cast<uint32_t>(std::min<uint64_t>(st.f_favail, kMost - 1));
+  }
+  return {};
+}
+
 const DosCalls kNativeCalls = {
-    NativeOpen, NativeCreate, NativeSeek,   NativeRead,   NativeWrite,    NativeClose,
-    NativeLock, NativeRename, NativeRemove, NativeCommit, NativeDescribe,
+    NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,   NativeWrite,
+    NativeClose,    NativeLock,    NativeRename,   NativeRemove, NativeCommit,
+    NativeDescribe, NativeOpenOwn, NativeDiskRoom,
 };
 
 }  // namespace
 
-const DosCalls& NativeDosCalls() { return kNativeCalls; }
+const DosCalls& NativeDosCalls() {
+  // A write past a file-size limit (ulimit -f) then fails with EFBIG, which the run meets like
+  // a full disk, instead of a signal that kills the run after its bulletins.
+  static const bool kIgnoresFileSizeSignal = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)kIgnoresFileSizeSignal;
+  return kNativeCalls;
+}
 
 }  // namespace quorveln

@@ -123,15 +123,25 @@ bool ShareFlags(uint8_t mode, DWORD* share) {
   }
 }
 
+// Keeps `file` under a free DOS handle if it is a file on a disk; a console, a pipe or a device
+// is closed again and refused, as DOS's access denied, so that the run never waits on one.
+uint16_t KeepDiskFile(HANDLE file, DosHandle free_handle, DosHandle* handle) {
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return kDosAccessDenied;
+  }
+  g_slots[free_handle] = HandleSlot{file, false};
+  *handle = free_handle;
+  return 0;
+}
+
 uint16_t OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                   DWORD attributes, DosHandle* handle) {
   DosHandle free_handle = FreeHandle();
   if (free_handle == kNoHandle) return kDosTooManyOpenFiles;
   HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, disposition, attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) return DosErrorFromWin32(GetLastError());
-  g_slots[free_handle] = HandleSlot{file, false};
-  *handle = free_handle;
-  return 0;
+  return KeepDiskFile(file, free_handle, handle);
 }
 
 DosStatus NativeOpen(const char* name, uint8_t mode, DosHandle* handle) {
@@ -279,9 +289,54 @@ DosStatus NativeDescribe(const char* name, DosPathReport* report) {
   return {report->error};
 }
 
+// A file of our own is opened as the link or junction itself (FILE_FLAG_OPEN_REPARSE_POINT), so
+// a link is refused rather than followed, and so is a file with a second hard link.
+DosStatus NativeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* handle) {
+  *handle = kNoHandle;
+  DWORD access = GENERIC_READ | GENERIC_WRITE;
+  if (!create && !DesiredAccess(mode, &access)) return {kDosInvalidAccess};
+  std::wstring path;
+  if (uint16_t error = WidePath(name, &path)) return {error};
+  DosHandle own = kNoHandle;
+  uint16_t error = OpenFile(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            create ? CREATE_NEW : OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, &own);
+  if (error != 0) return {error == ERROR_FILE_EXISTS ? kDosAccessDenied : error};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(g_slots[own].file, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+      info.nNumberOfLinks != 1) {
+    (void)NativeClose(own);
+    return {kDosAccessDenied};
+  }
+  *handle = own;
+  return {};
+}
+
+DosStatus NativeDiskRoom(DiskRoom* room) {
+  *room = DiskRoom{};
+  DWORD sectors_per_cluster = 0;
+  DWORD bytes_per_sector = 0;
+  DWORD free_clusters = 0;
+  DWORD total_clusters = 0;
+  ULARGE_INTEGER available;
+  // The free clusters that this user's quota still allows, from the bytes it may take.
+  if (!GetDiskFreeSpaceW(nullptr, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                         &total_clusters) ||
+      !GetDiskFreeSpaceExW(nullptr, &available, nullptr, nullptr)) {
+    return {DosErrorFromWin32(GetLastError())};
+  }
+  room->cluster_size = sectors_per_cluster * bytes_per_sector;
+  if (room->cluster_size == 0) return {kDosAccessDenied};
+  ULONGLONG clusters = available.QuadPart / room->cluster_size;
+  room->free_clusters = static_cast<uint32_t>(clusters < 0xFFFFFFFF ? clusters : 0xFFFFFFFF);
+  return {};
+}
+
 const DosCalls kNativeCalls = {
-    NativeOpen, NativeCreate, NativeSeek,   NativeRead,   NativeWrite,    NativeClose,
-    NativeLock, NativeRename, NativeRemove, NativeCommit, NativeDescribe,
+    NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,   NativeWrite,
+    NativeClose,    NativeLock,    NativeRename,   NativeRemove, NativeCommit,
+    NativeDescribe, NativeOpenOwn, NativeDiskRoom,
 };
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/cp437.h"
 #include "common/little_endian.h"
 #include "platform/dos_error.h"
+#include "tally/new_user_tally.h"
 
 namespace quorveln {
 
@@ -31,16 +33,21 @@ static_assert(kChecksumOffset + 4 == kScanResumeRecordSize);
 
 constexpr uint8_t kFlagNewUser = 1;
 constexpr uint8_t kFlagEnded = 2;
+constexpr uint8_t kKnownFlags = kFlagNewUser | kFlagEnded;
+constexpr size_t kReservedOffset = 122;
 
 // The resume file, whose records are read one by one.
 struct ResumeFile {
   DosHandle handle = kNoHandle;
+  uint32_t size = 0;
   ~ResumeFile() {
     // A handle still open here has written nothing, or nothing that matters, so the close's
     // result is ignored.
     if (handle != kNoHandle) (void)Dos().close(handle);
   }
 };
+
+enum class Found : uint8_t { kOurs, kMissing, kOther };
 
 // Reads the next record into `record`; returns false at the end, at a short record and on
 // failure.
@@ -50,8 +57,130 @@ bool ReadNextRecord(const ResumeFile& file, uint8_t* record) {
   return done == kScanResumeRecordSize;
 }
 
+// Opens QUORVELN.SCN with `mode` if it is ours: a plain file that is empty or starts with this
+// format's mark and version (a torn last record is ours too, and the next save writes over it).
+// Anything else (a FIFO, a link, a display file given this name) is no record and is left
+// alone: kOther, and nothing is read from it or written into it. The position is left at the
+// start.
+Found OpenResumeFile(ResumeFile& file, uint8_t mode) {
+  std::string name(kScanResumeFileName);
+  DosStatus opened = Dos().open_own(name.c_str(), mode, false, &file.handle);
+  if (opened.failed()) {
+    file.handle = kNoHandle;
+    return opened.code == kDosFileNotFound ? Found::kMissing : Found::kOther;
+  }
+  FilePosition size = 0;
+  constexpr FilePosition kMost = FilePosition{kMaxScanResumeRecords} * kScanResumeRecordSize;
+  if (Dos().seek(file.handle, SeekOrigin::kEnd, 0, &size).failed() || size > kMost ||
+      SeekFromStart(file.handle, 0).failed()) {
+    return Found::kOther;
+  }
+  file.size = static_cast<uint32_t>(size);
+  uint8_t first[kVersionOffset + 1];
+  uint16_t want = static_cast<uint16_t>(std::min<FilePosition>(size, sizeof first));
+  uint16_t done = 0;
+  const uint8_t mark[] = {kMark[0], kMark[1], kMark[2], kMark[3], kVersion};
+  if (Dos().read(file.handle, first, want, &done).failed() || done != want ||
+      std::memcmp(first, mark, want) != 0 || SeekFromStart(file.handle, 0).failed()) {
+    return Found::kOther;
+  }
+  return Found::kOurs;
+}
+
+// Whether the disk keeps room for a whole later run once the record has grown from `old_size`
+// to `new_size` bytes, and taken a new name if `new_name`. A disk that cannot tell has none.
+bool LeavesRoomForARun(uint32_t old_size, uint32_t new_size, bool new_name) {
+  DiskRoom room;
+  if (Dos().disk_room(&room).failed() || room.cluster_size == 0) return false;
+  uint32_t c = room.cluster_size;
+  uint32_t growth = (new_size + c - 1) / c - (old_size + c - 1) / c;
+  uint32_t needed = growth + kRoomForARunClusters + (kRoomForARunBytes + c - 1) / c;
+  if (room.free_clusters < needed) return false;
+  return room.free_entries == kEntriesUntold ||
+         room.free_entries >= (new_name ? 1u : 0u) + kRoomForARunEntries;
+}
+
+// Gives the record's room back: QUORVELN.SCN, ours, is closed and removed. If the remove fails,
+// a later run tries again.
+void GiveBackRoom(ResumeFile& file) {
+  (void)Dos().close(file.handle);
+  file.handle = kNoHandle;
+  std::string name(kScanResumeFileName);
+  (void)Dos().remove(name.c_str());
+}
+
 bool SameNode(const ScanResume& resume, std::string_view node) {
   return resume.node.view() == node;
+}
+
+// What a run reads of the log anyway, to test a record against: the fingerprint of the span
+// before `end`, the last bytes of the span, and whether a Ctrl-Z comes before its last byte.
+struct LogSpan {
+  uint32_t fingerprint = kFnvStart;
+  uint8_t last[kLogScanContextSize + 1] = {};
+  uint8_t last_size = 0;
+  bool ctrl_z_before_last = false;
+};
+
+// Appends `bytes` to the last bytes kept in `span`.
+void KeepLast(LogSpan& span, const uint8_t* bytes, size_t size) {
+  constexpr size_t kKeep = sizeof span.last;
+  size_t take = std::min(size, kKeep);
+  size_t keep = std::min<size_t>(span.last_size, kKeep - take);
+  std::memmove(span.last, span.last + span.last_size - keep, keep);
+  std::memcpy(span.last + keep, bytes + size - take, take);
+  span.last_size = static_cast<uint8_t>(keep + take);
+}
+
+// Reads the `kFingerprintSpan` bytes of the log that end at `end` (all before `end`, if there
+// are fewer) into `*span`. Returns false if a seek or read fails or finds fewer bytes.
+bool ReadLogSpan(DosHandle log, FilePosition end, LogSpan* span) {
+  FilePosition start = end - std::min<FilePosition>(end, kFingerprintSpan);
+  if (SeekFromStart(log, start).failed()) return false;
+  // Small reads into a buffer on the stack: the span is read once per run, and the DOS heap is
+  // kept for the scan's block.
+  uint8_t chunk[512];
+  for (FilePosition left = end - start; left > 0;) {
+    uint16_t wanted = static_cast<uint16_t>(std::min<FilePosition>(sizeof chunk, left));
+    uint16_t done = 0;
+    if (Dos().read(log, chunk, wanted, &done).failed() || done != wanted) return false;
+    left -= done;
+    span->fingerprint = HashBytes(span->fingerprint, chunk, done);
+    size_t searched = left == 0 ? done - 1u : done;
+    if (std::memchr(chunk, kCtrlZ, searched) != nullptr) span->ctrl_z_before_last = true;
+    KeepLast(*span, chunk, done);
+  }
+  return true;
+}
+
+// Whether the fields of `stop` agree with the log's bytes before it, which `span` holds: a scan
+// that ended at a Ctrl-Z has it at its last byte and none before; any other holds no Ctrl-Z, and
+// its context is the last bytes of the text as though CR LF came before it. A new-user marker
+// takes 18 bytes, so none was seen in fewer.
+bool FieldsAgree(const LogScanState& stop, const LogSpan& span) {
+  if (stop.new_user && stop.scanned < kMarkerLength) return false;
+  if (span.ctrl_z_before_last) return false;
+  bool last_is_ctrl_z = span.last_size > 0 && span.last[span.last_size - 1] == kCtrlZ;
+  if (stop.ended) return last_is_ctrl_z;
+  if (last_is_ctrl_z) return false;
+  uint8_t text[kLogScanContextSize + 3] = {kCarriageReturn, kLineFeed};
+  std::memcpy(text + 2, span.last, span.last_size);
+  size_t size = 2u + span.last_size;
+  size_t context = std::min<size_t>(size, kLogScanContextSize);
+  return stop.context_size == context &&
+         std::memcmp(stop.context, text + size - context, context) == 0;
+}
+
+// Whether the stop in `found` holds for the log as it is now: the log still holds every byte
+// scanned, the last of them unchanged, and the record's fields agree with them.
+bool StopHolds(const ScanResume& found, DosHandle log) {
+  FilePosition length = 0;
+  if (Dos().seek(log, SeekOrigin::kEnd, 0, &length).failed() || length < found.state.scanned) {
+    return false;
+  }
+  LogSpan span;
+  return ReadLogSpan(log, found.state.scanned, &span) && span.fingerprint == found.fingerprint &&
+         FieldsAgree(found.state, span);
 }
 
 }  // namespace
@@ -62,20 +191,9 @@ uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size) {
 }
 
 bool FingerprintLog(DosHandle log, FilePosition end, uint32_t* fingerprint) {
-  FilePosition start = end - std::min<FilePosition>(end, kFingerprintSpan);
-  if (SeekFromStart(log, start).failed()) return false;
-  // Small reads into a buffer on the stack: the span is read once per run, and the DOS heap is
-  // kept for the scan's block.
-  uint8_t chunk[512];
-  uint32_t hash = kFnvStart;
-  for (FilePosition left = end - start; left > 0;) {
-    uint16_t wanted = static_cast<uint16_t>(std::min<FilePosition>(sizeof chunk, left));
-    uint16_t done = 0;
-    if (Dos().read(log, chunk, wanted, &done).failed() || done != wanted) return false;
-    hash = HashBytes(hash, chunk, done);
-    left -= done;
-  }
-  *fingerprint = hash;
+  LogSpan span;
+  if (!ReadLogSpan(log, end, &span)) return false;
+  *fingerprint = span.fingerprint;
   return true;
 }
 
@@ -108,6 +226,11 @@ bool DecodeScanResume(const uint8_t* record, ScanResume* resume) {
   size_t path_size = record[kPathLengthOffset];
   size_t context = record[kContextSizeOffset];
   if (path_size > kPathCapacity || context > kLogScanContextSize) return false;
+  // Bits and bytes this version does not use are zero; anything else is no record of it.
+  if ((record[kFlagsOffset] & ~kKnownFlags) != 0 || record[kReservedOffset] != 0 ||
+      record[kReservedOffset + 1] != 0) {
+    return false;
+  }
   Assign(resume->node,
          std::string_view(reinterpret_cast<const char*>(record + kNodeOffset), kNodeSize));
   resume->path.assign(reinterpret_cast<const char*>(record + kPathOffset), path_size);
@@ -125,27 +248,17 @@ LogScanState FindScanResume(std::string_view node, std::string_view path, DosHan
   ScanResume found;
   {
     ResumeFile file;
-    std::string name(kScanResumeFileName);
-    if (Dos().open(name.c_str(), kOpenReadCompat, &file.handle).failed()) {
-      file.handle = kNoHandle;
-      return {};
-    }
+    if (OpenResumeFile(file, kOpenReadCompat) != Found::kOurs) return {};
     uint8_t record[kScanResumeRecordSize];
     for (uint16_t i = 0; i < kMaxScanResumeRecords && ReadNextRecord(file, record); ++i) {
       if (DecodeScanResume(record, &found) && SameNode(found, node)) break;
       found.known = false;
     }
+    // Before this run writes anything: on a disk short of room, the record's room goes back, so
+    // that this run has all a run without the record would have.
+    if (!LeavesRoomForARun(file.size, file.size, false)) GiveBackRoom(file);
   }
-  if (!found.known || found.path != path) return {};
-  // The log must still contain every byte scanned, with the last of them unchanged.
-  FilePosition length = 0;
-  if (Dos().seek(log, SeekOrigin::kEnd, 0, &length).failed() || length < found.state.scanned) {
-    return {};
-  }
-  uint32_t fingerprint = 0;
-  if (!FingerprintLog(log, found.state.scanned, &fingerprint) || fingerprint != found.fingerprint) {
-    return {};
-  }
+  if (!found.known || found.path != path || !StopHolds(found, log)) return {};
   return found.state;
 }
 
@@ -155,14 +268,17 @@ void SaveScanResume(const ScanResume& resume) {
   EncodeScanResume(resume, record);
 
   ResumeFile file;
-  std::string name(kScanResumeFileName);
-  DosStatus opened = Dos().open(name.c_str(), kOpenReadWriteCompat, &file.handle);
-  // Created only if missing: once it exists it is rewritten in place and takes no disk space it
-  // did not already have.
-  if (opened.code == kDosFileNotFound) opened = Dos().create(name.c_str(), 0, &file.handle);
-  if (opened.failed()) {
-    file.handle = kNoHandle;
-    return;
+  Found found = OpenResumeFile(file, kOpenReadWriteCompat);
+  if (found == Found::kOther) return;
+  // Made only where the disk keeps room for a whole later run beside it.
+  bool made = found == Found::kMissing;
+  if (made) {
+    std::string name(kScanResumeFileName);
+    if (!LeavesRoomForARun(0, kScanResumeRecordSize, true) ||
+        Dos().open_own(name.c_str(), kOpenReadWriteCompat, true, &file.handle).failed()) {
+      file.handle = kNoHandle;
+      return;
+    }
   }
   // Use this node's record, otherwise the first damaged one, otherwise the slot after the last.
   uint16_t slot = 0;
@@ -180,11 +296,26 @@ void SaveScanResume(const ScanResume& resume) {
   }
   if (!matched && damaged < kMaxScanResumeRecords) slot = damaged;
   if (slot >= kMaxScanResumeRecords) return;
-  FilePosition offset = static_cast<FilePosition>(slot) * kScanResumeRecordSize;
-  if (SeekFromStart(file.handle, offset).failed()) return;
+  uint32_t offset = uint32_t{slot} * kScanResumeRecordSize;
+  // Rewriting a record in place takes no room; a record added at the end may, and where the
+  // disk runs short the file's room goes back instead.
+  bool grows = offset >= file.size;
+  if (grows && !made && !LeavesRoomForARun(file.size, offset + kScanResumeRecordSize, false)) {
+    GiveBackRoom(file);
+    return;
+  }
   uint16_t done = 0;
-  // A failed or short write leaves a record whose checksum fails, which no run trusts.
-  (void)Dos().write(file.handle, record, kScanResumeRecordSize, &done);
+  if (SeekFromStart(file.handle, offset).failed() ||
+      Dos().write(file.handle, record, kScanResumeRecordSize, &done).failed() ||
+      done != kScanResumeRecordSize) {
+    // A failed rewrite leaves a record whose checksum fails, which no run trusts; a file that
+    // grew is cut back to its whole records, and one this run made is removed.
+    if (made) {
+      GiveBackRoom(file);
+    } else if (grows && !SeekFromStart(file.handle, file.size).failed()) {
+      (void)Dos().write(file.handle, record, 0, &done);
+    }
+  }
 }
 
 }  // namespace quorveln

@@ -17,11 +17,24 @@
 //   offset 122   2  zero
 //   offset 124   4  checksum: FNV-1a of bytes 0 to 123
 //
-// The file is only a cache. A record is trusted only if it is whole, of this version and for the
-// same node and path, the log is at least as long as what was scanned, and the fingerprinted
-// bytes are unchanged. In every other case, including a failure to read or write the file, the
-// whole log is scanned as if there were no file, so deleting it is always safe. It cannot detect
-// an edit that keeps the log's length and lies before the last 4096 bytes read.
+// The file is only a cache, and costs a run nothing it would have without it:
+// - It is a plain file of ours or nothing: opened without following a link and without waiting
+//   (a FIFO, a device, a directory, a link or a file with a second name is refused), and used
+//   only if it is empty or starts with this format's mark and version, so that nothing else
+//   that got the name (a display file, a log) is read as records or written into.
+// - A record is trusted only if it is whole, of this version with no unknown flag, for the same
+//   node and path, the log is at least as long as what was scanned, the fingerprinted bytes are
+//   unchanged, and its fields agree with the bytes before the stop: the context, a Ctrl-Z at the
+//   last byte scanned when the text ended there and nowhere else, no new-user marker in fewer
+//   than 18 bytes.
+// - It never takes room a later run needs: it is made or grown only when the disk keeps the room
+//   of a whole run beside it (kRoomForARun*, in clusters and, where the system tells, in names),
+//   and a run that finds the disk shorter than that gives the file's room back (removes it)
+//   before it writes anything. Rewriting a record in place takes nothing.
+// In every other case, including a failure to read or write the file, the whole log is scanned
+// as if there were no file, so deleting it is always safe. It cannot detect an edit that keeps
+// the log's length and lies before the last 4096 bytes read, nor a read error in what an earlier
+// run has read already.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +52,15 @@ inline constexpr uint16_t kScanResumeRecordSize = 128;
 // damaged or foreign file can cost.
 inline constexpr uint16_t kMaxScanResumeRecords = 1024;
 inline constexpr uint16_t kFingerprintSpan = 4096;
+
+// The room a later run may need on the disk of the current directory, which the record never
+// takes: both pages in one display file are 45 lines of at most 257 bytes (11.6 KiB), an
+// error-log entry three lines more, the tally's temporary 4 bytes; twice that in bytes, and
+// beyond it one cluster for the part-filled end of each file and of a growing directory. Each
+// may be a new name, the two lock files too.
+inline constexpr uint32_t kRoomForARunBytes = 32 * 1024;
+inline constexpr uint32_t kRoomForARunClusters = 8;
+inline constexpr uint32_t kRoomForARunEntries = 8;
 
 /// What a run leaves for the next one on its node.
 struct ScanResume {
@@ -68,12 +90,15 @@ bool DecodeScanResume(const uint8_t* record, ScanResume* resume);
 
 /// Returns where the scan of the log at `path`, open on `log`, may resume: the stop in `node`'s
 /// record in QUORVELN.SCN if that record is valid for the log as it is now, and a fresh start
-/// otherwise, including when any call fails. The log's position is left undefined.
+/// otherwise, including when any call fails. On a disk short of the room of a run, the file is
+/// removed once read. The log's position is left undefined.
 LogScanState FindScanResume(std::string_view node, std::string_view path, DosHandle log);
 
 /// Stores `resume` in QUORVELN.SCN: over its node's existing record, or over a damaged record,
-/// or after the last one. Failures are not reported: the record only saves work, so a failure
-/// costs the next run one full scan.
+/// or after the last one, where the disk keeps room for a run (otherwise the file is removed).
+/// A file that is not ours is left alone. Failures are not reported: the record only saves
+/// work, so a failure costs the next run one full scan; a record added at the end that cannot
+/// be written whole is cut off again.
 void SaveScanResume(const ScanResume& resume);
 
 }  // namespace quorveln

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "common/little_endian.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "tally/new_user_tally.h"
@@ -112,7 +114,7 @@ TEST_F(ScanResumeFakeTest, GoesOnOnlyFromAStopThatStillHolds) {
     std::string path = kLogName;
     std::optional<std::string> log_now = std::nullopt;  // the log as the next run finds it
     std::optional<std::string> file = std::nullopt;     // QUORVELN.SCN as the next run finds it
-    int failing_open = 0;                               // the open (counted from 1) that fails
+    int failing_own = 0;  // the open of a file of our own (counted from 1) that fails
     int failing_seek = 0;
     int failing_read = 0;
     bool believed = false;
@@ -139,7 +141,7 @@ TEST_F(ScanResumeFakeTest, GoesOnOnlyFromAStopThatStillHolds) {
       {.name = "only the other node's record", .file = other_node},
       {.name = "torn", .file = record.substr(0, kScanResumeRecordSize - 1)},
       {.name = "no file", .file = ""},
-      {.name = "the file cannot be opened", .failing_open = 2},
+      {.name = "the file cannot be opened", .failing_own = 1},
       {.name = "the file cannot be read", .failing_read = 1},
       {.name = "the log's end cannot be found", .failing_seek = 1},
       {.name = "the log's last bytes cannot be read", .failing_read = 2},
@@ -150,7 +152,7 @@ TEST_F(ScanResumeFakeTest, GoesOnOnlyFromAStopThatStillHolds) {
     dos.faults = DosFaults{};
     dos.files[kLogName] = c.log_now.value_or(log);
     if (!c.file || !c.file->empty()) dos.files[kResumeName] = c.file.value_or(record);
-    if (c.failing_open != 0) FailCall(dos, DosCall::kOpen, c.failing_open, kDosAccessDenied);
+    if (c.failing_own != 0) FailCall(dos, DosCall::kOpenOwn, c.failing_own, kDosAccessDenied);
     if (c.failing_seek != 0) FailCall(dos, DosCall::kSeek, c.failing_seek, kDosSeekError);
     if (c.failing_read != 0) FailCall(dos, DosCall::kRead, c.failing_read, kDosReadFault);
     LogScanState state = Lookup(c.node, c.path);
@@ -214,10 +216,206 @@ TEST_F(ScanResumeFakeTest, RewritesItsNodesRecordInPlace) {
   dos.files[kResumeName] = bytes_of(one);
   dos.faults = DosFaults{};
   dos.log.clear();
-  FailCall(dos, DosCall::kOpen, 1, kDosAccessDenied);
+  FailCall(dos, DosCall::kOpenOwn, 1, kDosAccessDenied);
   SaveScanResume(two);
   EXPECT_EQ(dos.files[kResumeName], bytes_of(one));
   EXPECT_EQ(CountCalls(dos, DosCall::kCreate), 0);
+}
+
+// Returns `record` with its fields changed by `change` and its checksum made good again, as a
+// forger (or a bug) would leave it.
+std::string Forge(const std::string& record, void (*change)(uint8_t* bytes)) {
+  std::string forged = record;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(forged.data());
+  change(bytes);
+  EncodeUint32Le(HashBytes(kFnvStart, bytes, kScanResumeRecordSize - 4),
+                 bytes + kScanResumeRecordSize - 4);
+  return forged;
+}
+
+// Offsets of the fields a forger changes.
+constexpr size_t kScannedAt = 89;
+constexpr size_t kFlagsAt = 97;
+constexpr size_t kContextSizeAt = 98;
+constexpr size_t kContextAt = 99;
+constexpr size_t kFingerprintAt = 118;
+
+// A record whose checksum is good is believed only where its fields agree with the log's bytes
+// before the stop, which the run reads anyway.
+TEST_F(ScanResumeFakeTest, BelievesNoFieldTheLogContradicts) {
+  const std::string log = LongLog();
+  const std::string ended_log = log + "\x1A" + Call(false, 1);
+  const std::string past_ctrl_z = log.substr(0, 300) + "\x1A" + log.substr(300);
+  struct Case {
+    const char* name;
+    std::string log;
+    void (*change)(uint8_t* bytes);
+    bool believed;
+  };
+  const Case cases[] = {
+      {"as written", log, [](uint8_t*) {}, true},
+      {"ended at a Ctrl-Z, as written", ended_log, [](uint8_t*) {}, true},
+      {"ended, but no Ctrl-Z at the last byte", log, [](uint8_t* b) { b[kFlagsAt] |= 2; }, false},
+      {"an unknown flag", log, [](uint8_t* b) { b[kFlagsAt] |= 4; }, false},
+      {"a context that is not the log's", log, [](uint8_t* b) { b[kContextAt + 18] ^= 1; }, false},
+      {"a context of the wrong length", log, [](uint8_t* b) { b[kContextSizeAt] = 18; }, false},
+      {"nothing scanned, yet a new user, and the empty fingerprint", log,
+       [](uint8_t* b) {
+         EncodeUint64Le(0, b + kScannedAt);
+         b[kFlagsAt] = 1;
+         b[kContextSizeAt] = 2;
+         std::memset(b + kContextAt, 0, kLogScanContextSize);
+         b[kContextAt] = '\r';
+         b[kContextAt + 1] = '\n';
+         EncodeUint32Le(kFnvStart, b + kFingerprintAt);
+       },
+       false},
+      {"scanned on past a Ctrl-Z", past_ctrl_z, [](uint8_t*) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos.files.clear();
+    // The record a run leaves on this log, the Ctrl-Z left out where the scan went past it.
+    std::string record = RecordAfterScanning(dos, c.log);
+    if (c.log == past_ctrl_z) {
+      dos.files[kLogName] = past_ctrl_z;
+      std::string clean = RecordAfterScanning(dos, log + "x");
+      ScanResume resume;
+      ASSERT_TRUE(DecodeScanResume(reinterpret_cast<const uint8_t*>(clean.data()), &resume));
+      resume.state.scanned = past_ctrl_z.size();
+      dos.files[kLogName] = past_ctrl_z;
+      DosHandle handle = kNoHandle;
+      ASSERT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle).code, 0);
+      ASSERT_TRUE(FingerprintLog(handle, resume.state.scanned, &resume.fingerprint));
+      ASSERT_EQ(Dos().close(handle).code, 0);
+      EncodeScanResume(resume, reinterpret_cast<uint8_t*>(record.data()));
+    }
+    dos.files[kLogName] = c.log;
+    dos.files[kResumeName] = Forge(record, c.change);
+    LogScanState state = Lookup("002", kLogName);
+    EXPECT_EQ(state.scanned > 0, c.believed);
+  }
+}
+
+// Anything under the record's name that is not a file of ours is left alone: no record is read
+// from it, none is written into it, and no file is made in its place.
+TEST_F(ScanResumeFakeTest, LeavesAloneWhatIsNotOurs) {
+  const std::string log = LongLog();
+  const std::string record = RecordAfterScanning(dos, log);
+  ScanResume resume;
+  ASSERT_TRUE(DecodeScanResume(reinterpret_cast<const uint8_t*>(record.data()), &resume));
+  const std::string page = "@CLS@@NOPAUSE@" + std::string(2000, 'p') + "\r\n@PAUSE@\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool link = false;
+    bool other = false;
+  };
+  const Case cases[] = {
+      {"a display page of that name", page},
+      {"whole records of another format", std::string(4 * kScanResumeRecordSize, 'x')},
+      {"our record, reached through a link", record, true},
+      {"a FIFO or a device", "", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos.files.clear();
+    dos.links.clear();
+    dos.others.clear();
+    dos.files[kLogName] = log;
+    if (c.other) {
+      dos.others.insert(kResumeName);
+    } else {
+      dos.files[kResumeName] = c.bytes;
+    }
+    if (c.link) dos.links.insert(kResumeName);
+    EXPECT_EQ(Lookup("002", kLogName).scanned, 0u);
+    SaveScanResume(resume);
+    EXPECT_EQ(dos.files.count(kResumeName), c.other ? 0u : 1u);
+    if (!c.other) {
+      EXPECT_EQ(dos.files[kResumeName], c.bytes);
+    }
+  }
+}
+
+// The record never takes room a later run needs: it is made or grown only where a whole run's
+// room is left beside it, and a run that finds less removes it before writing anything.
+TEST_F(ScanResumeFakeTest, NeverTakesTheRoomOfARun) {
+  const std::string log = LongLog();
+  const std::string mine = RecordAfterScanning(dos, log);
+  const std::string others =
+      RecordAfterScanning(dos, log, "001") + RecordAfterScanning(dos, log, "003") +
+      RecordAfterScanning(dos, log, "004") + RecordAfterScanning(dos, log, "005");
+  ScanResume resume;
+  ASSERT_TRUE(DecodeScanResume(reinterpret_cast<const uint8_t*>(mine.data()), &resume));
+  constexpr uint32_t kCluster = 512;
+  // The free clusters a run needs, which must be left after the record's growth.
+  constexpr uint32_t kRun = kRoomForARunClusters + kRoomForARunBytes / kCluster;
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    uint32_t free_clusters;
+    uint32_t free_entries = kEntriesUntold;
+    std::optional<std::string> after_find;  // QUORVELN.SCN after the run's look-up
+    std::optional<std::string> after_save;
+  };
+  const Case cases[] = {
+      {"made with room to spare", std::nullopt, kRun + 1, kEntriesUntold, std::nullopt, mine},
+      {"not made without", std::nullopt, kRun, kEntriesUntold, std::nullopt, std::nullopt},
+      {"not made without a name to spare", std::nullopt, kRun + 1, kRoomForARunEntries,
+       std::nullopt, std::nullopt},
+      {"made with a name to spare", std::nullopt, kRun + 1, kRoomForARunEntries + 1, std::nullopt,
+       mine},
+      {"grown into a new cluster with room to spare", others, kRun + 1, kEntriesUntold, others,
+       others + mine},
+      {"given back rather than grown without", others, kRun, kEntriesUntold, others, std::nullopt},
+      {"given back at the look-up when short", others + mine, kRun - 1, kEntriesUntold,
+       std::nullopt, std::nullopt},
+      {"rewritten in place at the edge", others + mine, kRun, kEntriesUntold, others + mine,
+       others + mine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos.files.clear();
+    dos.faults = DosFaults{};
+    dos.files[kLogName] = log;
+    if (c.before) dos.files[kResumeName] = *c.before;
+    dos.cluster_size = kCluster;
+    dos.disk_free = uint64_t{c.free_clusters} * kCluster;
+    dos.free_entries = c.free_entries;
+    Lookup("002", kLogName);
+    auto now = [&]() -> std::optional<std::string> {
+      if (dos.files.count(kResumeName) == 0) return std::nullopt;
+      return dos.files[kResumeName];
+    };
+    EXPECT_EQ(now(), c.after_find);
+    // The save finds the room the look-up found.
+    dos.disk_free = uint64_t{c.free_clusters} * kCluster;
+    SaveScanResume(resume);
+    EXPECT_EQ(now(), c.after_save);
+  }
+  dos.disk_free = kUnlimitedDisk;
+
+  // A record added at the end that cannot be written whole is cut off again, and a file made
+  // for it removed.
+  for (bool made : {false, true}) {
+    SCOPED_TRACE(made ? "made" : "grown");
+    dos.files.clear();
+    dos.faults = DosFaults{};
+    if (!made) dos.files[kResumeName] = others;
+    FailCall(dos, DosCall::kWrite, 1, kDosWriteFault);
+    SaveScanResume(resume);
+    EXPECT_EQ(dos.files.count(kResumeName), made ? 0u : 1u);
+    if (!made) {
+      EXPECT_EQ(dos.files[kResumeName], others);
+    }
+  }
+  // A disk that cannot tell its room has none.
+  dos.files.clear();
+  dos.faults = DosFaults{};
+  FailCall(dos, DosCall::kDiskRoom, 1, 15);
+  SaveScanResume(resume);
+  EXPECT_EQ(dos.files.count(kResumeName), 0u);
 }
 
 // Many histories of one host on the real disk. Between runs the log grows by calls cut at random

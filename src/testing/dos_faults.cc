@@ -91,9 +91,26 @@ DosStatus FaultyDescribe(const char* name, DosPathReport* report) {
   return g_inner->describe(name, report);
 }
 
+DosStatus FaultyOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* handle) {
+  if (const DosFault* fault = Hit(DosCall::kOpenOwn)) {
+    *handle = kNoHandle;
+    return {fault->error};
+  }
+  return g_inner->open_own(name, mode, create, handle);
+}
+
+DosStatus FaultyDiskRoom(DiskRoom* room) {
+  if (const DosFault* fault = Hit(DosCall::kDiskRoom)) {
+    *room = DiskRoom{};
+    return {fault->error};
+  }
+  return g_inner->disk_room(room);
+}
+
 const DosCalls kFaultyCalls = {
-    FaultyOpen, FaultyCreate, FaultySeek,   FaultyRead,   FaultyWrite,    FaultyClose,
-    FaultyLock, FaultyRename, FaultyRemove, FaultyCommit, FaultyDescribe,
+    FaultyOpen,     FaultyCreate,  FaultySeek,     FaultyRead,   FaultyWrite,
+    FaultyClose,    FaultyLock,    FaultyRename,   FaultyRemove, FaultyCommit,
+    FaultyDescribe, FaultyOpenOwn, FaultyDiskRoom,
 };
 
 }  // namespace

@@ -29,8 +29,10 @@ enum class DosCall : uint8_t {
   kRemove,
   kCommit,
   kDescribe,
+  kOpenOwn,
+  kDiskRoom,
 };
-inline constexpr int kDosCallKinds = 11;
+inline constexpr int kDosCallKinds = 13;
 
 struct DosFault {
   /// The kind of call counted; none: calls of every kind count.

@@ -86,6 +86,8 @@ DosStatus FakeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   if (record.error == 0) {
     if ((mode & kAccessMask) > kAccessReadWrite) {
       record.error = kDosInvalidAccess;
+    } else if (g_fake->others.count(record.name) != 0) {
+      record.error = kDosAccessDenied;
     } else if (!DirectoryExists(*g_fake, DirectoryOf(record.name))) {
       record.error = kDosPathNotFound;
     } else if (g_fake->files.count(record.name) == 0) {
@@ -106,6 +108,8 @@ DosStatus FakeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle)
   if (record.error == 0) {
     if (!DirectoryExists(*g_fake, DirectoryOf(record.name))) {
       record.error = kDosPathNotFound;
+    } else if (g_fake->others.count(record.name) != 0) {
+      record.error = kDosAccessDenied;
     } else {
       record.error = OpenHandle(record.name, kAccessReadWrite, handle);
       if (record.error == 0) {
@@ -289,9 +293,50 @@ DosStatus FakeDescribe(const char* name, DosPathReport* report) {
   return {Log(std::move(record))};
 }
 
+// Opens or makes a file of the program's own, refusing a link or a name that is no file.
+uint16_t OpenOwnFile(const std::string& name, uint8_t mode, bool create, DosHandle* handle) {
+  bool exists = g_fake->files.count(name) != 0;
+  if ((mode & kAccessMask) > kAccessReadWrite) return kDosInvalidAccess;
+  if (g_fake->others.count(name) != 0 || g_fake->links.count(name) != 0 || (create && exists)) {
+    return kDosAccessDenied;
+  }
+  if (!DirectoryExists(*g_fake, DirectoryOf(name))) return kDosPathNotFound;
+  if (!exists && !create) return kDosFileNotFound;
+  uint16_t error = OpenHandle(name, create ? kAccessReadWrite : mode & kAccessMask, handle);
+  if (error == 0 && create) {
+    g_fake->files[name].clear();
+    g_fake->uncommitted.insert(name);
+  }
+  return error;
+}
+
+DosStatus FakeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* handle) {
+  *handle = kNoHandle;
+  DosCallRecord record = Record(DosCall::kOpenOwn);
+  record.name = name;
+  record.mode = mode;
+  record.error = CountAndFault(DosCall::kOpenOwn);
+  if (record.error == 0) record.error = OpenOwnFile(record.name, mode, create, handle);
+  record.handle = *handle;
+  return {Log(std::move(record))};
+}
+
+DosStatus FakeDiskRoom(DiskRoom* room) {
+  *room = DiskRoom{};
+  DosCallRecord record = Record(DosCall::kDiskRoom);
+  record.error = CountAndFault(DosCall::kDiskRoom);
+  if (record.error == 0) {
+    room->cluster_size = g_fake->cluster_size;
+    room->free_clusters = static_cast<uint32_t>(
+        std::min<uint64_t>(g_fake->disk_free / g_fake->cluster_size, 0xFFFFFFFF));
+    room->free_entries = g_fake->free_entries;
+  }
+  return {Log(std::move(record))};
+}
+
 const DosCalls kFakeCalls = {
-    FakeOpen, FakeCreate, FakeSeek,   FakeRead,   FakeWrite,    FakeClose,
-    FakeLock, FakeRename, FakeRemove, FakeCommit, FakeDescribe,
+    FakeOpen,   FakeCreate, FakeSeek,   FakeRead,     FakeWrite,   FakeClose,    FakeLock,
+    FakeRename, FakeRemove, FakeCommit, FakeDescribe, FakeOpenOwn, FakeDiskRoom,
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 // error. A missing file gives 2 and a name in an unknown directory gives 3; a rename never
 // replaces an existing file (5). Sharing bytes are logged but not enforced. A describe tells
 // what `files` and `directories` hold under the name, and that every directory takes new files.
+// The DOS names of `others` stand for FIFOs and devices, those of `links` for links.
 //
 // Power cuts: a file created or written since its last commit may reach the disk in any state,
 // and the fake assumes the worst, an empty file. Creates, renames and removes reach the disk in
@@ -58,6 +59,14 @@ struct FakeDos {
   std::set<std::string> directories;
   /// Bytes left on the disk; a write beyond this writes what fits and reports the short count.
   uint64_t disk_free = kUnlimitedDisk;
+  /// What disk_room reports besides: `disk_free` in clusters of this size, and the free entries.
+  uint32_t cluster_size = 512;
+  uint32_t free_entries = kEntriesUntold;
+  /// Names that are no plain file (a FIFO, a device): every open refuses them with 5.
+  std::set<std::string> others;
+  /// Names of `files` that are links to a file (or one of its several names): open and create
+  /// reach the file, open_own refuses them with 5.
+  std::set<std::string> links;
   /// Every call made, in order.
   std::vector<DosCallRecord> log;
   /// After this many calls (of any kind, counted from 1), the files as a power cut would leave

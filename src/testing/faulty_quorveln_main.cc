@@ -1,9 +1,10 @@
 // quorveln with one DOS call made to fail, for the fault sweep (tests/fault_sweep_posix_test.cc).
 //
 // The plan comes from QUORVELN_FAULT, as words separated by spaces:
-//   kind=open|create|seek|read|write|close|lock|rename|remove|commit|any   only calls of this
-//              kind are counted
+//   kind=open|create|seek|read|write|close|lock|rename|remove|commit|describe|own|room|any
+//              only calls of this kind are counted (own: open_own, room: disk_room)
 //   nth=N      the Nth counted call fails (0 or absent: no call fails, the run only counts)
+//   every=1    every counted call from the Nth on fails
 //   error=E    the DOS error code the failing call returns
 //   short=1    a failing write moves half its bytes and reports no error, as on a full disk
 //   trace=PATH at the end of the program, every DOS call made is written to PATH, one line
@@ -41,6 +42,7 @@ constexpr KindName kKindNames[] = {
     {DosCall::kSeek, "seek"},     {DosCall::kRead, "read"},     {DosCall::kWrite, "write"},
     {DosCall::kClose, "close"},   {DosCall::kLock, "lock"},     {DosCall::kRename, "rename"},
     {DosCall::kRemove, "remove"}, {DosCall::kCommit, "commit"}, {DosCall::kDescribe, "describe"},
+    {DosCall::kOpenOwn, "own"},   {DosCall::kDiskRoom, "room"},
 };
 
 DosFaults g_faults;
@@ -79,6 +81,8 @@ bool ParsePlan(const std::string& text, DosFault* plan) {
       plan->nth = std::atoi(value.c_str());
     } else if (key == "error") {
       plan->error = static_cast<uint16_t>(std::atoi(value.c_str()));
+    } else if (key == "every") {
+      plan->from_then_on = value == "1";
     } else if (key == "short") {
       plan->short_write = value == "1";
     } else if (key == "trace") {
@@ -185,9 +189,25 @@ DosStatus TracedDescribe(const char* name, DosPathReport* report) {
   return status;
 }
 
+DosStatus TracedOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* handle) {
+  bool before = g_faults.injected;
+  DosStatus status = g_faulty->open_own(name, mode, create, handle);
+  if (!status.failed()) g_handle_names[*handle] = name;
+  Record("own", name, before);
+  return status;
+}
+
+DosStatus TracedDiskRoom(DiskRoom* room) {
+  bool before = g_faults.injected;
+  DosStatus status = g_faulty->disk_room(room);
+  Record("room", "", before);
+  return status;
+}
+
 const DosCalls kTracedCalls = {
-    TracedOpen, TracedCreate, TracedSeek,   TracedRead,   TracedWrite,    TracedClose,
-    TracedLock, TracedRename, TracedRemove, TracedCommit, TracedDescribe,
+    TracedOpen,     TracedCreate,  TracedSeek,     TracedRead,   TracedWrite,
+    TracedClose,    TracedLock,    TracedRename,   TracedRemove, TracedCommit,
+    TracedDescribe, TracedOpenOwn, TracedDiskRoom,
 };
 
 void WriteTrace() {

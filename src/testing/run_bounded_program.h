@@ -1,8 +1,9 @@
 #pragma once
 // Runs one of our built programs for the robustness tests: within a time limit, so a hang fails
 // the test instead of stalling the suite; optionally under a file-size limit (RLIMIT_FSIZE, with
-// SIGXFSZ ignored so that a write past the limit fails with EFBIG, as on a full disk); and with
-// standard output and error read through pipes, which the file-size limit does not affect.
+// SIGXFSZ as a shell leaves it, so that the program must ignore it itself for a write past the
+// limit to fail with EFBIG, as on a full disk); and with standard output and error read through
+// pipes, which the file-size limit does not affect.
 //
 // Everything the child needs is prepared before the fork, so several threads can run programs at
 // once.

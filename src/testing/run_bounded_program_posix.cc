@@ -48,7 +48,9 @@ int64_t NowMilliseconds() {
   int in = open("/dev/null", O_RDONLY);
   if (in < 0 || dup2(in, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(127);
   if (file_size_limit >= 0) {
-    signal(SIGXFSZ, SIG_IGN);  // kept across the exec
+    // As a shell leaves it, whatever this test process does: the program must ignore the
+    // signal itself, or a write past the limit kills it.
+    signal(SIGXFSZ, SIG_DFL);
     struct rlimit limit;
     limit.rlim_cur = static_cast<rlim_t>(file_size_limit);
     limit.rlim_max = static_cast<rlim_t>(file_size_limit);

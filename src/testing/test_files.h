@@ -2,6 +2,7 @@
 // Helpers for tests that work on real files: a fresh temporary directory that becomes the
 // current directory for the test's span, and whole-file reads and writes.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,24 @@ bool FileExists(const std::string& path);
 /// Joins lines with CR LF after each, as every text file of the program ends its lines.
 std::string CrLfLines(std::initializer_list<std::string_view> lines);
 
-/// A DOS name the program can create and on which every write finds the disk full; empty where
-/// the system has no such device.
-std::string FullDiskName();
+/// A file system of its own for the life of a scope, small enough to fill up: a tmpfs of `bytes`
+/// with `inodes` inodes (0: the system's choice), or, with a `block_size`, an ext2 image of
+/// `bytes` in blocks of that size, mounted on a fresh directory `path`. Only root can mount one,
+/// and only on Linux; where it cannot be made, `path` is empty and `why` says why, for the test
+/// to skip.
+struct ScopedSmallDisk {
+  explicit ScopedSmallDisk(uint64_t bytes, uint64_t inodes = 0, uint32_t block_size = 0);
+  ~ScopedSmallDisk();
+  ScopedSmallDisk(const ScopedSmallDisk&) = delete;
+  ScopedSmallDisk& operator=(const ScopedSmallDisk&) = delete;
+
+  std::string path;
+  std::string why;
+  std::string image;  // the ext2 image, if any
+};
+
+/// Writes a file `name` in `dir` of whole blocks that leaves `left` bytes free on its disk, or less
+/// than a block more; returns false if the disk cannot tell its room.
+bool FillDisk(const std::string& dir, const std::string& name, uint64_t left);
 
 }  // namespace quorveln

@@ -2,7 +2,12 @@
 
 namespace quorveln {
 
-// Windows has no device that is always full.
-std::string FullDiskName() { return std::string(); }
+ScopedSmallDisk::ScopedSmallDisk(uint64_t, uint64_t, uint32_t) {
+  why = "no small disk can be mounted here";
+}
+
+ScopedSmallDisk::~ScopedSmallDisk() = default;
+
+bool FillDisk(const std::string&, const std::string&, uint64_t) { return false; }
 
 }  // namespace quorveln

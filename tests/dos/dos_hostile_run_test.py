@@ -407,13 +407,6 @@ DOSBOX_EXIT_CODES = {
 # None where the DOS program makes no file. A Linux name that starts with "../" is a file
 # beside the case's directory.
 NAMED_OTHERWISE = {
-    # DOS's devices: the DOS program writes to the device, as the host's DOS would; on Linux
-    # the name is an ordinary file, which the Linux build makes. NUL.BBS is NUL too in DOS.
-    "DISPNUL1": {"NUL": None},
-    "DISPNUL2": {"NUL": None},
-    "DISPNUL3": {"NUL": None},
-    "DISPCON": {"CON": None},
-    "PNULEXT": {"NUL.BBS": None},
     # DOS cuts a name to 8 characters and its extension to 3.
     "PLONG": {"TOTALSPAGE.BBS": "TOTALSPA.BBS", "PERIOD.BBSX": "PERIOD.BBS"},
     # DOSBox drops the spaces inside a name; DOS would keep them.
@@ -423,6 +416,17 @@ NAMED_OTHERWISE = {
     # A drive without a directory is the drive's current directory in DOS, the case's own; for
     # the Linux build, which has no current directory per drive, it is the drive's top.
     "PDRIVE": {"../T.BBS": "T.BBS"},
+}
+
+# DOS's devices as display files (NUL.BBS is NUL too in DOS), which a run refuses at once as no
+# file: on Linux these names are ordinary files, so the Linux build's copy of each case names a
+# device of Linux's instead, which it refuses the same way.
+LINUX_CONFIGS = {
+    "DISPNUL1": config("/dev/null", "PERIOD.BBS"),
+    "DISPNUL2": config("TOTALS.BBS", "/dev/null"),
+    "DISPNUL3": config("/dev/null", "/dev/null"),
+    "DISPCON": config("/dev/null", "PERIOD.BBS"),
+    "PNULEXT": config("/dev/null", "PERIOD.BBS"),
 }
 
 # The worst inputs for the heap and the stack: the longest lines every reader takes in, the
@@ -510,6 +514,9 @@ class DosHostileRunTest(unittest.TestCase):
             lay_out(directory)
             prepare(directory)
             shutil.copytree(directory, os.path.join(cls.linux, name))
+            if name in LINUX_CONFIGS:
+                with open(os.path.join(cls.linux, name, "QUORVELN.CFG"), "wb") as out:
+                    out.write(LINUX_CONFIGS[name])
             cls.mounts[name] = mount
             steps += [Step(name, dos_command(name), environment, COLOUR_SCREEN)] * runs
         shutil.copy(harness.dos_program(), os.path.join(mount, "QUORVELN.EXE"))
@@ -542,6 +549,9 @@ class DosHostileRunTest(unittest.TestCase):
                 self.assertEqual(self.exit_codes[name], DOSBOX_EXIT_CODES.get(name, codes))
                 dos_files = product_files(os.path.join(self.mounts[name], name))
                 linux_files = product_files(directory)
+                if name in LINUX_CONFIGS:
+                    dos_files.pop("QUORVELN.CFG")
+                    linux_files.pop("QUORVELN.CFG")
                 for linux_name, dos_name in NAMED_OTHERWISE.get(name, {}).items():
                     if linux_name.startswith("../"):
                         linux_bytes = hosts.read(os.path.join(directory, linux_name))

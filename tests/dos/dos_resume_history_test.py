@@ -39,6 +39,7 @@ DOS_LOG = "logs\\ACTIVITY.003"
 RECORD = "QUORVELN.SCN"
 TALLY = "QUORVELN.DAT"
 RECORD_SIZE = 128
+MARK_AND_VERSION = 5
 FINGERPRINT_SPAN = 4096
 SETTINGS = b"      * 8 Databits, no parity, 1 stop bit"
 NEW_USER = b"      * New user application completed"
@@ -166,7 +167,9 @@ def history(seed):
         elif change == "removed":
             log = None
         elif change == "record byte changed":
-            damage = ("F", rng.randrange(RECORD_SIZE))
+            # Past the mark and the version: a file without them is no record of ours, which
+            # every run leaves alone (and scans the whole log) until someone deletes it.
+            damage = ("F", MARK_AND_VERSION + rng.randrange(RECORD_SIZE - MARK_AND_VERSION))
         elif change == "record cut short":
             damage = ("C", rng.randrange(RECORD_SIZE))
         elif change == "record deleted":
