@@ -1,6 +1,7 @@
 // QVCHECK.EXE's check, DOS only: the steps of a run followed by hand, as the other systems'
 // check did before it ran the run itself (check_host.cc).
 #include "check/host_findings.h"
+#include "check/screen_report.h"
 
 #include <algorithm>
 #include <string_view>
@@ -253,7 +254,7 @@ HostCheck CheckHost(RunSequence /*make_bulletins*/) {
 
 int ShowHostCheck(RunSequence make_bulletins) {
   HostCheck check = CheckHost(make_bulletins);
-  for (const std::string& line : check.lines) {
+  for (const std::string& line : FitReportToScreen(check.lines, kScreenReportWidth)) {
     if (!WriteOutputLine(line)) return 1;
   }
   return check.run_succeeds && !check.bulletins_wrong ? 0 : 1;

@@ -34,7 +34,11 @@ CASES = {
     "PERIOD": worked_example(path2="NOWHERE\\PERIOD.BBS"),
     # A display file with no name: the run-time error of a create of "".
     "NONAME": worked_example(path2=""),
+    # A long path in a missing directory: the verdict and the file's line are longer than a
+    # screen's line.
+    "LONG": worked_example(path2="NOWHERE\\" + "LONGDIR\\" * 6 + "PERIOD.BBS"),
 }
+SCREEN_WIDTH = 79
 
 VERDICT = re.compile(r"verdict: a run here would (?:"
                      r"(?P<success>succeed \(exit code 0\))|"
@@ -106,16 +110,22 @@ class DosCheckTest(unittest.TestCase):
     def output(self, name):
         return hosts.read(self.path(OUTPUT, name + ".TXT"))
 
+    def verdict(self, name):
+        """The check's last line, the verdict, with the lines it wraps onto joined again."""
+        lines = self.output(name + "Q").split(b"\r\n")
+        self.assertEqual(lines[-1], b"", "the output ends with CR LF")
+        last = max(i for i, line in enumerate(lines) if line.startswith(b"verdict:"))
+        return b" ".join(line.strip() for line in lines[last:-1])
+
     def code(self, name, command):
         return self.exit_codes[(name, command)]
 
     def test_verdict_and_exit_code_foretell_the_real_run(self):
         for name in CASES:
             with self.subTest(name):
-                lines = self.output(name + "Q").split(b"\r\n")
-                self.assertEqual(lines[-1], b"", "the output ends with CR LF")
-                verdict = VERDICT.match(lines[-2].decode("cp437"))
-                self.assertIsNotNone(verdict, lines[-2])
+                told = self.verdict(name)
+                verdict = VERDICT.match(told.decode("cp437"))
+                self.assertIsNotNone(verdict, told)
                 run_code = self.code(name, "run")
                 log_path = self.path(name + "R", "QUORVELN.ERR")
                 log = hosts.read(log_path) if os.path.exists(log_path) else b""
@@ -131,7 +141,7 @@ class DosCheckTest(unittest.TestCase):
                 self.assertEqual(self.code(name, "qvcheck"), 0 if verdict["success"] else 1)
 
     def test_the_hosts_give_each_kind_of_verdict(self):
-        verdicts = {name: self.output(name + "Q").split(b"\r\n")[-2] for name in CASES}
+        verdicts = {name: self.verdict(name) for name in CASES}
         self.assertIn(b"would succeed", verdicts["SOUND"])
         self.assertIn(b"Configuration file not found.", verdicts["NOCFG"])
         self.assertIn(b"Error reading logs/ACTIVITY.003.", verdicts["NOLOG"])
@@ -169,9 +179,22 @@ class DosCheckTest(unittest.TestCase):
                 linux_check = subprocess.run([linux, "--check"], cwd=directory, env=env,
                                              stdin=subprocess.DEVNULL, capture_output=True)
                 verdict = linux_check.stdout.rstrip(b"\n").split(b"\n")[-1]
-                self.assertEqual(self.output(name + "Q").split(b"\r\n")[-2], verdict)
+                self.assertEqual(self.verdict(name), verdict)
                 self.assertEqual(self.code(name, "qvcheck"), linux_check.returncode)
 
+    def test_the_report_fits_the_screen_with_the_verdict_first(self):
+        for name in CASES:
+            with self.subTest(name):
+                lines = self.output(name + "Q").split(b"\r\n")
+                for line in lines:
+                    self.assertLessEqual(len(line), SCREEN_WIDTH, line)
+                head = lines[:lines.index(b"details:")]
+                end = next((i for i, line in enumerate(head)
+                            if i > 0 and line.startswith(b"warning:")), len(head))
+                self.assertEqual(b" ".join(line.strip() for line in head[:end]),
+                                 self.verdict(name))
+        # The long path is cut in the middle where a line cannot hold it, the cut shown.
+        self.assertIn(b"...", self.output("LONGQ"))
 
 if __name__ == "__main__":
     harness.main()

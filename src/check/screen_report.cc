@@ -1,0 +1,82 @@
+#include "check/screen_report.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace quorveln {
+
+namespace {
+
+constexpr std::string_view kCut = "...";
+constexpr std::string_view kWarning = "warning:";
+constexpr std::string_view kDetails = "details:";
+constexpr size_t kWrapIndent = 2;
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+// Cuts each quoted text longer than `longest` in its middle.
+std::string CutLongQuotes(const std::string& line, size_t longest) {
+  std::string cut;
+  size_t at = 0;
+  while (at < line.size()) {
+    size_t open = line.find('"', at);
+    size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos) break;
+    cut.append(line, at, open + 1 - at);
+    std::string_view quoted(line.data() + open + 1, close - open - 1);
+    if (quoted.size() > longest) {
+      size_t head = (longest - kCut.size()) / 2;
+      size_t tail = longest - kCut.size() - head;
+      cut.append(quoted.substr(0, head)).append(kCut).append(quoted.substr(quoted.size() - tail));
+    } else {
+      cut.append(quoted);
+    }
+    cut += '"';
+    at = close + 1;
+  }
+  cut.append(line, at < line.size() ? at : line.size(), std::string::npos);
+  return cut;
+}
+
+// Breaks a line at spaces into pieces no wider than `width`; a piece without a space is cut.
+void AddWrapped(const std::string& line, size_t width, std::vector<std::string>& out) {
+  size_t indent = line.find_first_not_of(' ');
+  if (indent == std::string::npos) indent = 0;
+  // The indent of the line's own text does not count as a place to break.
+  size_t no_break = indent;
+  std::string rest = line;
+  std::string lead;
+  while (lead.size() + rest.size() > width) {
+    size_t room = width - lead.size();
+    size_t space = rest.rfind(' ', room);
+    if (space == std::string::npos || space <= no_break) space = room;
+    out.push_back(lead + rest.substr(0, space));
+    rest = rest.substr(space < rest.size() && rest[space] == ' ' ? space + 1 : space);
+    lead.assign(std::min(indent + kWrapIndent, width / 2), ' ');
+    no_break = 0;
+  }
+  out.push_back(lead + rest);
+}
+
+}  // namespace
+
+std::vector<std::string> FitReportToScreen(const std::vector<std::string>& lines, size_t width) {
+  std::vector<std::string> ordered;
+  if (!lines.empty()) ordered.push_back(lines.back());
+  for (const std::string& line : lines) {
+    if (StartsWith(line, kWarning)) ordered.push_back(line);
+  }
+  ordered.push_back(std::string(kDetails));
+  ordered.insert(ordered.end(), lines.begin(), lines.end());
+  std::vector<std::string> fitted;
+  // Room for the quotes, a label before them and a word after.
+  size_t longest = width > 40 ? width - 20 : width / 2;
+  for (const std::string& line : ordered) {
+    AddWrapped(line.size() > width ? CutLongQuotes(line, longest) : line, width, fitted);
+  }
+  return fitted;
+}
+
+}  // namespace quorveln
