@@ -7,36 +7,31 @@ namespace quorveln {
 namespace {
 
 DosStatus ReadyForTransfer(const RecordFile& file) {
-  return {file.handle == kNoHandle ? kDosNotOpen : uint16_t{0}};
-}
-
-DosStatus TakeOpenResult(RecordFile& file, DosStatus opened) {
-  if (opened.failed()) file.handle = kNoHandle;
-  return opened;
+  return {file.handle.value == kNoHandle ? kDosNotOpen : uint16_t{0}};
 }
 
 // A file that is opened again is closed first; a failure of that close does not affect the new
 // open.
 void CloseIfOpen(RecordFile& file) {
-  if (file.handle != kNoHandle) (void)CloseRecord(file);
+  if (file.handle.value != kNoHandle) (void)CloseRecord(file);
 }
 
 }  // namespace
 
 void AssignRecord(RecordFile& file, std::string_view name, uint16_t record_size) {
-  file.handle = kNoHandle;
+  CloseIfOpen(file);
   file.name = std::string(name);
   file.record_size = record_size == 0 ? 1 : record_size;
 }
 
 DosStatus OpenRecordFile(RecordFile& file, uint8_t mode) {
   CloseIfOpen(file);
-  return TakeOpenResult(file, Dos().open(file.name.c_str(), mode, &file.handle));
+  return Dos().open(file.name.c_str(), mode, &file.handle.value);
 }
 
 DosStatus CreateRecordFile(RecordFile& file) {
   CloseIfOpen(file);
-  return TakeOpenResult(file, Dos().create(file.name.c_str(), 0, &file.handle));
+  return Dos().create(file.name.c_str(), 0, &file.handle.value);
 }
 
 DosStatus ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count, uint32_t* whole) {
@@ -49,7 +44,7 @@ DosStatus ReadRecordsCounted(RecordFile& file, void* buffer, uint32_t count, uin
     uint32_t left = wanted - got;
     uint16_t chunk = static_cast<uint16_t>(left > kMaxTransfer ? kMaxTransfer : left);
     uint16_t done = 0;
-    if (Dos().read(file.handle, bytes + got, chunk, &done).failed()) return {kDosDiskRead};
+    if (Dos().read(file.handle.value, bytes + got, chunk, &done).failed()) return {kDosDiskRead};
     if (done == 0) break;
     got += done > chunk ? chunk : done;
   }
@@ -72,7 +67,7 @@ DosStatus WriteRecords(RecordFile& file, const void* buffer, uint32_t count) {
     uint32_t left = wanted - put;
     uint16_t chunk = static_cast<uint16_t>(left > kMaxTransfer ? kMaxTransfer : left);
     uint16_t done = 0;
-    if (Dos().write(file.handle, bytes + put, chunk, &done).failed() || done != chunk) {
+    if (Dos().write(file.handle.value, bytes + put, chunk, &done).failed() || done != chunk) {
       return {kDosDiskWrite};
     }
     put += chunk;
@@ -82,14 +77,12 @@ DosStatus WriteRecords(RecordFile& file, const void* buffer, uint32_t count) {
 
 DosStatus CommitRecord(RecordFile& file) {
   if (DosStatus ready = ReadyForTransfer(file); ready.failed()) return ready;
-  return {Dos().commit(file.handle).failed() ? kDosDiskWrite : uint16_t{0}};
+  return {Dos().commit(file.handle.value).failed() ? kDosDiskWrite : uint16_t{0}};
 }
 
 DosStatus CloseRecord(RecordFile& file) {
   if (DosStatus ready = ReadyForTransfer(file); ready.failed()) return ready;
-  DosStatus closed = Dos().close(file.handle);
-  file.handle = kNoHandle;
-  return closed;
+  return CloseFileHandle(file.handle);
 }
 
 }  // namespace quorveln

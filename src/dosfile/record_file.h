@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dosfile/file_handle.h"
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
@@ -14,15 +15,8 @@ namespace quorveln {
 /// Closes itself if it goes out of scope still open, ignoring the close's status.
 struct RecordFile {
   std::string name;
-  DosHandle handle = kNoHandle;
+  FileHandle handle;
   uint16_t record_size = 1;
-  RecordFile() = default;
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-  // A file still open here is on a failure path, and that path reports its own failure.
-  ~RecordFile() {
-    if (handle != kNoHandle) (void)Dos().close(handle);
-  }
 };
 
 void AssignRecord(RecordFile& file, std::string_view name, uint16_t record_size);

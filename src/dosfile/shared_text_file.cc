@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/cp437.h"
+#include "dosfile/end_of_text.h"
 #include "dosfile/file_handle.h"
 
 namespace quorveln {
@@ -11,45 +12,8 @@ namespace quorveln {
 namespace {
 
 constexpr int kMaxLine = 255;
-
-// Finds where appended text starts and moves the handle there. Old text files mark their end
-// with a Ctrl-Z inside their last 128-byte block, so only that block is searched; a Ctrl-Z
-// earlier in the file is data. The file is cut at the mark, so that if the new text is shorter
-// than what followed the mark, none of the old tail is left after it.
-DosStatus EndTextAtFirstCtrlZOfLastBlock(SharedTextFile& file) {
-  FilePosition length = 0;
-  if (DosStatus sought = Dos().seek(file.handle, SeekOrigin::kEnd, 0, &length); sought.failed()) {
-    return sought;
-  }
-  if (length == 0) return {};
-  FilePosition block_start = (length - 1) / kSharedBufferSize * kSharedBufferSize;
-  FilePosition position = 0;
-  if (DosStatus sought = Dos().seek(file.handle, SeekOrigin::kStart,
-                                    static_cast<FileOffset>(block_start), &position);
-      sought.failed()) {
-    return sought;
-  }
-  uint16_t count = 0;
-  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &count).failed()) {
-    return {kDosDiskRead};
-  }
-  count = std::min(count, kSharedBufferSize);
-  const void* mark = std::memchr(file.buffer, kCtrlZ, count);
-  FilePosition text_end =
-      block_start + (mark == nullptr ? count
-                                     : static_cast<FilePosition>(static_cast<const uint8_t*>(mark) -
-                                                                 file.buffer));
-  if (DosStatus sought =
-          Dos().seek(file.handle, SeekOrigin::kStart, static_cast<FileOffset>(text_end), &position);
-      sought.failed()) {
-    return sought;
-  }
-  if (text_end >= length) return {};
-  // Writing zero bytes moves the file's end to the current position.
-  uint16_t done = 0;
-  if (Dos().write(file.handle, file.buffer, 0, &done).failed()) return {kDosDiskWrite};
-  return {};
-}
+// The append reads the last block into the buffer.
+static_assert(kSharedBufferSize == kEndOfTextSearchSize);
 
 // A failed DOS read is never used as a byte count: the data ends there, so that no reader can
 // loop for ever.
@@ -57,7 +21,7 @@ DosStatus FillFromFile(SharedTextFile& file) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
   uint16_t done = 0;
-  if (Dos().read(file.handle, file.buffer, kSharedBufferSize, &done).failed()) {
+  if (Dos().read(file.handle.value, file.buffer, kSharedBufferSize, &done).failed()) {
     file.transfer_failed = true;
     return {kDosDiskRead};
   }
@@ -72,21 +36,20 @@ DosStatus WriteBuffer(SharedTextFile& file) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
   uint16_t done = 0;
-  if (!Dos().write(file.handle, file.buffer, count, &done).failed() && done == count) return {};
+  if (!Dos().write(file.handle.value, file.buffer, count, &done).failed() && done == count)
+    return {};
   file.transfer_failed = true;
   return {kDosDiskWrite};
 }
 
 // An open that returns no handle is a failure even if DOS returned no error code.
 DosStatus OpenByName(const std::string& name, uint8_t mode, DosHandle* handle) {
-  *handle = kNoHandle;
   DosStatus opened = Dos().open(name.c_str(), mode, handle);
   if (!opened.failed() && *handle == kNoHandle) opened.code = kDosInvalidHandle;
   return opened;
 }
 
 DosStatus CreateByName(const std::string& name, DosHandle* handle) {
-  *handle = kNoHandle;
   DosStatus created = Dos().create(name.c_str(), 0, handle);
   if (!created.failed() && *handle == kNoHandle) created.code = kDosInvalidHandle;
   return created;
@@ -97,14 +60,13 @@ DosStatus CreateByName(const std::string& name, DosHandle* handle) {
 // holding it) is left alone, because creating it would erase the text the append should follow.
 // A file that opens but cannot be positioned is closed again.
 DosStatus OpenAfterText(SharedTextFile& file) {
-  DosStatus opened = OpenByName(file.name, kOpenReadWriteCompat, &file.handle);
-  if (opened.code == kDosFileNotFound) return CreateByName(file.name, &file.handle);
+  DosStatus opened = OpenByName(file.name, kOpenReadWriteCompat, &file.handle.value);
+  if (opened.code == kDosFileNotFound) return CreateByName(file.name, &file.handle.value);
   if (opened.failed()) return opened;
-  DosStatus placed = EndTextAtFirstCtrlZOfLastBlock(file);
+  DosStatus placed = EndTextAtFirstCtrlZOfLastBlock(file.handle.value, file.buffer);
   if (placed.failed()) {
-    // The handle is closed when this goes out of scope; the positioning's failure is returned.
-    FileHandle abandoned(file.handle);
-    file.handle = kNoHandle;
+    // The positioning's failure is the one returned, not the close's.
+    (void)CloseFileHandle(file.handle);
   }
   return placed;
 }
@@ -126,10 +88,10 @@ DosStatus OpenShared(SharedTextFile& file, OpenKind kind) {
   DosStatus opened;
   switch (kind) {
     case OpenKind::kRead:
-      opened = OpenByName(file.name, kOpenReadDenyNone, &file.handle);
+      opened = OpenByName(file.name, kOpenReadDenyNone, &file.handle.value);
       break;
     case OpenKind::kRewrite:
-      opened = CreateByName(file.name, &file.handle);
+      opened = CreateByName(file.name, &file.handle.value);
       break;
     case OpenKind::kAppend:
       opened = OpenAfterText(file);
@@ -219,7 +181,8 @@ DosStatus PutBytes(SharedTextFile& file, std::string_view bytes) {
 }  // namespace
 
 void AssignShared(SharedTextFile& file, std::string_view name) {
-  file.handle = kNoHandle;
+  // An object assigned again while open lets its file go first.
+  (void)CloseFileHandle(file.handle);
   file.mode = SharedMode::kClosed;
   file.buffer_pos = 0;
   file.buffer_end = 0;
@@ -263,11 +226,10 @@ DosStatus CloseShared(SharedTextFile& file) {
   DosStatus status;
   // After a failed write nothing more is written, but the handle is still closed.
   if (file.mode == SharedMode::kOutput && !file.transfer_failed) status = WriteBuffer(file);
-  DosStatus closed = Dos().close(file.handle);
+  DosStatus closed = CloseFileHandle(file.handle);
   if (!status.failed()) status = closed;
   file.buffer_pos = 0;
   file.buffer_end = 0;
-  file.handle = kNoHandle;
   file.mode = SharedMode::kClosed;
   return status;
 }

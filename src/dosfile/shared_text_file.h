@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "dosfile/file_handle.h"
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
@@ -31,20 +32,13 @@ enum class SharedMode : uint8_t { kUnassigned, kClosed, kInput, kOutput };
 
 /// Closes itself when it goes out of scope still open, without writing out what is buffered.
 struct SharedTextFile {
-  DosHandle handle = kNoHandle;
+  FileHandle handle;
   SharedMode mode = SharedMode::kUnassigned;
   uint16_t buffer_pos = 0;       // input: next byte to hand out; output: bytes waiting
   uint16_t buffer_end = 0;       // input: valid bytes in the buffer
   bool transfer_failed = false;  // a DOS read or write failed: no more data in either direction
   uint8_t buffer[kSharedBufferSize] = {};
   std::string name;  // the DOS path, whole
-  SharedTextFile() = default;
-  SharedTextFile(const SharedTextFile&) = delete;
-  SharedTextFile& operator=(const SharedTextFile&) = delete;
-  // A file still open here is on a failure path, and that path reports its own failure.
-  ~SharedTextFile() {
-    if (handle != kNoHandle) (void)Dos().close(handle);
-  }
 };
 
 /// Prepares the object for `name`, closed. The name is kept whole, whatever its length. No DOS

@@ -134,7 +134,7 @@ TEST_P(OpenFailureTest, GivesTheDosCodeAndLeavesTheFileClosed) {
   AssignShared(file, c.name);
   Note(c.open(file));
   EXPECT_EQ(TakeFailure(), c.expected);
-  EXPECT_EQ(file.handle, kNoHandle);
+  EXPECT_EQ(file.handle.value, kNoHandle);
   EXPECT_EQ(file.mode, SharedMode::kClosed);
   EXPECT_TRUE(dos.open_files.empty());
   EXPECT_EQ(dos.files["STATS.BBS"], "kept\r\n");

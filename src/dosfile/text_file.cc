@@ -3,19 +3,17 @@
 #include <cstring>
 
 #include "common/cp437.h"
+#include "dosfile/end_of_text.h"
 #include "dosfile/file_handle.h"
 
 namespace quorveln {
 
 namespace {
 
-constexpr FilePosition kAppendSearchSize = 128;
-
 DosStatus TakeOpen(TextFile& file, DosStatus opened, TextMode mode) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
   if (opened.failed()) {
-    file.handle = kNoHandle;
     file.mode = TextMode::kClosed;
     return opened;
   }
@@ -34,7 +32,7 @@ DosStatus FillBuffer(TextFile& file, bool* more) {
   *more = true;
   if (file.buffer_pos < file.buffer_end) return {};
   uint16_t done = 0;
-  DosStatus read = Dos().read(file.handle, file.buffer, kTextBufferSize, &done);
+  DosStatus read = Dos().read(file.handle.value, file.buffer, kTextBufferSize, &done);
   file.buffer_pos = 0;
   file.buffer_end = 0;
   *more = false;
@@ -48,42 +46,10 @@ DosStatus ReadyForInput(const TextFile& file) {
   return {file.mode == TextMode::kInput ? uint16_t{0} : kDosNotOpenForInput};
 }
 
-// Cuts the file at the first Ctrl-Z in its last 128 bytes, then leaves the position at the end,
-// so that appended text follows the text and not an old end-of-file mark.
-DosStatus EndTextAtFirstCtrlZOfLast128Bytes(DosHandle handle) {
-  FilePosition length = 0;
-  if (DosStatus sought = Dos().seek(handle, SeekOrigin::kEnd, 0, &length); sought.failed()) {
-    return sought;
-  }
-  if (length == 0) return {};
-  FilePosition start = length > kAppendSearchSize ? length - kAppendSearchSize : 0;
-  FilePosition position = 0;
-  if (DosStatus sought =
-          Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(start), &position);
-      sought.failed()) {
-    return sought;
-  }
-  uint8_t tail[kAppendSearchSize];
-  uint16_t done = 0;
-  if (Dos().read(handle, tail, static_cast<uint16_t>(length - start), &done).failed()) {
-    return {kDosDiskRead};
-  }
-  const void* mark = std::memchr(tail, kCtrlZ, done);
-  if (mark == nullptr) return Dos().seek(handle, SeekOrigin::kEnd, 0, &position);
-  FilePosition cut = start + static_cast<FilePosition>(static_cast<const uint8_t*>(mark) - tail);
-  if (DosStatus sought =
-          Dos().seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(cut), &position);
-      sought.failed()) {
-    return sought;
-  }
-  uint16_t written = 0;
-  return Dos().write(handle, tail, 0, &written);
-}
-
 }  // namespace
 
 void AssignText(TextFile& file, std::string_view name) {
-  file.handle = kNoHandle;
+  CloseIfOpen(file);
   file.mode = TextMode::kClosed;
   file.buffer_pos = 0;
   file.buffer_end = 0;
@@ -92,24 +58,24 @@ void AssignText(TextFile& file, std::string_view name) {
 
 DosStatus OpenTextForReading(TextFile& file) {
   CloseIfOpen(file);
-  DosStatus opened = Dos().open(file.name.c_str(), kOpenReadCompat, &file.handle);
+  DosStatus opened = Dos().open(file.name.c_str(), kOpenReadCompat, &file.handle.value);
   return TakeOpen(file, opened, TextMode::kInput);
 }
 
 DosStatus CreateText(TextFile& file) {
   CloseIfOpen(file);
-  DosStatus created = Dos().create(file.name.c_str(), 0, &file.handle);
+  DosStatus created = Dos().create(file.name.c_str(), 0, &file.handle.value);
   return TakeOpen(file, created, TextMode::kOutput);
 }
 
 DosStatus OpenTextForAppending(TextFile& file) {
   CloseIfOpen(file);
   // Opened for reading and writing, because the append reads the tail before it writes.
-  DosStatus opened = Dos().open(file.name.c_str(), kOpenReadWriteCompat, &file.handle);
+  DosStatus opened = Dos().open(file.name.c_str(), kOpenReadWriteCompat, &file.handle.value);
   if (opened = TakeOpen(file, opened, TextMode::kOutput); opened.failed()) return opened;
-  if (DosStatus placed = EndTextAtFirstCtrlZOfLast128Bytes(file.handle); placed.failed()) {
-    // The handle is closed when this goes out of scope; the positioning's failure is returned.
-    FileHandle abandoned(file.handle);
+  if (DosStatus placed = EndTextAtFirstCtrlZOfLast128Bytes(file.handle.value); placed.failed()) {
+    // The positioning's failure is the one returned, not the close's.
+    (void)CloseFileHandle(file.handle);
     return TakeOpen(file, placed, TextMode::kClosed);
   }
   return {};
@@ -160,7 +126,7 @@ DosStatus WriteText(TextFile& file, std::string_view text) {
   while (!text.empty()) {
     uint16_t chunk = static_cast<uint16_t>(text.size() > kMaxTransfer ? kMaxTransfer : text.size());
     uint16_t done = 0;
-    if (Dos().write(file.handle, text.data(), chunk, &done).failed() || done != chunk) {
+    if (Dos().write(file.handle.value, text.data(), chunk, &done).failed() || done != chunk) {
       return {kDosDiskWrite};
     }
     text.remove_prefix(chunk);
@@ -172,10 +138,8 @@ DosStatus WriteLineEnd(TextFile& file) { return WriteText(file, "\r\n"); }
 
 DosStatus CloseText(TextFile& file) {
   if (file.mode == TextMode::kClosed) return {kDosNotOpen};
-  DosStatus closed = Dos().close(file.handle);
   file.mode = TextMode::kClosed;
-  file.handle = kNoHandle;
-  return closed;
+  return CloseFileHandle(file.handle);
 }
 
 }  // namespace quorveln

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "dosfile/file_handle.h"
 #include "platform/dos_error.h"
 #include "platform/dos_services.h"
 
@@ -23,18 +24,11 @@ inline constexpr int kTextBufferSize = 128;
 /// Closes itself if it goes out of scope still open, ignoring the close's status.
 struct TextFile {
   std::string name;
-  DosHandle handle = kNoHandle;
+  FileHandle handle;
   TextMode mode = TextMode::kClosed;
   uint16_t buffer_pos = 0;
   uint16_t buffer_end = 0;
   uint8_t buffer[kTextBufferSize] = {};
-  TextFile() = default;
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
-  // A file still open here is on a failure path, and that path reports its own failure.
-  ~TextFile() {
-    if (handle != kNoHandle) (void)Dos().close(handle);
-  }
 };
 
 /// Prepares `file` for `name`, closed. No DOS call.

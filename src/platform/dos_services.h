@@ -73,6 +73,8 @@ struct DiskRoom {
   uint32_t free_entries = kEntriesUntold;
 };
 
+// Every table keeps one promise to its callers: an open or create that fails leaves
+// `*handle` at kNoHandle, so a failed open never leaves a handle to close.
 struct DosCalls {
   /// Function 0x3D: opens an existing file with an access-and-sharing byte. Anything but a plain
   /// file (a FIFO, a device, a socket, a directory) is refused with 5 at once, never waited on;

@@ -20,7 +20,7 @@ constexpr uint16_t kMaxCount = 0xFFFF;
 // Handles a failed step while writing QUORVELN.TMP: the half-written file is removed and
 // QUORVELN.DAT is kept. An open temporary is closed first, ignoring the close's result.
 RunFailure AbandonTempFile(RecordFile& file, DosStatus failure) {
-  if (file.handle != kNoHandle) (void)CloseRecord(file);
+  if (file.handle.value != kNoHandle) (void)CloseRecord(file);
   // The run reports this failure; if the temporary cannot be removed, the next run deals with it.
   (void)Dos().remove(file.name.c_str());
   return RunTimeError(failure.code, file.name);
@@ -144,13 +144,13 @@ RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count, ScanR
   // The log is read through the shared file's handle in large blocks rather than line by line:
   // the result is the same for every log, and a log of gigabytes costs about one read of it.
   // The scan resumes where the node's last run stopped.
-  LogScanState state = FindScanResume(node_text.view(), path, log.handle);
-  if (DosStatus scanned = ContinueLogScan(log.handle, kLogScanBlockSize, &state);
+  LogScanState state = FindScanResume(node_text.view(), path, log.handle.value);
+  if (DosStatus scanned = ContinueLogScan(log.handle.value, kLogScanBlockSize, &state);
       scanned.failed()) {
     return RunTimeError(scanned.code, path);
   }
   if (resume != nullptr) {
-    resume->known = FingerprintLog(log.handle, state.scanned, &resume->fingerprint);
+    resume->known = FingerprintLog(log.handle.value, state.scanned, &resume->fingerprint);
     resume->node = node_text;
     resume->path = path;
     resume->state = state;
