@@ -1,11 +1,11 @@
 #pragma once
 // How a step of the run failed, returned to the run sequence, which is the only place that ends
 // the run:
-//   - a fatal condition reported to the host's sysop: the message goes into the error log
-//     (errors/error_log.h) and the run ends with exit code 0;
-//   - a run-time I/O error, a file operation that failed unexpectedly: one line on standard
-//     error with the DOS status and the file, and the status as the exit code; no error-log
-//     entry.
+//   - a fatal condition reported to the host's sysop: one of the messages of log_messages.h
+//     goes into the error log (errors/error_log.h) and the run ends with exit code 0;
+//   - a run-time I/O error, a file operation that failed unexpectedly: one line with the DOS
+//     status and the file (errors/run_time_error.h), and the status as the exit code; no
+//     error-log entry.
 // The text is a short string rather than a std::string, so that returning a failure adds no
 // string code at each return to the DOS build's small code segment.
 
