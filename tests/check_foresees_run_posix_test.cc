@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "testing/host_builder.h"
-#include "testing/run_program.h"
+#include "testing/run_bounded_program.h"
 #include "testing/test_files.h"
 
 namespace quorveln {
@@ -212,10 +212,38 @@ std::string LastEntry(const std::string& log) {
   return log.substr(at, log.find("\r\n", at) - at);
 }
 
+const std::vector<std::pair<std::string, std::string>> kNode3 = {{"WCNODEID", "3"},
+                                                                 {"QUORVELN_DRIVE_C", ""}};
+
+// Runs --check in `checked` and the program in `ran`, two copies of one host, and holds what the
+// check foresees against what the run did.
+// The programs' output goes through pipes, since the disk under the host may be full.
+void ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& ran) {
+  Files before = Contents(ran);
+  BoundedRunOptions options;
+  options.environment = kNode3;
+  options.argument = "--check";
+  ProgramResult check = RunBoundedProgram(QUORVELN_BINARY, checked, options).result;
+  options.argument.clear();
+  ProgramResult run = RunBoundedProgram(QUORVELN_BINARY, ran, options).result;
+  EXPECT_EQ(Contents(checked), before) << "--check changed the directory";
+  std::vector<std::string> lines = Lines(check.standard_output);
+  ASSERT_FALSE(lines.empty()) << check.standard_error;
+  int foreseen_code = -1;
+  std::string foreseen_entry;
+  ReadVerdict(lines.back(), &foreseen_code, &foreseen_entry);
+  EXPECT_EQ(foreseen_code, run.exit_code) << check.standard_output << run.standard_error;
+  Files after = Contents(ran);
+  std::string log = after.count("QUORVELN.ERR") != 0 ? after["QUORVELN.ERR"] : "";
+  std::string old_log = before.count("QUORVELN.ERR") != 0 ? before["QUORVELN.ERR"] : "";
+  if (!foreseen_entry.empty() || log != old_log) {
+    EXPECT_EQ(foreseen_entry, LastEntry(log));
+  }
+  EXPECT_EQ(ForeseenChanges(lines), Changes(before, after)) << check.standard_output;
+}
+
 TEST(CheckForeseesTheRunTest, OnEveryBrokenHostTheCheckSaysWhatTheRunDoes) {
   ScopedTempDir temp;
-  const std::vector<std::pair<std::string, std::string>> node3 = {{"WCNODEID", "3"},
-                                                                  {"QUORVELN_DRIVE_C", ""}};
   for (const BrokenHost& host : kBrokenHosts) {
     SCOPED_TRACE(host.name);
     std::string checked = temp.path + "/" + host.name + "-checked";
@@ -224,23 +252,25 @@ TEST(CheckForeseesTheRunTest, OnEveryBrokenHostTheCheckSaysWhatTheRunDoes) {
       LayOutHost(dir);
       if (host.break_host) host.break_host(dir);
     }
-    Files before = Contents(ran);
-    ProgramResult check = RunProgram(QUORVELN_BINARY, {"--check"}, checked, node3);
-    ProgramResult run = RunProgram(QUORVELN_BINARY, {}, ran, node3);
-    EXPECT_EQ(Contents(checked), before) << "--check changed the directory";
-    std::vector<std::string> lines = Lines(check.standard_output);
-    ASSERT_FALSE(lines.empty()) << check.standard_error;
-    int foreseen_code = -1;
-    std::string foreseen_entry;
-    ReadVerdict(lines.back(), &foreseen_code, &foreseen_entry);
-    EXPECT_EQ(foreseen_code, run.exit_code) << check.standard_output << run.standard_error;
-    Files after = Contents(ran);
-    std::string log = after.count("QUORVELN.ERR") != 0 ? after["QUORVELN.ERR"] : "";
-    if (!foreseen_entry.empty() ||
-        log != (before.count("QUORVELN.ERR") ? before["QUORVELN.ERR"] : "")) {
-      EXPECT_EQ(foreseen_entry, LastEntry(log));
+    ExpectTheCheckForeseesTheRun(checked, ran);
+  }
+}
+
+// The check counts the clusters the run would take against the room the disk reports, so it
+// foresees the full disk where the run meets it: a short write, a display file cut, the tally
+// left, the resume record not saved.
+TEST(CheckForeseesTheRunTest, ANearlyFullDiskIsForeseen) {
+  constexpr uint64_t kDiskBytes = 1 << 20;
+  for (uint64_t left : {0, 2048, 4096, 8192, 12288, 16384, 65536}) {
+    SCOPED_TRACE(testing::Message() << left << " bytes left");
+    ScopedSmallDisk checked_disk(kDiskBytes);
+    ScopedSmallDisk ran_disk(kDiskBytes);
+    if (checked_disk.path.empty() || ran_disk.path.empty()) GTEST_SKIP() << checked_disk.why;
+    for (const std::string& dir : {checked_disk.path, ran_disk.path}) {
+      LayOutHost(dir);
+      ASSERT_TRUE(FillDisk(dir, "FILLER", left));
     }
-    EXPECT_EQ(ForeseenChanges(lines), Changes(before, after)) << check.standard_output;
+    ExpectTheCheckForeseesTheRun(checked_disk.path, ran_disk.path);
   }
 }
 

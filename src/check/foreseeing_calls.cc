@@ -104,6 +104,27 @@ uint16_t OpenHandle(ForeseenFile& file, bool may_write, DosHandle* handle) {
   return 0;
 }
 
+uint64_t Clusters(uint64_t size) {
+  uint64_t cluster = g_overlay->room.cluster_size;
+  return cluster == 0 ? 0 : (size + cluster - 1) / cluster;
+}
+
+// Gives the clusters of a file that shrinks from `before` to `after` bytes back to the disk, or
+// takes those of one that grows.
+void Reallocate(uint64_t before, uint64_t after) {
+  DiskRoom& room = g_overlay->room;
+  uint64_t had = Clusters(before);
+  uint64_t has = Clusters(after);
+  uint64_t free_clusters = room.free_clusters + had - std::min(has, room.free_clusters + had);
+  room.free_clusters = static_cast<uint32_t>(std::min<uint64_t>(free_clusters, UINT32_MAX));
+}
+
+// The size a file of `size` bytes may grow to in the clusters left.
+uint64_t LargestSize(uint64_t size) {
+  if (g_overlay->room.cluster_size == 0) return UINT64_MAX;
+  return (Clusters(size) + g_overlay->room.free_clusters) * g_overlay->room.cluster_size;
+}
+
 // What an open for writing or a create of a name the run has not touched yet gives, from what
 // the disk holds there: 0 if the call would succeed.
 uint16_t WriteError(const DosPathReport& report, bool creating) {
@@ -155,7 +176,12 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
   ForeseenFile* file = FindFile(report);
   uint16_t error = file != nullptr ? 0 : WriteError(report, true);
   if (error == 0) {
-    if (file == nullptr) file = &AddFile(name, report);
+    if (file == nullptr) {
+      file = &AddFile(name, report);
+      uint32_t& entries = g_overlay->room.free_entries;
+      if (!file->existed && entries != kEntriesUntold && entries > 0) --entries;
+    }
+    Reallocate(file->loaded ? file->bytes.size() : file->disk_size, 0);
     file->exists = file->loaded = file->written = true;
     file->bytes.clear();
     error = OpenHandle(*file, true, handle);
@@ -200,12 +226,10 @@ uint16_t WriteBytes(ForeseeingDos::OpenFile& open, ForeseenFile& file, const voi
                     uint16_t count) {
   uint64_t size = file.bytes.size();
   uint64_t end = open.position + count;
-  if (end > size && end - size > g_overlay->disk_free) {
-    end = std::max<uint64_t>(size + g_overlay->disk_free, open.position);
-  }
+  if (end > size) end = std::max<uint64_t>(std::min(end, LargestSize(size)), open.position);
   if (end <= open.position) return 0;
   if (end > size) {
-    if (g_overlay->disk_free != UINT64_MAX) g_overlay->disk_free -= end - size;
+    Reallocate(size, end);
     file.bytes.resize(static_cast<size_t>(end), '\0');
   }
   uint16_t n = static_cast<uint16_t>(end - open.position);
@@ -224,6 +248,7 @@ DosStatus ForeseeWrite(DosHandle handle, const void* buffer, uint16_t count, uin
   Load(file);
   file.written = true;
   if (count == 0) {
+    Reallocate(file.bytes.size(), open->position);
     file.bytes.resize(static_cast<size_t>(open->position), '\0');
     return {};
   }
@@ -289,6 +314,7 @@ DosStatus ForeseeRemove(const char* name) {
   } else if (!file->exists) {
     return {kDosFileNotFound};
   }
+  Reallocate(file->loaded ? file->bytes.size() : file->disk_size, 0);
   file->exists = false;
   file->loaded = true;
   file->bytes.clear();
@@ -328,8 +354,12 @@ DosStatus ForeseeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle*
   return create ? ForeseeCreate(name, 0, handle) : ForeseeOpen(name, mode, handle);
 }
 
-// The room the disk has now: what this run would write is not taken off.
-DosStatus ForeseeDiskRoom(DiskRoom* room) { return g_overlay->native->disk_room(room); }
+// The room the disk has now, less what this run's files take.
+DosStatus ForeseeDiskRoom(DiskRoom* room) {
+  if (g_overlay->room.cluster_size == 0) return g_overlay->native->disk_room(room);
+  *room = g_overlay->room;
+  return {};
+}
 
 const DosCalls kForeseeingCalls = {
     ForeseeOpen,     ForeseeCreate,  ForeseeSeek,     ForeseeRead,   ForeseeWrite,
@@ -376,6 +406,10 @@ std::string ReadDiskBytes(const ForeseeingDos& overlay, const ForeseenFile& file
 ScopedForeseeingDos::ScopedForeseeingDos(ForeseeingDos& overlay, const DosCalls& native)
     : previous_overlay(std::exchange(g_overlay, &overlay)), installed(kForeseeingCalls) {
   overlay.native = &native;
+  // A disk whose room cannot be told is taken as one that never fills.
+  if (overlay.room.cluster_size == 0 && native.disk_room(&overlay.room).failed()) {
+    overlay.room = DiskRoom{};
+  }
 }
 
 ScopedForeseeingDos::~ScopedForeseeingDos() { g_overlay = previous_overlay; }

@@ -35,8 +35,10 @@ struct ForeseenFile {
 
 struct ForeseeingDos {
   const DosCalls* native = nullptr;
-  /// Free space the run may fill, in bytes; a write beyond it is short, as on a full disk.
-  uint64_t disk_free = UINT64_MAX;
+  /// The room on the disk, as the system reports it when the table is installed (a test may set
+  /// it first), less what this run's files take: a write beyond it is short, as on a full disk.
+  /// A cluster size of 0 is a disk that never fills.
+  DiskRoom room;
   /// The files the run changed, in the order it first changed them.
   std::vector<ForeseenFile> files;
   /// The names of every open and create the run made, with what it gave, in order.

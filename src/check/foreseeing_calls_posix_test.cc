@@ -290,7 +290,8 @@ TEST(ForeseeingDosTest, AnswersAsTheNativeTableDoes) {
 TEST(ForeseeingDosTest, AFullDiskIsAShortWrite) {
   ScopedTempDir temp;
   ForeseeingDos overlay;
-  overlay.disk_free = 5;
+  overlay.room.cluster_size = 1;
+  overlay.room.free_clusters = 5;
   ScopedForeseeingDos installed(overlay, NativeDosCalls());
   DosHandle handle = kNoHandle;
   ASSERT_EQ(Dos().create("FULL.TXT", 0, &handle).code, 0);

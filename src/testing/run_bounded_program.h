@@ -24,6 +24,8 @@ struct BoundedRunOptions {
   int64_t file_size_limit = -1;
   /// After this the program is killed and `timed_out` is set.
   int timeout_seconds = 60;
+  /// The program's one argument, if not empty ("--check").
+  std::string argument;
 };
 
 struct BoundedRun {
@@ -31,7 +33,7 @@ struct BoundedRun {
   bool timed_out = false;
 };
 
-/// Runs `program` without arguments in `directory`, with empty standard input.
+/// Runs `program` in `directory` with the options' argument, if any, and empty standard input.
 BoundedRun RunBoundedProgram(const std::string& program, const std::string& directory,
                              const BoundedRunOptions& options);
 

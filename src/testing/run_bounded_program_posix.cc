@@ -42,8 +42,8 @@ int64_t NowMilliseconds() {
 }
 
 // Makes only async-signal-safe calls between the fork and the exec.
-[[noreturn]] void BecomeProgram(const char* program, const char* directory, char** envp, int out_fd,
-                                int err_fd, int64_t file_size_limit) {
+[[noreturn]] void BecomeProgram(const char* program, char* argument, const char* directory,
+                                char** envp, int out_fd, int err_fd, int64_t file_size_limit) {
   if (chdir(directory) != 0) _exit(127);
   int in = open("/dev/null", O_RDONLY);
   if (in < 0 || dup2(in, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(127);
@@ -56,7 +56,7 @@ int64_t NowMilliseconds() {
     limit.rlim_max = static_cast<rlim_t>(file_size_limit);
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
   }
-  char* argv[] = {const_cast<char*>(program), nullptr};
+  char* argv[] = {const_cast<char*>(program), argument, nullptr};
   execve(program, argv, envp);
   _exit(127);
 }
@@ -96,6 +96,8 @@ BoundedRun RunBoundedProgram(const std::string& program, const std::string& dire
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
+  // Made before the fork, as everything the child needs.
+  std::string argument = options.argument;
   BoundedRun run;
   int out_pipe[2];
   int err_pipe[2];
@@ -108,8 +110,8 @@ BoundedRun RunBoundedProgram(const std::string& program, const std::string& dire
   int64_t deadline = NowMilliseconds() + int64_t{options.timeout_seconds} * 1000;
   pid_t pid = fork();
   if (pid == 0) {
-    BecomeProgram(program.c_str(), directory.c_str(), envp.data(), out_pipe[1], err_pipe[1],
-                  options.file_size_limit);
+    BecomeProgram(program.c_str(), argument.empty() ? nullptr : argument.data(), directory.c_str(),
+                  envp.data(), out_pipe[1], err_pipe[1], options.file_size_limit);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
