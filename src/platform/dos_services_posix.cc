@@ -20,7 +20,17 @@ namespace quorveln {
 
 namespace {
 
-uint16_t DosErrorFromErrno(int error) {
+// What kind of call failed decides part of the DOS code: a handle's read or write fails as a
+// read or write fault whatever the cause, a seek past what the system allows is a seek error,
+// and a lock that cannot be taken is a lock violation, as DOS reports each.
+enum class CallKind : uint8_t { kGeneral, kSeek, kRead, kWrite, kLock };
+
+uint16_t DosErrorFromErrno(int error, CallKind kind = CallKind::kGeneral) {
+  if (kind == CallKind::kLock) return kDosLockViolation;
+  if (kind != CallKind::kGeneral && error == EBADF) return kDosInvalidHandle;
+  if (kind == CallKind::kRead) return kDosReadFault;
+  if (kind == CallKind::kWrite) return kDosWriteFault;
+  if (kind == CallKind::kSeek && error == EINVAL) return kDosSeekError;
   switch (error) {
     case ENOENT:
       return kDosFileNotFound;
@@ -136,7 +146,7 @@ DosStatus NativeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
                : origin == SeekOrigin::kCurrent ? SEEK_CUR
                                                 : SEEK_END;
   off_t result = lseek(handle, offset, whence);
-  if (result < 0) return {errno == EINVAL ? kDosSeekError : DosErrorFromErrno(errno)};
+  if (result < 0) return {DosErrorFromErrno(errno, CallKind::kSeek)};
   *position = static_cast<FilePosition>(result);
   return {};
 }
@@ -149,7 +159,7 @@ DosStatus NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* d
       *done = static_cast<uint16_t>(n);
       return {};
     }
-    if (errno != EINTR) return {errno == EBADF ? kDosInvalidHandle : kDosReadFault};
+    if (errno != EINTR) return {DosErrorFromErrno(errno, CallKind::kRead)};
   }
 }
 
@@ -174,7 +184,7 @@ DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint
       *done = static_cast<uint16_t>(written);
       // DOS reports a full disk as a short write, not as an error.
       if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return {};
-      return {errno == EBADF ? kDosInvalidHandle : kDosWriteFault};
+      return {DosErrorFromErrno(errno, CallKind::kWrite)};
     }
     if (n == 0) break;
     written += static_cast<size_t>(n);
@@ -184,14 +194,13 @@ DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint
 }
 
 DosStatus NativeClose(DosHandle handle) {
-  if (close(handle) != 0 && errno != EINTR)
-    return {errno == EBADF ? kDosInvalidHandle : kDosWriteFault};
+  if (close(handle) != 0 && errno != EINTR) return {DosErrorFromErrno(errno, CallKind::kWrite)};
   return {};
 }
 
 DosStatus NativeLock(DosHandle handle) {
   while (flock(handle, LOCK_EX) != 0) {
-    if (errno != EINTR) return {kDosLockViolation};
+    if (errno != EINTR) return {DosErrorFromErrno(errno, CallKind::kLock)};
   }
   return {};
 }
@@ -209,7 +218,7 @@ uint16_t SyncDirectoryOf(const std::string& path) {
   int synced = fsync(fd);
   int error = errno;
   close(fd);
-  if (synced != 0 && error != EINVAL) return kDosWriteFault;
+  if (synced != 0 && error != EINVAL) return DosErrorFromErrno(error, CallKind::kWrite);
   return 0;
 }
 
@@ -250,7 +259,7 @@ DosStatus NativeCommit(DosHandle handle) {
   if (fsync(handle) == 0) return {};
   // A device or a pipe has nothing to flush.
   if (errno == EINVAL || errno == EROFS) return {};
-  return {errno == EBADF ? kDosInvalidHandle : kDosWriteFault};
+  return {DosErrorFromErrno(errno, CallKind::kWrite)};
 }
 
 DosStatus NativeDescribe(const char* name, DosPathReport* report) {

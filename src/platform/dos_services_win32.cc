@@ -45,7 +45,15 @@ struct HandleSlot {
 
 HandleSlot g_slots[kHandleLimit];
 
-uint16_t DosErrorFromWin32(DWORD error) {
+// What kind of call failed decides part of the DOS code: a handle's read or write fails as a
+// read or write fault whatever the cause, as DOS reports it.
+enum class CallKind : uint8_t { kGeneral, kRead, kWrite };
+
+uint16_t DosErrorFromWin32(DWORD error, CallKind kind = CallKind::kGeneral) {
+  if (kind != CallKind::kGeneral) {
+    if (error == ERROR_INVALID_HANDLE) return kDosInvalidHandle;
+    return kind == CallKind::kRead ? kDosReadFault : kDosWriteFault;
+  }
   if (error >= 1 && error <= kLastDosErrorCode) return static_cast<uint16_t>(error);
   switch (error) {
     case ERROR_INVALID_NAME:
@@ -191,7 +199,7 @@ DosStatus NativeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* d
   if (!ReadFile(slot->file, buffer, count, &read, nullptr)) {
     DWORD error = GetLastError();
     if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return {};
-    return {error == ERROR_INVALID_HANDLE ? kDosInvalidHandle : kDosReadFault};
+    return {DosErrorFromWin32(error, CallKind::kRead)};
   }
   *done = static_cast<uint16_t>(read);
   return {};
@@ -218,7 +226,7 @@ DosStatus NativeWrite(DosHandle handle, const void* buffer, uint16_t count, uint
       *done = static_cast<uint16_t>(written);
       // DOS reports a full disk as a short write, not as an error.
       if (IsDiskFull(error)) return {};
-      return {error == ERROR_INVALID_HANDLE ? kDosInvalidHandle : kDosWriteFault};
+      return {DosErrorFromWin32(error, CallKind::kWrite)};
     }
     if (moved == 0) break;
     written += moved;
@@ -238,7 +246,7 @@ DosStatus NativeClose(DosHandle handle) {
   }
   BOOL closed = CloseHandle(slot->file);
   *slot = HandleSlot{};
-  return {closed ? uint16_t{0} : kDosWriteFault};
+  return {closed ? uint16_t{0} : DosErrorFromWin32(GetLastError(), CallKind::kWrite)};
 }
 
 DosStatus NativeLock(DosHandle handle) {
@@ -281,7 +289,8 @@ DosStatus NativeCommit(DosHandle handle) {
   if (slot == nullptr) return {kDosInvalidHandle};
   // A console or a pipe has nothing to flush.
   if (GetFileType(slot->file) != FILE_TYPE_DISK) return {};
-  return {FlushFileBuffers(slot->file) ? uint16_t{0} : kDosWriteFault};
+  if (FlushFileBuffers(slot->file)) return {};
+  return {DosErrorFromWin32(GetLastError(), CallKind::kWrite)};
 }
 
 DosStatus NativeDescribe(const char* name, DosPathReport* report) {
