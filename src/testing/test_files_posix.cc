@@ -40,7 +40,7 @@ ScopedSmallDisk::ScopedSmallDisk(uint64_t bytes, uint64_t inodes, uint32_t block
     std::error_code error;
     { std::ofstream(image, std::ios::binary); }
     fs::resize_file(image, bytes, error);
-    std::string make = "mkfs.ext2 -q -F -b " + std::to_string(block_size) + " " + image +
+    std::string make = "mkfs.ext2 -q -F -m 0 -b " + std::to_string(block_size) + " " + image +
                        " >/dev/null 2>&1 && mount -o loop " + image + " " + dir +
                        " >/dev/null 2>&1";
     mounted = error ? -1 : std::system(make.c_str());
