@@ -56,7 +56,8 @@ struct Scenario {
   const char* path1;
   const char* path2;  // the same text as path1: both pages in one file
   int32_t total_files;
-  bool old_files;  // tally, error log, lock file and display files left by earlier runs
+  bool old_files;         // tally, error log, lock file and display files left by earlier runs
+  bool no_share = false;  // every lock answers 1, as on DOS without SHARE: directories lock
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -81,7 +82,14 @@ const KindErrors kKindErrors[] = {
     {"commit", {29}},    // write fault
     {"own", {5, 2}},     // the resume record's open: access denied, file not found
     {"room", {15}},      // the free-room query: invalid drive
+    {"mkdir", {5, 3}},   // the name exists (another run holds the lock), path not found
+    {"rmdir", {5}},      // access denied
+    {"idle", {}},        // nothing to fail
 };
+
+// The directories that hold the locks without SHARE, and the guard of a takeover.
+const char* const kLockDirectories[] = {"QUORVELN.LCD", "QUORVELN.LCT", "QUORVELN.ELD",
+                                        "QUORVELN.ELT"};
 
 struct Call {
   std::string kind;
@@ -222,8 +230,9 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
 
   BoundedRun RunFaulty(const std::string& dir, const std::string& plan) {
     BoundedRunOptions options;
+    std::string share = GetParam().no_share ? " noshare=1" : "";
     options.environment = {{"WCNODEID", "3"},
-                           {"QUORVELN_FAULT", plan + " trace=" + dir + "/.trace"}};
+                           {"QUORVELN_FAULT", plan + share + " trace=" + dir + "/.trace"}};
     options.timeout_seconds = 60;
     return RunBoundedProgram(QUORVELN_FAULTY_BINARY, dir, options);
   }
@@ -271,6 +280,13 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
       faults << "the failure did not hit the call it was meant for; ";
     }
 
+    // Only a removal that failed leaves a lock's directory behind (for the next run to take
+    // over); every other failure lets go of the lock on its way out.
+    for (const char* lock_dir : kLockDirectories) {
+      if (target.kind != "rmdir" && fs::exists(dir + "/" + lock_dir)) {
+        faults << lock_dir << " left behind; ";
+      }
+    }
     std::map<std::string, std::optional<std::string>> after = Snapshot(dir);
     std::optional<Road> road = JudgeRoad(run, after, target, faults);
     CheckNothingLost(rerun.index, road, after, faults);
@@ -394,6 +410,10 @@ class FaultSweepTest : public ::testing::TestWithParam<Scenario> {
     clean_trace_ = ReadTrace(dir + "/.trace");
     clean_after_ = Snapshot(dir);
     ASSERT_FALSE(clean_trace_.empty());
+    if (GetParam().no_share) {
+      ASSERT_LT(FirstCall("QUORVELN.LCD", {"mkdir"}), static_cast<int>(clean_trace_.size()));
+    }
+    for (const char* lock_dir : kLockDirectories) ASSERT_FALSE(fs::exists(dir + "/" + lock_dir));
   }
 
   ScopedTempDir temp_;
@@ -460,7 +480,9 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"BothPagesInTwoFiles", "Daily", "TOTALS.BBS", "PERIOD.BBS", 250, true},
         Scenario{"BothPagesInOneFile", "Daily", "STATS.BBS", "STATS.BBS", 250, true},
         Scenario{"FatalWithEarlierLog", "Daily", "TOTALS.BBS", "PERIOD.BBS", 10000000, true},
-        Scenario{"FatalInAFreshDirectory", "Daily", "TOTALS.BBS", "PERIOD.BBS", 10000000, false}),
+        Scenario{"FatalInAFreshDirectory", "Daily", "TOTALS.BBS", "PERIOD.BBS", 10000000, false},
+        Scenario{"BothPagesWithoutShare", "Daily", "TOTALS.BBS", "PERIOD.BBS", 250, true, true},
+        Scenario{"FatalWithoutShare", "Daily", "TOTALS.BBS", "PERIOD.BBS", 10000000, true, true}),
     [](const ::testing::TestParamInfo<Scenario>& param_info) {
       return std::string(param_info.param.name);
     });

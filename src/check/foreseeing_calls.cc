@@ -361,10 +361,19 @@ DosStatus ForeseeDiskRoom(DiskRoom* room) {
   return {};
 }
 
+// Only a lock that answers 1 makes and removes directories, and this table's never does; so they
+// are answered as done, with nothing made, and there is nothing to wait for.
+DosStatus ForeseeMakeDirectory(const char* /*name*/) { return {}; }
+
+DosStatus ForeseeRemoveDirectory(const char* /*name*/) { return {}; }
+
+void ForeseeIdle() {}
+
 const DosCalls kForeseeingCalls = {
-    ForeseeOpen,     ForeseeCreate,  ForeseeSeek,     ForeseeRead,   ForeseeWrite,
-    ForeseeClose,    ForeseeLock,    ForeseeRename,   ForeseeRemove, ForeseeCommit,
-    ForeseeDescribe, ForeseeOpenOwn, ForeseeDiskRoom,
+    ForeseeOpen,     ForeseeCreate,  ForeseeSeek,     ForeseeRead,          ForeseeWrite,
+    ForeseeClose,    ForeseeLock,    ForeseeRename,   ForeseeRemove,        ForeseeCommit,
+    ForeseeDescribe, ForeseeOpenOwn, ForeseeDiskRoom, ForeseeMakeDirectory, ForeseeRemoveDirectory,
+    ForeseeIdle,
 };
 
 }  // namespace

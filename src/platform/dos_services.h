@@ -115,6 +115,15 @@ struct DosCalls {
   DosStatus (*open_own)(const char* name, uint8_t mode, bool create, DosHandle* handle);
   /// Function 0x36: the room left on the disk that holds the current directory.
   DosStatus (*disk_room)(DiskRoom* room);
+  /// Function 0x39: makes a directory. A name that exists, directory or file, fails with 5
+  /// (access denied), as on DOS; the test and the making are one step, so of several callers
+  /// making the same name at once exactly one succeeds.
+  DosStatus (*make_directory)(const char* name);
+  /// Function 0x3A: removes an empty directory.
+  DosStatus (*remove_directory)(const char* name);
+  /// INT 2Fh AX=1680h: gives the rest of the time slice to other programs while this one waits;
+  /// touches no file and cannot fail.
+  void (*idle)();
 };
 
 /// Returns the installed table.

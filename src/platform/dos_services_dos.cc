@@ -198,9 +198,9 @@ uint16_t LockCall(DosHandle handle, uint8_t unlock) {
   return Call(regs);
 }
 
-// Gives up the rest of the time slice while another node holds the lock, so that under a
+// Gives up the rest of the time slice while another node holds a lock, so that under a
 // multitasker that node runs sooner (INT 2Fh AX=1680h; without a multitasker it does nothing).
-void YieldTimeSlice() {
+void NativeIdle() {
   uint16_t ax = 0x1680;
   asm volatile("int $0x2F" : "+a"(ax) : : "cc", "memory");
 }
@@ -220,10 +220,9 @@ DosStatus NativeLock(DosHandle handle) {
       MarkLocked(handle, true);
       return {};
     }
-    // Without SHARE, DOS shares no file between nodes, so there is nothing to lock against.
-    if (error == kDosInvalidFunction) return {};
+    // Without SHARE the function is not there (1); the caller then locks another way.
     if (error != kDosSharingViolation && error != kDosLockViolation) return {error};
-    YieldTimeSlice();
+    NativeIdle();
   }
 }
 
@@ -235,12 +234,15 @@ DosStatus NativeRename(const char* from, const char* to) {
   return {Call(regs)};
 }
 
-DosStatus NativeRemove(const char* name) {
+// Functions 39h, 3Ah and 41h take the name in DS:DX.
+DosStatus NameCall(uint16_t ax, const char* name) {
   DosRegisters regs;
-  regs.ax = 0x4100;
+  regs.ax = ax;
   regs.dx = NearOffset(name);
   return {Call(regs)};
 }
+
+DosStatus NativeRemove(const char* name) { return NameCall(0x4100, name); }
 
 DosStatus NativeCommit(DosHandle handle) {
   DosRegisters regs;
@@ -262,10 +264,15 @@ DosStatus NativeDescribe(const char* name, DosPathReport* report) {
   return {report->error};
 }
 
+DosStatus NativeMakeDirectory(const char* name) { return NameCall(0x3900, name); }
+
+DosStatus NativeRemoveDirectory(const char* name) { return NameCall(0x3A00, name); }
+
 const DosCalls kNativeCalls = {
-    NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,   NativeWrite,
-    NativeClose,    NativeLock,    NativeRename,   NativeRemove, NativeCommit,
-    NativeDescribe, NativeOpenOwn, NativeDiskRoom,
+    NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,          NativeWrite,
+    NativeClose,    NativeLock,    NativeRename,   NativeRemove,        NativeCommit,
+    NativeDescribe, NativeOpenOwn, NativeDiskRoom, NativeMakeDirectory, NativeRemoveDirectory,
+    NativeIdle,
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "platform/dos_path.h"
@@ -300,10 +301,32 @@ DosStatus NativeDiskRoom(DiskRoom* room) {
   return {};
 }
 
+// mkdir fails with EEXIST on any name that exists, which DOS reports as access denied.
+DosStatus NativeMakeDirectory(const char* name) {
+  std::string path;
+  if (uint16_t error = TranslateDosPath(name, &path)) return {error};
+  if (mkdir(path.c_str(), 0777) != 0) return {OpenError(path, errno)};
+  return {};
+}
+
+DosStatus NativeRemoveDirectory(const char* name) {
+  std::string path;
+  if (uint16_t error = TranslateDosPath(name, &path)) return {error};
+  if (rmdir(path.c_str()) != 0) return {OpenError(path, errno)};
+  return {};
+}
+
+// A millisecond's sleep: a waiting run leaves the processor to the run it waits for.
+void NativeIdle() {
+  struct timespec pause = {0, 1000000};
+  nanosleep(&pause, nullptr);
+}
+
 const DosCalls kNativeCalls = {
-    NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,   NativeWrite,
-    NativeClose,    NativeLock,    NativeRename,   NativeRemove, NativeCommit,
-    NativeDescribe, NativeOpenOwn, NativeDiskRoom,
+    NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,          NativeWrite,
+    NativeClose,    NativeLock,    NativeRename,   NativeRemove,        NativeCommit,
+    NativeDescribe, NativeOpenOwn, NativeDiskRoom, NativeMakeDirectory, NativeRemoveDirectory,
+    NativeIdle,
 };
 
 }  // namespace

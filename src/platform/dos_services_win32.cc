@@ -342,10 +342,32 @@ DosStatus NativeDiskRoom(DiskRoom* room) {
   return {};
 }
 
+DosStatus NativeMakeDirectory(const char* name) {
+  std::wstring path;
+  if (uint16_t error = WidePath(name, &path)) return {error};
+  if (!CreateDirectoryW(path.c_str(), nullptr)) {
+    DWORD error = GetLastError();
+    // DOS reports a name that exists as access denied.
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return {kDosAccessDenied};
+    return {DosErrorFromWin32(error)};
+  }
+  return {};
+}
+
+DosStatus NativeRemoveDirectory(const char* name) {
+  std::wstring path;
+  if (uint16_t error = WidePath(name, &path)) return {error};
+  if (!RemoveDirectoryW(path.c_str())) return {DosErrorFromWin32(GetLastError())};
+  return {};
+}
+
+void NativeIdle() { Sleep(1); }
+
 const DosCalls kNativeCalls = {
-    NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,   NativeWrite,
-    NativeClose,    NativeLock,    NativeRename,   NativeRemove, NativeCommit,
-    NativeDescribe, NativeOpenOwn, NativeDiskRoom,
+    NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,          NativeWrite,
+    NativeClose,    NativeLock,    NativeRename,   NativeRemove,        NativeCommit,
+    NativeDescribe, NativeOpenOwn, NativeDiskRoom, NativeMakeDirectory, NativeRemoveDirectory,
+    NativeIdle,
 };
 
 }  // namespace

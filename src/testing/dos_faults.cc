@@ -63,6 +63,7 @@ DosStatus FaultyClose(DosHandle handle) {
 
 DosStatus FaultyLock(DosHandle handle) {
   if (const DosFault* fault = Hit(DosCall::kLock)) return {fault->error};
+  if (g_faults->lock_not_there) return {kDosInvalidFunction};
   return g_inner->lock(handle);
 }
 
@@ -107,10 +108,27 @@ DosStatus FaultyDiskRoom(DiskRoom* room) {
   return g_inner->disk_room(room);
 }
 
+DosStatus FaultyMakeDirectory(const char* name) {
+  if (const DosFault* fault = Hit(DosCall::kMakeDirectory)) return {fault->error};
+  return g_inner->make_directory(name);
+}
+
+DosStatus FaultyRemoveDirectory(const char* name) {
+  if (const DosFault* fault = Hit(DosCall::kRemoveDirectory)) return {fault->error};
+  return g_inner->remove_directory(name);
+}
+
+// Counted only, so that a fault planned on every call skips it: it has nothing to fail.
+void FaultyIdle() {
+  ++g_faults->calls_made[static_cast<int>(DosCall::kIdle)];
+  g_inner->idle();
+}
+
 const DosCalls kFaultyCalls = {
-    FaultyOpen,     FaultyCreate,  FaultySeek,     FaultyRead,   FaultyWrite,
-    FaultyClose,    FaultyLock,    FaultyRename,   FaultyRemove, FaultyCommit,
-    FaultyDescribe, FaultyOpenOwn, FaultyDiskRoom,
+    FaultyOpen,     FaultyCreate,  FaultySeek,     FaultyRead,          FaultyWrite,
+    FaultyClose,    FaultyLock,    FaultyRename,   FaultyRemove,        FaultyCommit,
+    FaultyDescribe, FaultyOpenOwn, FaultyDiskRoom, FaultyMakeDirectory, FaultyRemoveDirectory,
+    FaultyIdle,
 };
 
 }  // namespace

@@ -31,8 +31,11 @@ enum class DosCall : uint8_t {
   kDescribe,
   kOpenOwn,
   kDiskRoom,
+  kMakeDirectory,
+  kRemoveDirectory,
+  kIdle,  // counted and logged; it cannot fail
 };
-inline constexpr int kDosCallKinds = 13;
+inline constexpr int kDosCallKinds = 16;
 
 struct DosFault {
   /// The kind of call counted; none: calls of every kind count.
@@ -54,6 +57,8 @@ struct DosFaults {
   int calls_in_all = 0;
   /// Whether some call has been failed.
   bool injected = false;
+  /// Every lock answers 1 (function not there), as DOS and DOSBox do without SHARE.
+  bool lock_not_there = false;
 };
 
 /// Makes the `nth` call of the kind fail with `error` and do nothing else (an open returns no

@@ -50,10 +50,12 @@ DosCallRecord Record(DosCall call, DosHandle handle = kNoHandle) {
 
 uint16_t Log(DosCallRecord record) {
   uint16_t error = record.error;
-  g_fake->log.push_back(std::move(record));
+  g_fake->log.push_back(record);
   if (static_cast<int>(g_fake->log.size()) == g_fake->power_cut_after) {
     g_fake->files_at_power_cut = FilesAfterPowerCut(*g_fake);
+    g_fake->directories_at_power_cut = g_fake->directories;
   }
+  if (g_fake->after_call) g_fake->after_call(record);
   return error;
 }
 
@@ -72,7 +74,8 @@ FakeOpenFile* FindOpen(DosHandle handle) {
 uint16_t OpenHandle(const std::string& name, uint8_t access, DosHandle* handle) {
   DosHandle free_handle = FreeHandle();
   if (free_handle == kNoHandle) return kDosTooManyOpenFiles;
-  g_fake->open_files[free_handle] = FakeOpenFile{name, 0, access};
+  g_fake->open_files[free_handle] = FakeOpenFile{name, 0, access, std::nullopt};
+  if (g_fake->reads_as_opened) g_fake->open_files[free_handle].read_back = g_fake->files[name];
   *handle = free_handle;
   return 0;
 }
@@ -156,7 +159,7 @@ DosStatus FakeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* don
   if (record.error == 0 && open == nullptr) record.error = kDosInvalidHandle;
   if (record.error == 0 && open->access == kAccessWrite) record.error = kDosAccessDenied;
   if (record.error == 0) {
-    const std::string& bytes = g_fake->files[open->name];
+    const std::string& bytes = open->read_back ? *open->read_back : g_fake->files[open->name];
     size_t left = open->position < bytes.size() ? bytes.size() - open->position : 0;
     size_t n = std::min<size_t>(count, left);
     if (n > 0) std::memcpy(buffer, bytes.data() + open->position, n);
@@ -218,6 +221,7 @@ DosStatus FakeLock(DosHandle handle) {
   DosCallRecord record = Record(DosCall::kLock, handle);
   record.error = CountAndFault(DosCall::kLock);
   if (record.error == 0 && FindOpen(handle) == nullptr) record.error = kDosInvalidHandle;
+  if (record.error == 0 && g_fake->faults.lock_not_there) record.error = kDosInvalidFunction;
   return {Log(std::move(record))};
 }
 
@@ -334,9 +338,53 @@ DosStatus FakeDiskRoom(DiskRoom* room) {
   return {Log(std::move(record))};
 }
 
+DosStatus FakeMakeDirectory(const char* name) {
+  DosCallRecord record = Record(DosCall::kMakeDirectory);
+  record.name = name;
+  record.error = CountAndFault(DosCall::kMakeDirectory);
+  if (record.error == 0) {
+    if (!DirectoryExists(*g_fake, DirectoryOf(record.name))) {
+      record.error = kDosPathNotFound;
+    } else if (g_fake->files.count(record.name) != 0 || DirectoryExists(*g_fake, record.name)) {
+      record.error = kDosAccessDenied;
+    } else {
+      g_fake->directories.insert(record.name);
+    }
+  }
+  return {Log(std::move(record))};
+}
+
+DosStatus FakeRemoveDirectory(const char* name) {
+  DosCallRecord record = Record(DosCall::kRemoveDirectory);
+  record.name = name;
+  record.error = CountAndFault(DosCall::kRemoveDirectory);
+  if (record.error == 0) {
+    if (g_fake->directories.count(record.name) == 0) {
+      record.error = kDosPathNotFound;
+    } else {
+      g_fake->directories.erase(record.name);
+      // One that holds a file still exists; DOS refuses to remove it.
+      if (DirectoryExists(*g_fake, record.name)) {
+        g_fake->directories.insert(record.name);
+        record.error = kDosAccessDenied;
+      }
+    }
+  }
+  return {Log(std::move(record))};
+}
+
+void FakeIdle() {
+  // Counted by its kind only: it has nothing to fail, so a fault on every call passes it by.
+  ++g_fake->faults.calls_made[static_cast<int>(DosCall::kIdle)];
+  if (g_fake->clock != nullptr) AdvanceClock(*g_fake->clock, g_fake->idle_seconds);
+  (void)Log(Record(DosCall::kIdle));
+}
+
 const DosCalls kFakeCalls = {
-    FakeOpen,   FakeCreate, FakeSeek,   FakeRead,     FakeWrite,   FakeClose,    FakeLock,
-    FakeRename, FakeRemove, FakeCommit, FakeDescribe, FakeOpenOwn, FakeDiskRoom,
+    FakeOpen,     FakeCreate,  FakeSeek,     FakeRead,          FakeWrite,
+    FakeClose,    FakeLock,    FakeRename,   FakeRemove,        FakeCommit,
+    FakeDescribe, FakeOpenOwn, FakeDiskRoom, FakeMakeDirectory, FakeRemoveDirectory,
+    FakeIdle,
 };
 
 }  // namespace
@@ -373,6 +421,16 @@ std::map<std::string, std::string> FilesAfterPowerCut(const FakeDos& fake) {
     if (it != files.end()) it->second.clear();
   }
   return files;
+}
+
+void AdvanceClock(ScopedFixedClock& clock, int seconds) {
+  constexpr int kSecondsADay = 24 * 60 * 60;
+  int of_day = clock.time.hour * 3600 + clock.time.minute * 60 + clock.time.second + seconds;
+  clock.date.day = static_cast<uint16_t>(clock.date.day + of_day / kSecondsADay);
+  of_day %= kSecondsADay;
+  clock.time.hour = static_cast<uint16_t>(of_day / 3600);
+  clock.time.minute = static_cast<uint16_t>(of_day / 60 % 60);
+  clock.time.second = static_cast<uint16_t>(of_day % 60);
 }
 
 bool IsOpen(const FakeDos& fake, const std::string& name) {

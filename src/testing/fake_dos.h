@@ -15,19 +15,26 @@
 // error. A missing file gives 2 and a name in an unknown directory gives 3; a rename never
 // replaces an existing file (5). Sharing bytes are logged but not enforced. A describe tells
 // what `files` and `directories` hold under the name, and that every directory takes new files.
-// The DOS names of `others` stand for FIFOs and devices, those of `links` for links.
+// The DOS names of `others` stand for FIFOs and devices, those of `links` for links. Making a
+// directory whose name exists fails with 5, removing one that holds a file too. With
+// `faults.lock_not_there` every lock answers 1, as DOS without SHARE does. An idle call moves
+// `clock`, when a test gives one, on by `idle_seconds`, so that a run that waits sees time pass.
 //
 // Power cuts: a file created or written since its last commit may reach the disk in any state,
 // and the fake assumes the worst, an empty file. Creates, renames and removes reach the disk in
-// the order they were made. FilesAfterPowerCut returns the files as a power cut would leave them
-// now, and `power_cut_after` records that state after a chosen call.
+// the order they were made, and so do made and removed directories. FilesAfterPowerCut returns the
+// files as a power cut would leave them now, and `power_cut_after` records that state (and the
+// directories) after a chosen call.
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos_services.h"
 #include "testing/dos_faults.h"
 
@@ -35,7 +42,7 @@ namespace quorveln {
 
 struct DosCallRecord {
   DosCall call = DosCall::kOpen;
-  std::string name;              // open, create, remove, describe: the name; rename: the old one
+  std::string name;  // open, create, remove, describe, directories: the name; rename: the old
   DosHandle handle = kNoHandle;  // the handle used, or the one an open or create gave
   uint8_t mode = 0;              // open: the access-and-sharing byte; seek: the SeekOrigin
   int64_t size = 0;              // read, write: the count asked for; seek: the offset;
@@ -48,6 +55,7 @@ struct FakeOpenFile {
   std::string name;
   FilePosition position = 0;
   uint8_t access = kAccessReadWrite;
+  std::optional<std::string> read_back;  // with `reads_as_opened`: the bytes it reads
 };
 
 inline constexpr uint64_t kUnlimitedDisk = UINT64_MAX;
@@ -73,6 +81,15 @@ struct FakeDos {
   /// them are saved in `files_at_power_cut`; 0 means never.
   int power_cut_after = 0;
   std::map<std::string, std::string> files_at_power_cut;
+  std::set<std::string> directories_at_power_cut;
+  /// A handle reads the file as it was when the handle was opened, as a DOSBox handle may (it
+  /// reads through a buffered stream of the host), not what other handles wrote since.
+  bool reads_as_opened = false;
+  /// The clock an idle call moves on, and by how many seconds.
+  ScopedFixedClock* clock = nullptr;
+  int idle_seconds = 1;
+  /// Called after every call with its record; it may make calls of its own (another node's).
+  std::function<void(const DosCallRecord&)> after_call;
 
   // The fake's own bookkeeping.
   std::map<DosHandle, FakeOpenFile> open_files;
@@ -108,5 +125,7 @@ std::vector<int64_t> CallSizes(const FakeDos& fake, DosCall call);
 std::map<std::string, std::string> FilesAfterPowerCut(const FakeDos& fake);
 /// True while some handle of the fake is open on `name`.
 bool IsOpen(const FakeDos& fake, const std::string& name);
+/// Moves the clock on by `seconds`, carrying into the minutes, hours and days.
+void AdvanceClock(ScopedFixedClock& clock, int seconds);
 
 }  // namespace quorveln

@@ -1,8 +1,10 @@
 // quorveln with one DOS call made to fail, for the fault sweep (tests/fault_sweep_posix_test.cc).
 //
 // The plan comes from QUORVELN_FAULT, as words separated by spaces:
-//   kind=open|create|seek|read|write|close|lock|rename|remove|commit|describe|own|room|any
-//              only calls of this kind are counted (own: open_own, room: disk_room)
+//   kind=open|create|seek|read|write|close|lock|rename|remove|commit|describe|own|room|mkdir|
+//              rmdir|any   only calls of this kind are counted (own: open_own, room: disk_room,
+//              mkdir: make_directory, rmdir: remove_directory)
+//   noshare=1  every lock answers 1 (function not there), as DOS without SHARE does
 //   nth=N      the Nth counted call fails (0 or absent: no call fails, the run only counts)
 //   every=1    every counted call from the Nth on fails
 //   error=E    the DOS error code the failing call returns
@@ -38,11 +40,22 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {std::nullopt, "any"},        {DosCall::kOpen, "open"},     {DosCall::kCreate, "create"},
-    {DosCall::kSeek, "seek"},     {DosCall::kRead, "read"},     {DosCall::kWrite, "write"},
-    {DosCall::kClose, "close"},   {DosCall::kLock, "lock"},     {DosCall::kRename, "rename"},
-    {DosCall::kRemove, "remove"}, {DosCall::kCommit, "commit"}, {DosCall::kDescribe, "describe"},
-    {DosCall::kOpenOwn, "own"},   {DosCall::kDiskRoom, "room"},
+    {std::nullopt, "any"},
+    {DosCall::kOpen, "open"},
+    {DosCall::kCreate, "create"},
+    {DosCall::kSeek, "seek"},
+    {DosCall::kRead, "read"},
+    {DosCall::kWrite, "write"},
+    {DosCall::kClose, "close"},
+    {DosCall::kLock, "lock"},
+    {DosCall::kRename, "rename"},
+    {DosCall::kRemove, "remove"},
+    {DosCall::kCommit, "commit"},
+    {DosCall::kDescribe, "describe"},
+    {DosCall::kOpenOwn, "own"},
+    {DosCall::kDiskRoom, "room"},
+    {DosCall::kMakeDirectory, "mkdir"},
+    {DosCall::kRemoveDirectory, "rmdir"},
 };
 
 DosFaults g_faults;
@@ -85,6 +98,8 @@ bool ParsePlan(const std::string& text, DosFault* plan) {
       plan->from_then_on = value == "1";
     } else if (key == "short") {
       plan->short_write = value == "1";
+    } else if (key == "noshare") {
+      g_faults.lock_not_there = value == "1";
     } else if (key == "trace") {
       g_trace_path = value;
     } else {
@@ -204,10 +219,30 @@ DosStatus TracedDiskRoom(DiskRoom* room) {
   return status;
 }
 
+DosStatus TracedMakeDirectory(const char* name) {
+  bool before = g_faults.injected;
+  DosStatus status = g_faulty->make_directory(name);
+  Record("mkdir", name, before);
+  return status;
+}
+
+DosStatus TracedRemoveDirectory(const char* name) {
+  bool before = g_faults.injected;
+  DosStatus status = g_faulty->remove_directory(name);
+  Record("rmdir", name, before);
+  return status;
+}
+
+void TracedIdle() {
+  g_faulty->idle();
+  Record("idle", "", true);
+}
+
 const DosCalls kTracedCalls = {
-    TracedOpen,     TracedCreate,  TracedSeek,     TracedRead,   TracedWrite,
-    TracedClose,    TracedLock,    TracedRename,   TracedRemove, TracedCommit,
-    TracedDescribe, TracedOpenOwn, TracedDiskRoom,
+    TracedOpen,     TracedCreate,  TracedSeek,     TracedRead,          TracedWrite,
+    TracedClose,    TracedLock,    TracedRename,   TracedRemove,        TracedCommit,
+    TracedDescribe, TracedOpenOwn, TracedDiskRoom, TracedMakeDirectory, TracedRemoveDirectory,
+    TracedIdle,
 };
 
 void WriteTrace() {

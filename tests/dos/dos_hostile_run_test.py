@@ -437,6 +437,10 @@ MEMORY_CASES = ["CFGHUGE1", "CLRHUGE", "CLRZONE", "CLRZONE2", "WILD255X", "ACTBI
 MEMORY_CASE_EXIT_CODES = {"DISPMIS2": 3}
 
 
+STAMPED_LOCK_FILES = {"QUORVELN.LCK", "QUORVELN.ELK"}
+LOCK_STAMP_SIZE = 4
+
+
 def product_files(directory):
     """Relative path in capitals -> bytes of every file a run may write or leave. DOS keeps
     names in capitals (DOSBox makes them so on the Linux side), where the Linux build makes a
@@ -448,6 +452,10 @@ def product_files(directory):
             data = hosts.read(path)
             if name == "QUORVELN.ERR":
                 data = masked_log(data)
+            # Without SHARE a lock file holds its last holder's stamp, the time it took the lock;
+            # the Linux build locks the file itself and writes nothing into it.
+            if name.upper() in STAMPED_LOCK_FILES and len(data) == LOCK_STAMP_SIZE:
+                data = b""
             found[os.path.relpath(path, directory).upper()] = data
     return found
 

@@ -4,7 +4,8 @@ the sample host: display files compared byte for byte with the pages derived by 
 compared with what the Linux build writes on a copy of the same host.
 
 All cases run in one DOSBox, each in a directory of its own, and the tests read what they
-left. Sharing and locks are not tested here: DOSBox enforces neither.
+left. Sharing is not tested here: DOSBox enforces none (locks between DOSBox instances are
+tested in dos_nodes_test.py).
 """
 
 import datetime
@@ -21,7 +22,8 @@ from dosbox_harness import TOP, Step
 
 GOLDEN_DIR = os.path.join(TOP, "tests", "testdata")
 NODE_3 = {"WCNODEID": "3"}
-LOCK_FILES = {"QUORVELN.LCK", "QUORVELN.ELK"}  # empty, and DOSBox has no locks to show
+# Empty on Linux; in DOSBox, which has no SHARE, they hold the last holder's stamp.
+LOCK_FILES = {"QUORVELN.LCK", "QUORVELN.ELK"}
 HYPHENS = b"-" * 80
 STAMP = re.compile(rb"(Sun|Mon|Tue|Wed|Thu|Fri|Sat)  (\d{1,2})/(\d{1,2})/(\d\d) - "
                    rb"(\d\d):(\d\d):(\d\d)$")
