@@ -9,6 +9,8 @@
 
 namespace quorveln {
 
+/// The page colours, one digit each. The initial values are the colours of a host with no colour
+/// file.
 struct ColorSlots {
   char back_color = '0';
   char frame_color = 'C';
@@ -27,10 +29,8 @@ inline constexpr char kProductNameColor = 'E';   // yellow
 inline constexpr char kMakerCapitalColor = 'C';  // light red
 inline constexpr char kMakerLettersColor = '9';  // light blue
 
-/// The slots as the defaults leave them.
 ColorSlots DefaultColorSlots();
 
-/// "@", background, foreground, "@".
 std::string ColorCode(char background, char foreground);
 
 }  // namespace quorveln

@@ -10,8 +10,7 @@
 
 namespace quorveln {
 
-/// The framed banner on rows 1 to 4; leaves the cursor at column 1 of row 5 and the normal
-/// attributes in force.
+/// Leaves the cursor at column 1 of row 5 and the normal attributes in force.
 void ShowBanner(Console& console, uint8_t background, uint8_t frame_color, uint8_t text_color,
                 std::string_view title, std::string_view year);
 /// Our credit line of exactly 40 characters, carrying the four-character year.
