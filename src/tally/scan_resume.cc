@@ -5,6 +5,7 @@
 
 #include "common/cp437.h"
 #include "common/little_endian.h"
+#include "dosfile/file_handle.h"
 #include "platform/dos_error.h"
 #include "tally/new_user_tally.h"
 
@@ -36,15 +37,15 @@ constexpr uint8_t kFlagEnded = 2;
 constexpr uint8_t kKnownFlags = kFlagNewUser | kFlagEnded;
 constexpr size_t kReservedOffset = 122;
 
+// The log's span is read in pieces of this size on the stack.
+constexpr uint16_t kSpanChunkSize = 512;
+
 // The resume file, whose records are read one by one.
+// A handle still open when it goes out of scope has written nothing, or nothing that matters,
+// so its close's result is ignored.
 struct ResumeFile {
-  DosHandle handle = kNoHandle;
+  FileHandle handle;
   uint32_t size = 0;
-  ~ResumeFile() {
-    // A handle still open here has written nothing, or nothing that matters, so the close's
-    // result is ignored.
-    if (handle != kNoHandle) (void)Dos().close(handle);
-  }
 };
 
 enum class Found : uint8_t { kOurs, kMissing, kOther };
@@ -53,7 +54,7 @@ enum class Found : uint8_t { kOurs, kMissing, kOther };
 // failure.
 bool ReadNextRecord(const ResumeFile& file, uint8_t* record) {
   uint16_t done = 0;
-  if (Dos().read(file.handle, record, kScanResumeRecordSize, &done).failed()) return false;
+  if (Dos().read(file.handle.value, record, kScanResumeRecordSize, &done).failed()) return false;
   return done == kScanResumeRecordSize;
 }
 
@@ -64,15 +65,12 @@ bool ReadNextRecord(const ResumeFile& file, uint8_t* record) {
 // start.
 Found OpenResumeFile(ResumeFile& file, uint8_t mode) {
   std::string name(kScanResumeFileName);
-  DosStatus opened = Dos().open_own(name.c_str(), mode, false, &file.handle);
-  if (opened.failed()) {
-    file.handle = kNoHandle;
-    return opened.code == kDosFileNotFound ? Found::kMissing : Found::kOther;
-  }
+  DosStatus opened = Dos().open_own(name.c_str(), mode, false, &file.handle.value);
+  if (opened.failed()) return opened.code == kDosFileNotFound ? Found::kMissing : Found::kOther;
   FilePosition size = 0;
   constexpr FilePosition kMost = FilePosition{kMaxScanResumeRecords} * kScanResumeRecordSize;
-  if (Dos().seek(file.handle, SeekOrigin::kEnd, 0, &size).failed() || size > kMost ||
-      SeekFromStart(file.handle, 0).failed()) {
+  if (Dos().seek(file.handle.value, SeekOrigin::kEnd, 0, &size).failed() || size > kMost ||
+      SeekFromStart(file.handle.value, 0).failed()) {
     return Found::kOther;
   }
   file.size = static_cast<uint32_t>(size);
@@ -80,8 +78,8 @@ Found OpenResumeFile(ResumeFile& file, uint8_t mode) {
   uint16_t want = static_cast<uint16_t>(std::min<FilePosition>(size, sizeof first));
   uint16_t done = 0;
   const uint8_t mark[] = {kMark[0], kMark[1], kMark[2], kMark[3], kVersion};
-  if (Dos().read(file.handle, first, want, &done).failed() || done != want ||
-      std::memcmp(first, mark, want) != 0 || SeekFromStart(file.handle, 0).failed()) {
+  if (Dos().read(file.handle.value, first, want, &done).failed() || done != want ||
+      std::memcmp(first, mark, want) != 0 || SeekFromStart(file.handle.value, 0).failed()) {
     return Found::kOther;
   }
   return Found::kOurs;
@@ -103,8 +101,7 @@ bool LeavesRoomForARun(uint32_t old_size, uint32_t new_size, bool new_name) {
 // Gives the record's room back: QUORVELN.SCN, ours, is closed and removed. If the remove fails,
 // a later run tries again.
 void GiveBackRoom(ResumeFile& file) {
-  (void)Dos().close(file.handle);
-  file.handle = kNoHandle;
+  (void)CloseFileHandle(file.handle);
   std::string name(kScanResumeFileName);
   (void)Dos().remove(name.c_str());
 }
@@ -139,7 +136,7 @@ bool ReadLogSpan(DosHandle log, FilePosition end, LogSpan* span) {
   if (SeekFromStart(log, start).failed()) return false;
   // Small reads into a buffer on the stack: the span is read once per run, and the DOS heap is
   // kept for the scan's block.
-  uint8_t chunk[512];
+  uint8_t chunk[kSpanChunkSize];
   for (FilePosition left = end - start; left > 0;) {
     uint16_t wanted = static_cast<uint16_t>(std::min<FilePosition>(sizeof chunk, left));
     uint16_t done = 0;
@@ -186,7 +183,7 @@ bool StopHolds(const ScanResume& found, DosHandle log) {
 }  // namespace
 
 uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size) {
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
   return hash;
 }
 
@@ -275,8 +272,7 @@ void SaveScanResume(const ScanResume& resume) {
   if (made) {
     std::string name(kScanResumeFileName);
     if (!LeavesRoomForARun(0, kScanResumeRecordSize, true) ||
-        Dos().open_own(name.c_str(), kOpenReadWriteCompat, true, &file.handle).failed()) {
-      file.handle = kNoHandle;
+        Dos().open_own(name.c_str(), kOpenReadWriteCompat, true, &file.handle.value).failed()) {
       return;
     }
   }
@@ -305,15 +301,15 @@ void SaveScanResume(const ScanResume& resume) {
     return;
   }
   uint16_t done = 0;
-  if (SeekFromStart(file.handle, offset).failed() ||
-      Dos().write(file.handle, record, kScanResumeRecordSize, &done).failed() ||
+  if (SeekFromStart(file.handle.value, offset).failed() ||
+      Dos().write(file.handle.value, record, kScanResumeRecordSize, &done).failed() ||
       done != kScanResumeRecordSize) {
     // A failed rewrite leaves a record whose checksum fails, which no run trusts; a file that
     // grew is cut back to its whole records, and one this run made is removed.
     if (made) {
       GiveBackRoom(file);
-    } else if (grows && !SeekFromStart(file.handle, file.size).failed()) {
-      (void)Dos().write(file.handle, record, 0, &done);
+    } else if (grows && !SeekFromStart(file.handle.value, file.size).failed()) {
+      (void)Dos().write(file.handle.value, record, 0, &done);
     }
   }
 }

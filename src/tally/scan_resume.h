@@ -71,8 +71,9 @@ struct ScanResume {
   uint32_t fingerprint = 0;
 };
 
-/// Where FNV-1a starts.
+/// Where FNV-1a starts, and the prime it multiplies by.
 inline constexpr uint32_t kFnvStart = 2166136261u;
+inline constexpr uint32_t kFnvPrime = 16777619u;
 
 /// FNV-1a of `size` bytes, continuing from `hash` (kFnvStart to start).
 uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size);
