@@ -39,10 +39,10 @@ namespace quorveln {
 inline constexpr std::string_view kHostLockName = "QUORVELN.LCK";
 
 /// The longest a run holds a lock, with a wide margin: a stamp further than this from the clock
-/// is a run that died. The slowest run measured, a first run on a 16 MB log in DOSBox at 3000
-/// cycles, holds the host's lock about 3 s over its scan, and DOSBox instances on one machine
-/// keep the same clock; a minute is twenty times that, and a node waits at most that long for a
-/// lock left behind.
+/// is a run that died. The slowest run the benchmarks show, a first run on a 16 MB log in DOSBox
+/// at 3000 cycles, takes 1.4 s, nearly all of it the scan under the host's lock; a minute is
+/// forty times that, leaves room for longer logs and for clocks of DOSBox instances a few
+/// seconds apart, and is the longest a node waits for a lock left behind.
 inline constexpr uint32_t kStaleLockSeconds = 60;
 
 /// A run that has waited this long without getting the lock (other runs keep taking it, or a
