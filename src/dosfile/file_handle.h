@@ -20,7 +20,6 @@ struct FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() {
-    // Only a failure path gets here with a handle, and that path reports its own failure.
     if (value != kNoHandle) (void)Dos().close(value);
   }
 };

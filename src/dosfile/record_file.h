@@ -12,7 +12,6 @@
 
 namespace quorveln {
 
-/// Closes itself if it goes out of scope still open, ignoring the close's status.
 struct RecordFile {
   std::string name;
   FileHandle handle;

@@ -5,7 +5,8 @@
 //
 // Every operation that can fail returns a DosStatus: the DOS error code of a failed open,
 // create or close, kDosDiskRead for a failed read, kDosDiskWrite for a failed or short write,
-// kDosNotOpen... for misuse. A failure changes nothing else; the caller decides what to do.
+// kDosNotOpen to kDosNotOpenForOutput for misuse. A failure changes nothing else; the caller
+// decides what to do.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,6 @@ enum class TextMode : uint8_t { kClosed, kInput, kOutput };
 
 inline constexpr int kTextBufferSize = 128;
 
-/// Closes itself if it goes out of scope still open, ignoring the close's status.
 struct TextFile {
   std::string name;
   FileHandle handle;

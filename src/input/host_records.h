@@ -65,7 +65,6 @@ std::string NodeInfoDir(const HostConfigRecord& record);
 /// messages.
 RunFailure ReadHostStats(const HostConfigRecord& config, HostStatsRecord* record);
 
-/// Decodes the record's eight statistics.
 HostStatistics DecodeHostStats(const HostStatsRecord& record);
 
 }  // namespace quorveln

@@ -41,7 +41,6 @@ struct ConfigField {
   bool upper_cased;       // stored upper-cased
 };
 
-// One row per line, in the file's order.
 inline constexpr ConfigField kConfigFields[kConfigLines] = {
     {1, "board name", decltype(Configuration::bbs_name)::capacity(), false},
     {2, "period name", decltype(Configuration::period_name)::capacity(), false},
