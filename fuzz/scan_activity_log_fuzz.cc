@@ -41,7 +41,7 @@ int TestOneInput(const uint8_t* data, size_t size) {
   uint16_t count = start;
   {
     ScopedFakeDos installed(dos);
-    FuzzCheck(!ScanActivityLog(kActivityDir, &count).failed(), "the log is scanned");
+    FuzzCheck(!ScanActivityLog(kActivityDir, NodeNumber(), &count).failed(), "the log is scanned");
   }
   bool last_new = ModelLastCallWasNew(bytes);
   uint16_t expected = start;

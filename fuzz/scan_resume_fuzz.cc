@@ -49,7 +49,8 @@ int TestOneInput(const uint8_t* data, size_t size) {
   dos.files[kLogName] = log.substr(0, log.size() * cut_fraction / 255);
   uint16_t count = 0;
   ScanResume resume;
-  FuzzCheck(!ScanActivityLog("", &count, &resume).failed(), "the first part is scanned");
+  FuzzCheck(!ScanActivityLog("", NodeNumber(), &count, &resume).failed(),
+            "the first part is scanned");
   SaveScanResume(resume);
   if (damaged_byte == 255) {
     dos.files[kResumeName] = forged;
@@ -60,7 +61,8 @@ int TestOneInput(const uint8_t* data, size_t size) {
 
   dos.files[kLogName] = log;
   count = 0;
-  FuzzCheck(!ScanActivityLog("", &count, &resume).failed(), "the whole log is scanned");
+  FuzzCheck(!ScanActivityLog("", NodeNumber(), &count, &resume).failed(),
+            "the whole log is scanned");
   FuzzCheck(count == (ModelLastCallWasNew(log) ? 1 : 0), "the count of a whole scan");
   FuzzCheck(dos.open_files.empty(), "every file is closed");
   return 0;

@@ -4,6 +4,7 @@
 // and the checked copy must stay as it was.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -185,6 +186,13 @@ const BrokenHost kBrokenHosts[] = {
        WriteWholeFile(d + "/TOTALS.BBS", "old totals");
        WriteWholeFile(d + "/PERIOD.BBS", "old period");
      }},
+    {"activity-log-a-fifo",
+     [](const std::string& d) {
+       fs::remove(d + "/logs/ACTIVITY.003");
+       ASSERT_EQ(mkfifo((d + "/logs/ACTIVITY.003").c_str(), 0666), 0);
+     }},
+    {"display-2-a-fifo",
+     [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/PERIOD.BBS").c_str(), 0666), 0); }},
     {"statistics-out-of-range",
      [](const std::string& d) {
        HostStatistics stats = WorkedExampleStatistics();

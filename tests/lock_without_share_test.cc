@@ -51,7 +51,7 @@ TEST(LockWithoutShareRunTest, APowerCutAnywhereLeavesALockTheNextRunTakesOver) {
   {
     ScopedFakeDos installed(clean);
     uint16_t count = 0;
-    ASSERT_FALSE(UpdateNewUserTally("", &count).failed());
+    ASSERT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     ASSERT_EQ(count, 6);
   }
   ASSERT_GT(CountCalls(clean, DosCall::kMakeDirectory), 0);
@@ -67,7 +67,7 @@ TEST(LockWithoutShareRunTest, APowerCutAnywhereLeavesALockTheNextRunTakesOver) {
     {
       ScopedFakeDos installed(cut);
       uint16_t count = 0;
-      ASSERT_FALSE(UpdateNewUserTally("", &count).failed());
+      ASSERT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     }
     std::optional<std::string> stored = StoredTally(cut.files_at_power_cut);
     ASSERT_TRUE(stored == TallyBytes(5) || stored == TallyBytes(6));
@@ -85,7 +85,7 @@ TEST(LockWithoutShareRunTest, APowerCutAnywhereLeavesALockTheNextRunTakesOver) {
     next.clock = &later;
     ScopedFakeDos installed(next);
     uint16_t count = 0;
-    ASSERT_FALSE(UpdateNewUserTally("", &count).failed());
+    ASSERT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     EXPECT_EQ(TallyBytes(count), *stored);
     EXPECT_LE(ClockSeconds() - started, 3u);
     EXPECT_TRUE(next.directories.empty());

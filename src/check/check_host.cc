@@ -435,7 +435,9 @@ void RunForeseen(RunSequence make_bulletins, RunValues& run, ForeseeingDos& over
   seen->failure = make_bulletins(run);
   HeldLock log_lock;
   seen->end = EndWithLogEntry(seen->failure, &log_lock);
-  if (run.config_read) seen->log_path = ActivityLogPath(run.config.activity_dir.view());
+  // The node is read by the run once it has the host's records.
+  if (run.host_stats_read)
+    seen->log_path = ActivityLogPath(run.config.activity_dir.view(), run.node);
 }
 
 }  // namespace

@@ -93,11 +93,13 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
   }
   std::string node = CheckNode(c);
   AddOtherNodesFinding(c, config);
-  std::string log_path = ActivityLogPath(config.activity_dir.view());
+  ShortString<3> node_number = NodeNumber();
+  std::string log_path = ActivityLogPath(config.activity_dir.view(), node_number);
   AddNodeSpaceWarning(c, node, log_path, c.AddFile("activity log", log_path));
   AddCountAgainNote(c, log_path);
   uint16_t scanned = count;
-  if (RunFailure scan = ScanActivityLog(config.activity_dir.view(), &scanned); scan.failed()) {
+  if (RunFailure scan = ScanActivityLog(config.activity_dir.view(), node_number, &scanned);
+      scan.failed()) {
     return scan;
   }
   // The run could not write its count over such a file. It finds that out after the scan, so a

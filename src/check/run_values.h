@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/short_string.h"
 #include "input/color_file.h"
 #include "input/host_records.h"
 #include "input/read_config_file.h"
@@ -14,6 +15,7 @@ namespace quorveln {
 
 struct RunValues {
   Configuration config;
+  ShortString<3> node;  // the node number, from WCNODEID, read once
   // Where the configuration's whole lines go, before they are cut; only the check asks.
   ConfigFileLines* config_lines = nullptr;
   HostConfigRecord host_config_record = {};

@@ -90,8 +90,9 @@ RunFailure MakeBulletins(Console& console, RunValues& run) {
   run.host_stats_read = true;
   HostStatistics stats = DecodeHostStats(run.host_stats_record);
   ShowSummary(console, run.config.period_name, stats);
-  RunFailure counted =
-      UpdateNewUserTally(run.config.activity_dir.view(), &run.new_user_count, &run.scan_resume);
+  run.node = NodeNumber();
+  RunFailure counted = UpdateNewUserTally(run.config.activity_dir.view(), run.node,
+                                          &run.new_user_count, &run.scan_resume);
   if (counted.failed()) return counted;
   run.tally_counted = true;
   if (RunFailure failure = ReadColorFile(&run.color_slots); failure.failed()) return failure;

@@ -62,14 +62,10 @@ RunFailure PutTempFileInPlace() {
   return RunTimeErrorUnless0(Dos().rename(from.c_str(), to.c_str()).code, kTallyFileName);
 }
 
-std::string LogPath(std::string_view activity_dir, const ShortString<3>& node_text) {
-  return Concat({activity_dir, kActivityLogPrefix, node_text.view()});
-}
-
 }  // namespace
 
-RunFailure UpdateNewUserTally(std::string_view activity_dir, uint16_t* new_user_count,
-                              ScanResume* resume) {
+RunFailure UpdateNewUserTally(std::string_view activity_dir, const ShortString<3>& node,
+                              uint16_t* new_user_count, ScanResume* resume) {
   uint16_t current_month = GetDate().month;
   uint16_t temp_error = 0;
   HeldLock lock;
@@ -78,7 +74,7 @@ RunFailure UpdateNewUserTally(std::string_view activity_dir, uint16_t* new_user_
   }
   *new_user_count = 0;
   RunFailure failure = ReadTally(current_month, new_user_count, &temp_error);
-  if (!failure.failed()) failure = ScanActivityLog(activity_dir, new_user_count, resume);
+  if (!failure.failed()) failure = ScanActivityLog(activity_dir, node, new_user_count, resume);
   // A QUORVELN.TMP that exists but cannot be opened may be the only copy of the count, and the
   // replace would overwrite it. The run ends before the replace but after the scan: a run has
   // always hit such a file only when it tried to create the temporary, so the scan's own
@@ -134,9 +130,9 @@ RunFailure ReadTally(uint16_t current_month, uint16_t* count, uint16_t* temp_ope
   return Succeeded();
 }
 
-RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count, ScanResume* resume) {
-  ShortString<3> node_text = NodeNumber();
-  std::string path = LogPath(activity_dir, node_text);
+RunFailure ScanActivityLog(std::string_view activity_dir, const ShortString<3>& node_text,
+                           uint16_t* count, ScanResume* resume) {
+  std::string path = ActivityLogPath(activity_dir, node_text);
 
   SharedTextFile log;
   AssignShared(log, path);
@@ -195,8 +191,8 @@ ShortString<3> NodeNumber() {
   return PadNodeNumber(MakeShortString<3>(GetEnvironment("WCNODEID")));
 }
 
-std::string ActivityLogPath(std::string_view activity_dir) {
-  return LogPath(activity_dir, NodeNumber());
+std::string ActivityLogPath(std::string_view activity_dir, const ShortString<3>& node) {
+  return Concat({activity_dir, kActivityLogPrefix, node.view()});
 }
 
 ShortString<3> PadNodeNumber(ShortString<3> node_text) {

@@ -49,13 +49,13 @@ inline constexpr int kMarkerLength = 18;
 
 /// Reads the tally, counts this run's caller if they are new, and writes the tally back, all
 /// under the tally lock. On return `*new_user_count` holds the current month's count. The
-/// activity log is `activity_dir` + "ACTIVITY." + the node number. If the log cannot be opened,
-/// the failure is logged; any other failed file operation is the run-time error. In both cases
-/// QUORVELN.DAT is left unchanged, and the lock is always released. The scan resumes where the
-/// node's last run stopped when QUORVELN.SCN allows it (tally/scan_resume.h). If `resume` is
+/// activity log is `activity_dir` + "ACTIVITY." + `node`, the node number. If the log cannot be
+/// opened, the failure is logged; any other failed file operation is the run-time error. In both
+/// cases QUORVELN.DAT is left unchanged, and the lock is always released. The scan resumes where
+/// the node's last run stopped when QUORVELN.SCN allows it (tally/scan_resume.h). If `resume` is
 /// given, it receives where this scan stopped, for the run to record.
-RunFailure UpdateNewUserTally(std::string_view activity_dir, uint16_t* new_user_count,
-                              ScanResume* resume = nullptr);
+RunFailure UpdateNewUserTally(std::string_view activity_dir, const ShortString<3>& node,
+                              uint16_t* new_user_count, ScanResume* resume = nullptr);
 
 /// The record a run starts from, as it is stored now.
 struct StoredTally {
@@ -84,25 +84,24 @@ RunFailure ReadStoredTally(StoredTally* stored);
 /// error (it is 0 otherwise); the caller ends the run with that error before replacing the tally.
 RunFailure ReadTally(uint16_t current_month, uint16_t* count, uint16_t* temp_open_error);
 
-/// Adds 1 to `*count` if the last call in this node's activity log was a new user's. WCNODEID
-/// names the node. If the log cannot be opened, the failure is logged as "Error reading ", the
-/// path and "."; a failed read or close is the run-time error. The scan resumes from the node's
-/// resume record when that record is valid. If `resume` is given, it receives where the scan
-/// stopped.
-RunFailure ScanActivityLog(std::string_view activity_dir, uint16_t* count,
-                           ScanResume* resume = nullptr);
+/// Adds 1 to `*count` if the last call in the activity log of `node` was a new user's. If the log
+/// cannot be opened, the failure is logged as "Error reading ", the path and "."; a failed read or
+/// close is the run-time error. The scan resumes from the node's resume record when that record is
+/// valid. If `resume` is given, it receives where the scan stopped.
+RunFailure ScanActivityLog(std::string_view activity_dir, const ShortString<3>& node,
+                           uint16_t* count, ScanResume* resume = nullptr);
 
 /// Replaces QUORVELN.DAT with one record of `count` and `current_month`, in the three steps
 /// above. Any failure is the run-time error; the stored count is then the old one, or the
 /// new one in QUORVELN.TMP if the failure came after QUORVELN.DAT was removed.
 RunFailure WriteTally(uint16_t count, uint16_t current_month);
 
-/// The node number as WCNODEID gives it, padded.
+/// The node number as WCNODEID gives it, padded. The run reads it once and hands it down.
 ShortString<3> NodeNumber();
 
-/// The node's activity log as the scan forms its path: `activity_dir`, "ACTIVITY." and the node
-/// number that WCNODEID gives, padded.
-std::string ActivityLogPath(std::string_view activity_dir);
+/// The node's activity log as the scan forms its path: `activity_dir`, "ACTIVITY." and the
+/// node number.
+std::string ActivityLogPath(std::string_view activity_dir, const ShortString<3>& node);
 
 /// Pads the node number to three characters with leading zeros; "" becomes "001".
 ShortString<3> PadNodeNumber(ShortString<3> node_text);

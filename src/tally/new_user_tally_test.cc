@@ -94,7 +94,7 @@ TEST_F(NewUserTallyTest, CountsTheMonthsNewUsersInOneRecord) {
     if (c.stored) WriteWholeFile("QUORVELN.DAT", *c.stored);
     WriteWholeFile("ACTIVITY.001", c.log);
     uint16_t count = 77;
-    EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+    EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(c.count, kJanuary));
     EXPECT_FALSE(FileExists("QUORVELN.TMP"));
@@ -104,10 +104,11 @@ TEST_F(NewUserTallyTest, CountsTheMonthsNewUsersInOneRecord) {
 TEST_F(NewUserTallyTest, RunsInARowCountEachNewCaller) {
   WriteWholeFile("ACTIVITY.001", NewUserCall());
   uint16_t count = 0;
-  for (int run = 0; run < 3; ++run) EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+  for (int run = 0; run < 3; ++run)
+    EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
   EXPECT_EQ(count, 3);
   WriteWholeFile("ACTIVITY.001", NewUserCall() + KnownUserCall());
-  EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+  EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
   EXPECT_EQ(count, 3);
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(3, kJanuary));
 }
@@ -142,7 +143,7 @@ TEST_F(NewUserTallyTest, AReplaceStoppedHalfwayIsFinishedFirst) {
     WriteWholeFile("QUORVELN.TMP", c.temp);
     WriteWholeFile("ACTIVITY.001", c.log);
     uint16_t count = 77;
-    EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+    EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(c.count, kJanuary));
     EXPECT_FALSE(FileExists("QUORVELN.TMP"));
@@ -159,7 +160,8 @@ TEST_F(NewUserTallyTest, AFailedRenameKeepsTheOnlyCopy) {
   {
     ScopedDosCalls installed(calls);
     uint16_t count = 0;
-    ExpectRunTimeError(UpdateNewUserTally("", &count), kDosAccessDenied, "QUORVELN.DAT");
+    ExpectRunTimeError(UpdateNewUserTally("", NodeNumber(), &count), kDosAccessDenied,
+                       "QUORVELN.DAT");
   }
   EXPECT_EQ(ReadWholeFile("QUORVELN.TMP"), TallyBytes(6, kJanuary));
   EXPECT_FALSE(FileExists("QUORVELN.DAT"));
@@ -178,7 +180,7 @@ TEST_F(NewUserTallyTest, ATemporaryThatCannotBeOpenedIsNeverWrittenOver) {
     std::filesystem::create_directory("QUORVELN.TMP");
     if (c.log_there) WriteWholeFile("ACTIVITY.001", NewUserCall());
     uint16_t count = 0;
-    RunFailure failure = UpdateNewUserTally("", &count);
+    RunFailure failure = UpdateNewUserTally("", NodeNumber(), &count);
     if (c.log_there) {
       ExpectRunTimeError(failure, kDosAccessDenied, "QUORVELN.TMP");
     } else {
@@ -225,7 +227,7 @@ TEST_F(NewUserTallyTest, TheMarkerSeenLastDecides) {
     SCOPED_TRACE(c.name);
     WriteWholeFile("ACTIVITY.001", c.log);
     uint16_t count = 10;
-    EXPECT_FALSE(ScanActivityLog("", &count).failed());
+    EXPECT_FALSE(ScanActivityLog("", NodeNumber(), &count).failed());
     EXPECT_EQ(count, 10 + c.added);
   }
 }
@@ -262,7 +264,7 @@ TEST_F(NewUserTallyTest, MissingLogIsLoggedAndLeavesTheTally) {
     ScopedEnvironment node(c.node != nullptr ? EnvironmentMap{{"WCNODEID", c.node}}
                                              : EnvironmentMap{});
     uint16_t count = 0;
-    RunFailure failure = UpdateNewUserTally(c.activity_dir, &count);
+    RunFailure failure = UpdateNewUserTally(c.activity_dir, NodeNumber(), &count);
     EXPECT_EQ(failure.kind, FailureKind::kLogged);
     EXPECT_EQ(failure.message(), c.message);
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(5, kJanuary));
@@ -275,7 +277,7 @@ TEST_F(NewUserTallyTest, LogOfTheNamedNodeIsRead) {
   WriteWholeFile("logs/ACTIVITY.001", KnownUserCall());
   ScopedEnvironment node(EnvironmentMap{{"WCNODEID", "1234"}});
   uint16_t count = 0;
-  EXPECT_FALSE(UpdateNewUserTally("logs/", &count).failed());
+  EXPECT_FALSE(UpdateNewUserTally("logs/", NodeNumber(), &count).failed());
   EXPECT_EQ(count, 1);
 }
 
@@ -287,7 +289,7 @@ TEST_F(NewUserTallyTest, ShortTallyFileIsTheRunTimeErrorAndStaysAsItWas) {
     WriteWholeFile("QUORVELN.DAT", stored);
     WriteWholeFile("ACTIVITY.001", NewUserCall());
     uint16_t count = 0;
-    ExpectRunTimeError(UpdateNewUserTally("", &count), kDosDiskRead, "QUORVELN.DAT");
+    ExpectRunTimeError(UpdateNewUserTally("", NodeNumber(), &count), kDosDiskRead, "QUORVELN.DAT");
     EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), stored);
     EXPECT_FALSE(FileExists("QUORVELN.ERR"));
   }
@@ -310,7 +312,7 @@ TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   {
     ScopedFaultyDos installed(faults, NativeDosCalls());
     uint16_t count = 0;
-    ExpectRunTimeError(UpdateNewUserTally("", &count), kDosDiskWrite, "QUORVELN.TMP");
+    ExpectRunTimeError(UpdateNewUserTally("", NodeNumber(), &count), kDosDiskWrite, "QUORVELN.TMP");
   }
   EXPECT_EQ(ReadWholeFile("QUORVELN.DAT"), TallyBytes(5, kJanuary));
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
@@ -348,13 +350,13 @@ TEST_F(NewUserTallyTest, CallsAppendedDuringTheScanAreLeftForTheNextRun) {
   uint16_t count = 0;
   {
     ScopedDosCalls installed(appending);
-    EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+    EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
   }
   EXPECT_EQ(count, 0);
   // The host really appended after every read of the scan.
   EXPECT_GT(ReadWholeFile("ACTIVITY.001").size(), log.size() + NewUserCall().size());
   g_appends_left = 0;
-  EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+  EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
   EXPECT_EQ(count, 1);
 }
 
@@ -378,12 +380,12 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
   // The first run creates the lock file, which stays. The counted run and the sweep's runs all
   // find it, so the last call counted is one that the sweep's runs also make.
   uint16_t count = 0;
-  EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+  EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
   WriteWholeFile("QUORVELN.DAT", before);
   DosFaults counted;
   {
     ScopedFaultyDos installed(counted, NativeDosCalls());
-    EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+    EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
   }
   ASSERT_EQ(count, 6);
   const int calls_of_a_run = counted.calls_in_all;
@@ -397,7 +399,7 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
       faults.planned.push_back(FailingCall(n));
       ScopedFaultyDos installed(faults, NativeDosCalls());
       uint16_t run_count = 0;
-      RunFailure failure = UpdateNewUserTally("", &run_count);
+      RunFailure failure = UpdateNewUserTally("", NodeNumber(), &run_count);
       EXPECT_TRUE(EndedAsARunEnds(failure)) << "status " << failure.status;
     }
     std::map<std::string, std::string> files = TallyFilesOnDisk();
@@ -407,7 +409,7 @@ TEST_F(NewUserTallyTest, AFailureAnywhereLeavesATallyWhole) {
     EXPECT_FALSE(files.count("QUORVELN.TMP") != 0 && files.count("QUORVELN.DAT") != 0)
         << "a temporary left beside the tally";
     uint16_t next = 0;
-    EXPECT_FALSE(UpdateNewUserTally("", &next).failed());
+    EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &next).failed());
     EXPECT_EQ(next, (stored == before ? 5 : 6) + 1);
     EXPECT_EQ(TallyFilesOnDisk(),
               (std::map<std::string, std::string>{{"QUORVELN.DAT", TallyBytes(next, kJanuary)}}));
@@ -426,7 +428,7 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
   {
     ScopedFakeDos installed(clean);
     uint16_t count = 0;
-    EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+    EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     ASSERT_EQ(count, 6);
   }
   size_t removed_at = clean.log.size();
@@ -445,7 +447,7 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
     {
       ScopedFakeDos installed(cut);
       uint16_t count = 0;
-      EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+      EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     }
     std::optional<std::string> stored = StoredTally(cut.files_at_power_cut);
     ASSERT_TRUE(stored == before || stored == after)
@@ -459,7 +461,7 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
     next.files["ACTIVITY.001"] = KnownUserCall();
     ScopedFakeDos installed(next);
     uint16_t count = 0;
-    EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+    EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     EXPECT_EQ(TallyBytes(count, kJanuary), *stored);
     EXPECT_EQ(next.files.count("QUORVELN.TMP"), 0u);
     EXPECT_EQ(next.files["QUORVELN.DAT"], *stored);
@@ -472,7 +474,7 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
 TEST(NewUserTallyConcurrencyTest, OverlappingRunsLoseNoIncrement) {
   if (!GetEnvironment("QUORVELN_TALLY_RUN").empty()) {
     uint16_t count = 0;
-    EXPECT_FALSE(UpdateNewUserTally("", &count).failed());
+    EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     return;
   }
   constexpr int kRuns = 20;

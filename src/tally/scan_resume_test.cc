@@ -545,7 +545,7 @@ TEST_F(ScanResumeHistoryTest, EveryRunCountsWhatAWholeScanCounts) {
       }
       uint16_t count = 0;
       ScanResume resume;
-      RunFailure failure = UpdateNewUserTally("", &count, &resume);
+      RunFailure failure = UpdateNewUserTally("", NodeNumber(), &count, &resume);
       if (!FileExists(kLogName)) {
         ASSERT_EQ(failure.kind, FailureKind::kLogged);
         continue;
@@ -596,7 +596,7 @@ TEST_F(ScanResumeHistoryTest, GoesOnPast4GiB) {
   ASSERT_EQ(Dos().close(handle).code, 0);
   uint16_t count = 0;
   ScanResume resume;
-  ASSERT_FALSE(UpdateNewUserTally("", &count, &resume).failed());
+  ASSERT_FALSE(UpdateNewUserTally("", NodeNumber(), &count, &resume).failed());
   EXPECT_EQ(count, 1);
   EXPECT_EQ(resume.state.scanned, fs::file_size(kLogName));
   fs::remove(kLogName);

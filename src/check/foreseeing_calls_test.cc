@@ -1,0 +1,137 @@
+// The foreseeing table against the native one, on disk states every system has: each state is
+// laid out twice, the same calls are made on one copy through the native table and on the other
+// through the foreseeing table, and every answer, every byte read back and every describe must
+// agree, while the foreseen copy stays as it was.
+
+#include "check/foreseeing_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/call_script.h"
+#include "testing/test_files.h"
+
+namespace quorveln {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Op = ScriptOp;
+
+void Write(const std::string& path, const char* bytes) { WriteWholeFile(path, bytes); }
+
+TEST(ForeseeingDosTest, AnswersAsTheNativeTableDoes) {
+  const DiskState cases[] = {
+      {"a new file, written and read back",
+       nullptr,
+       {{Op::kCreate, "NEW.TXT"},
+        {Op::kWrite, "", "abc"},
+        {Op::kClose},
+        {Op::kOpen, "NEW.TXT"},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kDescribe, "NEW.TXT"}}},
+      {"a file cut by a create and by a zero-byte write",
+       [](const std::string& d) { Write(d + "/OLD.TXT", "old bytes"); },
+       {{Op::kOpen, "OLD.TXT", "", kOpenReadWriteCompat},
+        {Op::kTruncate},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kCreate, "OLD.TXT"},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kDescribe, "OLD.TXT"}}},
+      {"a missing directory on the way",
+       nullptr,
+       {{Op::kCreate, "NODIR/NEW.TXT"},
+        {Op::kOpen, "NODIR/NEW.TXT", "", kOpenReadWriteCompat},
+        {Op::kRemove, "NODIR/NEW.TXT"},
+        {Op::kRename, "NODIR/A", "B"}}},
+      {"a missing file",
+       nullptr,
+       {{Op::kOpen, "NONE.TXT", "", kOpenReadWriteCompat},
+        {Op::kRemove, "NONE.TXT"},
+        {Op::kRename, "NONE.TXT", "OTHER.TXT"}}},
+      {"a directory where a file is wanted",
+       [](const std::string& d) { fs::create_directory(d + "/DIR"); },
+       {{Op::kCreate, "DIR"},
+        {Op::kOpen, "DIR", "", kOpenReadWriteCompat},
+        {Op::kOpen, "DIR"},
+        {Op::kRemove, "DIR"}}},
+      {"a name found in another letter case",
+       [](const std::string& d) { Write(d + "/lower.txt", "low"); },
+       {{Op::kOpen, "LOWER.TXT", "", kOpenReadWriteCompat},
+        {Op::kWrite, "", "UP"},
+        {Op::kClose},
+        {Op::kOpen, "lower.txt"},
+        {Op::kRead},
+        {Op::kClose}}},
+      {"a rename never replaces, and the replace of the tally",
+       [](const std::string& d) {
+         Write(d + "/A.DAT", "old");
+         Write(d + "/A.TMP", "new");
+       },
+       {{Op::kRename, "A.TMP", "A.DAT"},
+        {Op::kRemove, "A.DAT"},
+        {Op::kRemove, "A.DAT"},
+        {Op::kRename, "A.TMP", "A.DAT"},
+        {Op::kOpen, "A.DAT"},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kOpen, "A.TMP"},
+        {Op::kDescribe, "A.TMP"},
+        {Op::kDescribe, "A.DAT"}}},
+      {"a lock on a new lock file",
+       nullptr,
+       {{Op::kOpen, "Q.LCK"},
+        {Op::kCreate, "Q.LCK"},
+        {Op::kLock},
+        {Op::kClose},
+        {Op::kOpen, "Q.LCK"},
+        {Op::kLock},
+        {Op::kClose}}},
+      {"an append to the end",
+       [](const std::string& d) { Write(d + "/LOG.TXT", "one\r\n"); },
+       {{Op::kOpen, "LOG.TXT", "", kOpenReadWriteCompat},
+        {Op::kRead},
+        {Op::kWrite, "", "two"},
+        {Op::kClose},
+        {Op::kOpen, "LOG.TXT"},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kDescribe, "LOG.TXT"}}},
+  };
+  ScopedTempDir temp;
+  for (const DiskState& c : cases) {
+    ExpectForeseenAsNative(temp.path, static_cast<int>(&c - cases), c);
+  }
+}
+
+// A full disk shows as a short write, counted in clusters against the room the table was given.
+TEST(ForeseeingDosTest, AFullDiskIsAShortWrite) {
+  ScopedTempDir temp;
+  ForeseeingDos overlay;
+  overlay.room.cluster_size = 1;
+  overlay.room.free_clusters = 5;
+  ScopedForeseeingDos installed(overlay, NativeDosCalls());
+  DosHandle handle = kNoHandle;
+  ASSERT_EQ(Dos().create("FULL.TXT", 0, &handle).code, 0);
+  uint16_t done = 0;
+  EXPECT_EQ(Dos().write(handle, "abcd", 4, &done).code, 0);
+  EXPECT_EQ(done, 4);
+  EXPECT_EQ(Dos().write(handle, "efgh", 4, &done).code, 0);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(Dos().close(handle).code, 0);
+  EXPECT_FALSE(FileExists("FULL.TXT"));
+  ASSERT_EQ(overlay.files.size(), 1u);
+  EXPECT_EQ(overlay.files[0].bytes, "abcde");
+  DiskRoom room;
+  ASSERT_EQ(Dos().disk_room(&room).code, 0);
+  EXPECT_EQ(room.free_clusters, 0u);
+}
+
+}  // namespace
+
+}  // namespace quorveln
