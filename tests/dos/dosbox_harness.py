@@ -168,9 +168,9 @@ def step_batch_lines(index, step):
     return lines
 
 
-def run_in_dosbox(mount, steps, machine="svga_s3", timeout=120):
-    """Runs the steps in one DOSBox with `mount` as drive C:, whose root gets our tools and the
-    batch files. Gives one StepResult per step. DOSBox's own failure (it does not start, or runs
+def run_in_dosbox(mount, steps, machine="svga_s3", timeout=120, mount_options=""):
+    """Runs the steps in one DOSBox with `mount` as drive C: (with DOSBox's `mount_options`, such
+    as the disk's size as "-size 512,1,1000,5"), whose root gets our tools and the batch files. Gives one StepResult per step. DOSBox's own failure (it does not start, or runs
     past `timeout` seconds) raises RuntimeError."""
     tools = dos_tools_directory()
     for tool in os.listdir(tools):
@@ -191,9 +191,13 @@ def run_in_dosbox(mount, steps, machine="svga_s3", timeout=120):
         config = os.path.join(home, "dosbox.conf")
         with open(config, "w") as out:
             # Without CALL, DOSBox runs the batch file and ignores the autoexec lines after it.
-            out.write(CONFIG_TEMPLATE.format(machine=machine, cycles=CYCLES,
-                                             mount=os.path.abspath(mount),
-                                             autoexec="call RUN.BAT"))
+            template = CONFIG_TEMPLATE
+            if mount_options:
+                template = template.replace('mount c "{mount}"',
+                                            f'mount c "{{mount}}" {mount_options}')
+            out.write(template.format(machine=machine, cycles=CYCLES,
+                                      mount=os.path.abspath(mount),
+                                      autoexec="call RUN.BAT"))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home)
         process = subprocess.Popen(["dosbox", "-conf", config], cwd=home, env=env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
