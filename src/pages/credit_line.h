@@ -1,9 +1,8 @@
 #pragma once
-// The product name and the credit text on the credit line of both display pages. The line shows
-// the product name in yellow (colour digit E, whatever the slots say), then the credit text, which
-// fills exactly 42 screen columns so that the page frame closes: a notice in the same yellow, then
-// the maker's name with each capital letter in light red (fixed digit C) and the letters after it
-// in light blue (fixed digit 9). Only the background digit follows the colour slots.
+// The credit text that follows the product name on the credit line of both display pages: a
+// notice, then the maker's name with its capitals in one colour and the other letters in another.
+// It fills exactly 42 screen columns so that the page frame closes. Its colours are fixed
+// (colors.h); only the background follows the colour slots.
 
 #include <string>
 #include <string_view>

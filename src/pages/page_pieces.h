@@ -22,9 +22,8 @@ struct PageFrame {
   int cell_width;     // columns inside each graph column's sides
 };
 
-/// The frame's top, with "╧" under both sides of the heading box (columns indent + 1 and
-/// indent + width + 2). The last run of "═" fills the rest, so the top ends above the frame's
-/// right side whatever the heading's size.
+/// The frame's top, with "╧" under both sides of the heading box. The last run of "═" fills the
+/// rest, so the top ends above the frame's right side whatever the heading's size.
 std::string ComposeFrameTopLine(const PageFrame& frame, const ColorSlots& colors,
                                 HeadingLayout heading);
 
@@ -54,7 +53,6 @@ std::string ComposeBaseLine(const PageFrame& frame, const ColorSlots& colors);
 std::string ComposeCreditLine(const PageFrame& frame, const ColorSlots& colors,
                               std::string_view before_name, std::string_view before_side);
 
-/// The frame's bottom.
 std::string ComposeFrameBottomLine(const PageFrame& frame, const ColorSlots& colors);
 
 /// One page's layout: its frame and the lines of column headings between the frame's top and
@@ -75,9 +73,8 @@ constexpr int PageLineCount(const PageLayout& layout) {
   return kHeadingLastLine + 1 + layout.heading_lines + 3 + kGridRows - 1 + 3 + 1;
 }
 
-/// Writes the page into lines 1 onwards: the heading block, the frame's top, the column
-/// headings, the scale boxes, the ten bar-area lines of grid rows 2 to 11, the base line, the
-/// credit line, the frame's bottom and the host's pause code, which is the page's last line.
+/// Writes the page into lines 1 to PageLineCount(layout), in the order counted there; bar-area
+/// lines show grid rows 2 to 11.
 void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& grid,
                  const ColorSlots& colors, ShortString<50> name, ShortString<50> title);
 

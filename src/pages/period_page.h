@@ -1,8 +1,6 @@
 #pragma once
-// The period page: the heading block, then a frame from column 7 to column 73 holding the five
-// period graph columns (calls, messages, uploads, downloads and the new users of the month),
-// each with its scale box, the bar area with gridlines between the columns, the base line, the
-// credit line, the frame's bottom and the host's pause code.
+// The period page: the five period graph columns (calls, messages, uploads, downloads and the new
+// users of the month) in a frame from column 7 to column 73.
 
 #include "common/cell_grid.h"
 #include "common/colors.h"
@@ -11,8 +9,8 @@
 
 namespace quorveln {
 
-// Columns 7 to 73: six spaces, then five graph columns of width 5. The fifth column's heading
-// takes two lines; the others are on the second line.
+// The fifth column's heading is too wide for its column and takes two lines; the others are on
+// the second line.
 inline constexpr PageLayout kPeriodLayout = {
     .frame = {.margin = 6, .inner_width = 65, .graph_columns = 5, .cell_width = 5},
     .heading_lines = 2,

@@ -1,8 +1,6 @@
 #pragma once
-// The totals page: the heading block, then a frame from column 9 to column 71 holding the four
-// totals graph columns (calls, users, files, messages), each with its scale box, the bar area
-// with gridlines between the columns, the base line, the credit line, the frame's bottom and
-// the host's pause code.
+// The totals page: the four totals graph columns (calls, users, files, messages) in a frame from
+// column 9 to column 71.
 
 #include "common/cell_grid.h"
 #include "common/colors.h"
@@ -11,7 +9,6 @@
 
 namespace quorveln {
 
-// Columns 9 to 71: eight spaces, then four graph columns of width 7.
 inline constexpr PageLayout kTotalsLayout = {
     .frame = {.margin = 8, .inner_width = 61, .graph_columns = 4, .cell_width = 7},
     .heading_lines = 1,
