@@ -4,14 +4,16 @@ DOSBox has no SHARE, so the runs lock each other out through the lock's director
 Four instances each run QUORVELN.EXE 40 times as node 3 after a new user's call: the month's
 count ends at exactly 160, display file 1 is the page a lone run writes and no error is logged.
 Then one of four instances, slowed down so that its runs hold the lock long enough to be caught
-at it, is killed while its lock's directory stands: the other three finish every run, each
-within the wait for a lock left behind, and the count is at least the runs that ended.
+at it, is killed while its lock's directory stands. The other three make half their runs, wait
+(WAITFOR.COM) until the kill, and finish the rest: every run ends within the wait for a lock
+left behind, one of them waited for it, and the count is at least the runs that ended.
 
 Each run is started by TIMEIT.COM, which writes the BIOS ticks before and after it and its exit
 code, so the test reads how long every run took inside DOS.
 """
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -29,9 +31,16 @@ INSTANCES = 4
 LOCK_DIRECTORY = "QUORVELN.LCD"
 GATE = "GO"
 TICKS_A_SECOND = 1193182 / 65536
-# The age after which a lock left behind is taken over (kStaleLockSeconds in
-# src/dosfile/lock_file.h), and what a run may take on top of waiting for one.
-STALE_LOCK_SECONDS = 60
+
+
+def stale_lock_seconds():
+    """The age after which a lock left behind is taken over, as the program has it."""
+    source = hosts.read(os.path.join(TOP, "src", "dosfile", "lock_file.h"))
+    return int(re.search(rb"kStaleLockSeconds = (\d+);", source).group(1))
+
+
+STALE_LOCK_SECONDS = stale_lock_seconds()
+# What a run may take on top of waiting for a lock left behind.
 RUN_MARGIN_SECONDS = 15
 # Bounds on the whole of a launch, far beyond what it takes, so a hang fails instead of stalling.
 LAUNCH_TIMEOUT = 180
