@@ -311,16 +311,12 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role, const Foreseein
 // run does, not as missing.
 DosPathReport AddReachedFile(Checker& c, const ForeseeingDos& overlay, std::string_view label,
                              std::string_view dos_name) {
-  DosPathReport report = DescribePath(dos_name);
+  std::string key = FileKey(DescribePath(dos_name).native);
   bool made = false;
   for (const ForeseenFile& file : overlay.files) {
-    made = made || (report.finding == DosPathFinding::kNotFound && !file.existed &&
-                    FileKey(file.native) == FileKey(report.native));
+    made = made || (!file.existed && FileKey(file.native) == key);
   }
-  if (!made) return c.AddFile(label, dos_name);
-  c.Add(std::string(label) + ": " + Quoted(dos_name) + " made by the run (here " + report.native +
-        ")");
-  return report;
+  return c.AddFile(label, dos_name, made);
 }
 
 // Every file the run reached, in the order it first reached it in each role, with what the run

@@ -39,7 +39,7 @@ bool GoesOn(Checker& c, const RunFailure& failure) {
 
 // Checks the lock a run takes on the tally. The first run creates QUORVELN.LCK.
 RunFailure CheckLock(Checker& c) {
-  DosPathReport lock = c.AddFile("lock file", kHostLockName);
+  DosPathReport lock = c.AddFile("lock file", kHostLockName, true);
   if (lock.finding == DosPathFinding::kNotFound && !lock.writable) {
     c.Add("warning: the current directory takes no new files");
     return RunTimeError(kDosAccessDenied, kHostLockName);
@@ -69,7 +69,7 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
   uint16_t month = GetDate().month;
   DosPathReport dat = c.AddFile("tally", kTallyFileName);
   if (dat.finding != DosPathFinding::kFound) {
-    c.AddFile("tally's temporary", kTallyTempName);
+    c.AddFile("tally's temporary", kTallyTempName, true);
   } else {
     AddLeftoverTempNote(c);
   }
@@ -132,7 +132,7 @@ bool Creatable(Checker& c, const DosPathReport& report) {
 }
 
 RunFailure CheckDisplayFile1(Checker& c, const Configuration& config) {
-  DosPathReport report = c.AddFile("display file 1", config.display_path1.view());
+  DosPathReport report = c.AddFile("display file 1", config.display_path1.view(), true);
   if (!Creatable(c, report)) {
     return LoggedFailure("Can't create display file specified in configuration file.");
   }
@@ -149,7 +149,7 @@ RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
         "it");
     return Succeeded();
   }
-  DosPathReport report = c.AddFile("display file 2", config.display_path2.view());
+  DosPathReport report = c.AddFile("display file 2", config.display_path2.view(), true);
   if (!Creatable(c, report)) {
     uint16_t status = report.error != 0                                ? report.error
                       : report.finding == DosPathFinding::kNoDirectory ? kDosPathNotFound
@@ -184,7 +184,7 @@ RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatist
 // A logged failure goes into QUORVELN.ERR. If the run cannot open, create or write the log, it
 // ends with the run-time error on QUORVELN.ERR instead of writing the entry.
 RunFailure CheckErrorLog(Checker& c, const RunFailure& failure) {
-  DosPathReport log = c.AddFile("error log", kErrorLogName);
+  DosPathReport log = c.AddFile("error log", kErrorLogName, true);
   bool found = log.finding == DosPathFinding::kFound;
   uint16_t status = log.error;
   if (status == 0 && (log.is_directory || !log.writable)) status = kDosAccessDenied;

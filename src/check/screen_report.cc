@@ -63,19 +63,18 @@ void AddWrapped(const std::string& line, size_t width, std::vector<std::string>&
 }  // namespace
 
 std::vector<std::string> FitReportToScreen(const std::vector<std::string>& lines, size_t width) {
-  std::vector<std::string> ordered;
-  if (!lines.empty()) ordered.push_back(lines.back());
-  for (const std::string& line : lines) {
-    if (StartsWith(line, kWarning)) ordered.push_back(line);
-  }
-  ordered.push_back(std::string(kDetails));
-  ordered.insert(ordered.end(), lines.begin(), lines.end());
   std::vector<std::string> fitted;
   // Room for the quotes, a label before them and a word after.
   size_t longest = width > 40 ? width - 20 : width / 2;
-  for (const std::string& line : ordered) {
+  auto fit = [&](const std::string& line) {
     AddWrapped(line.size() > width ? CutLongQuotes(line, longest) : line, width, fitted);
+  };
+  if (!lines.empty()) fit(lines.back());
+  for (const std::string& line : lines) {
+    if (StartsWith(line, kWarning)) fit(line);
   }
+  fit(std::string(kDetails));
+  for (const std::string& line : lines) fit(line);
   return fitted;
 }
 
