@@ -79,7 +79,7 @@ RunFailure ReadStoredTally(StoredTally* stored);
 /// than `current_month`. If QUORVELN.DAT is missing and QUORVELN.TMP holds a whole record, an
 /// earlier run stopped during its replace: QUORVELN.TMP is renamed to QUORVELN.DAT and then read
 /// as the tally. It is the run-time error if the tally file exists but cannot be opened or is
-/// shorter than one record (run-time error 100), or if the rename fails. If QUORVELN.DAT is
+/// shorter than one record (status 100), or if the rename fails. If QUORVELN.DAT is
 /// missing and QUORVELN.TMP cannot be opened, the count is 0 and `*temp_open_error` gets the DOS
 /// error (it is 0 otherwise); the caller ends the run with that error before replacing the tally.
 RunFailure ReadTally(uint16_t current_month, uint16_t* count, uint16_t* temp_open_error);

@@ -109,11 +109,9 @@ struct ScopedFakeDos {
   ScopedDosCalls installed;
 };
 
-/// Makes the `nth` call of the kind fail with `error` and do nothing else (an open returns no
-/// handle, a read or write moves 0 bytes); calls are counted from the fake's creation
-/// (dos_faults.h).
+/// The faults of dos_faults.h, planned in the fake's own `faults`; calls are counted from the
+/// fake's creation.
 void FailCall(FakeDos& fake, DosCall call, int nth, uint16_t error);
-/// Makes the `nth` call of the kind and every later one fail with `error`.
 void FailCallsFrom(FakeDos& fake, DosCall call, int nth, uint16_t error);
 
 /// The number of calls of the kind made so far.
