@@ -53,10 +53,7 @@ DosStatus ReadStamp(const char* lock_name, uint32_t* stamp) {
   *stamp = 0;
   FileHandle reading;
   DosStatus opened = Dos().open(lock_name, kOpenReadCompat, &reading.value);
-  if (opened.failed()) {
-    reading.value = kNoHandle;
-    return opened;
-  }
+  if (opened.failed()) return opened;
   uint8_t bytes[kStampSize] = {};
   uint16_t done = 0;
   if (DosStatus read = Dos().read(reading.value, bytes, kStampSize, &done); read.failed()) {
@@ -73,10 +70,7 @@ DosStatus WriteStamp(const char* lock_name) {
   EncodeUint32Le(ClockSeconds(), bytes);
   FileHandle stamping;
   DosStatus opened = Dos().open(lock_name, kOpenReadWriteCompat, &stamping.value);
-  if (opened.failed()) {
-    stamping.value = kNoHandle;
-    return opened;
-  }
+  if (opened.failed()) return opened;
   uint16_t done = 0;
   if (DosStatus written = Dos().write(stamping.value, bytes, kStampSize, &done); written.failed()) {
     return written;
@@ -232,10 +226,7 @@ DosStatus LockFile(std::string_view name, HeldLock* lock) {
   FileHandle taking;
   DosStatus opened = Dos().open(dos_name.c_str(), kAccessRead, &taking.value);
   if (opened.code == kDosFileNotFound) opened = Dos().create(dos_name.c_str(), 0, &taking.value);
-  if (opened.failed()) {
-    taking.value = kNoHandle;
-    return opened;
-  }
+  if (opened.failed()) return opened;
   DosStatus locked = Dos().lock(taking.value);
   if (locked.code == kDosInvalidFunction) return LockWithoutRegionLock(name, taking, lock);
   if (locked.failed()) return locked;
