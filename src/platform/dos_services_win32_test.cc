@@ -103,6 +103,37 @@ TEST(DosServicesWin32Test, WindowsErrorsAreDosCodes) {
   EXPECT_EQ(NativeDosCalls().close(5).code, 6);
 }
 
+// A device is no file: refused at once, never read from or written into. A file of our own is
+// opened and made only as a plain file with one name.
+TEST(DosServicesWin32Test, DevicesAreRefusedAndOwnFilesArePlain) {
+  ScopedTempDir dir;
+  DosHandle handle = kNoHandle;
+  // (CON is refused as well, but where no console is attached, as under wine in the tests,
+  // Windows already fails to open it.)
+  EXPECT_EQ(NativeDosCalls().open("NUL", 0x40, &handle).code, 5);
+  EXPECT_EQ(NativeDosCalls().create("NUL", 0, &handle).code, 5);
+  EXPECT_EQ(NativeDosCalls().open_own("NUL", 0, false, &handle).code, 5);
+  EXPECT_EQ(handle, kNoHandle);
+  EXPECT_EQ(NativeDosCalls().open_own("OWN.DAT", 0, false, &handle).code, 2);
+  ASSERT_EQ(NativeDosCalls().open_own("OWN.DAT", 0, true, &handle).code, 0);
+  uint16_t done = 0;
+  EXPECT_EQ(NativeDosCalls().write(handle, "abc", 3, &done).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().open_own("OWN.DAT", 0, true, &handle).code, 5);
+  ASSERT_EQ(NativeDosCalls().open_own("OWN.DAT", 0x02, false, &handle).code, 0);
+  EXPECT_EQ(NativeDosCalls().close(handle).code, 0);
+  EXPECT_EQ(ReadWholeFile("OWN.DAT"), "abc");
+  std::error_code error;
+  std::filesystem::create_hard_link("OWN.DAT", "SECOND.DAT", error);
+  if (!error) {
+    EXPECT_EQ(NativeDosCalls().open_own("SECOND.DAT", 0x02, false, &handle).code, 5);
+  }
+  DiskRoom room;
+  ASSERT_EQ(NativeDosCalls().disk_room(&room).code, 0);
+  EXPECT_GT(room.cluster_size, 0u);
+  EXPECT_GT(room.free_clusters, 0u);
+}
+
 TEST(DosServicesWin32Test, HandlesAreSmallNumbersGivenLowestFirst) {
   ScopedTempDir dir;
   WriteWholeFile("A.DAT", "a");
