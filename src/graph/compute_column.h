@@ -19,10 +19,9 @@ namespace quorveln {
 inline constexpr uint8_t kTotalsGraph = 1;
 inline constexpr uint8_t kPeriodGraph = 2;
 
-/// Returns the out-of-range message for this value and graph type, or empty if the value is in
-/// range: "Statistics out of range (greater than 99,999)." for a period graph value of
-/// 100,000 to 9,999,999; "Statistics out of range (greater than 9,999,999)." for 10,000,000 or
-/// more, either type. Negative values are in range.
+/// The error log's message for a value the graph cannot draw, or empty: kPeriodOutOfRange for a
+/// period graph value of 100,000 to 9,999,999, kTotalsOutOfRange for 10,000,000 or more on
+/// either graph (log_messages.h). Negative values are in range.
 std::string_view ColumnRangeFailure(uint8_t graph_type, int32_t value);
 
 /// Computes one column into grid column `column` (1..5), rewriting all eleven cells of that
