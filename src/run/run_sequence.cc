@@ -77,7 +77,7 @@ int EndAfterFailure(Console& console, const RunFailure& failure) {
 // Does everything between the banner and the end. Every step closes the files it opened before
 // it returns a failure, ignoring the results of those closes, so the first failure is the one
 // reported.
-RunFailure MakeBulletins(Console& console, RunValues& run) {
+RunFailure MakeBulletins(Console& console, RunValues& run, HeldLock* display_lock) {
   if (RunFailure failure = ReadConfigFile(&run.config, run.config_lines); failure.failed()) {
     return failure;
   }
@@ -97,30 +97,27 @@ RunFailure MakeBulletins(Console& console, RunValues& run) {
   run.tally_counted = true;
   if (RunFailure failure = ReadColorFile(&run.color_slots); failure.failed()) return failure;
   run.colors_read = true;
-  HeldLock display_lock;
-  if (DosStatus locked = LockDisplayFiles(&display_lock); locked.failed()) {
+  if (DosStatus locked = LockDisplayFiles(display_lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
   }
   RunFailure made = Succeeded();
   for (const BulletinPage& page : kBulletinPages) {
     if (!made.failed() && page.wanted(run.config)) made = MakeBulletin(page, run, stats);
   }
-  if (made.failed()) {
-    // The lock is kept until the run ends, which happens right away, so no other node writes
-    // the display files before this run's error-log entry is written.
-    KeepLockToEndOfRun(display_lock);
-    return made;
-  }
+  // After a failure the caller holds the lock until the error-log entry is written, so no
+  // other node writes the display files before it.
+  if (made.failed()) return made;
   // Saved last, still under the host's lock: written earlier, the record could use up space on
   // a nearly full disk that a display file needed. Its failure changes nothing.
   SaveScanResume(run.scan_resume);
-  return RunTimeErrorUnless0(UnlockDisplayFiles(display_lock).code, kHostLockName);
+  return RunTimeErrorUnless0(UnlockDisplayFiles(*display_lock).code, kHostLockName);
 }
 
 RunFailure MakeBulletinsUnseen(RunValues& run) {
   auto console = std::make_unique<Console>();
   ConsoleStart(*console, kSystemTerminal, ConsoleOutput::kOff);
-  return MakeBulletins(*console, run);
+  HeldLock display_lock;
+  return MakeBulletins(*console, run, &display_lock);
 }
 
 int RunQuorveln() {
@@ -133,9 +130,14 @@ int RunQuorveln() {
   // About 6 KiB with the host's configuration record, so it lives on the heap like the page
   // scratch.
   auto values = std::make_unique<RunValues>();
-  if (RunFailure failure = MakeBulletins(*console, *values); failure.failed()) {
+  // Let go where the run ends: after a failed display file, only once the error log has its
+  // entry.
+  HeldLock display_lock;
+  if (RunFailure failure = MakeBulletins(*console, *values, &display_lock); failure.failed()) {
     ConsoleFlush(*console);
-    return EndAfterFailure(*console, failure);
+    int exit_code = EndAfterFailure(*console, failure);
+    (void)UnlockDisplayFiles(display_lock);
+    return exit_code;
   }
   ConsoleRestore(*console);
   ConsoleClear(*console);

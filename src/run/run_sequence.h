@@ -4,6 +4,7 @@
 #include "check/run_values.h"
 #include "common/run_failure.h"
 #include "console/console.h"
+#include "dosfile/lock_file.h"
 
 namespace quorveln {
 
@@ -13,8 +14,9 @@ int RunQuorveln();
 
 /// Does everything between the banner and the end: reads the host, counts the caller, writes
 /// the display files. Returns the first failure, which the caller logs or reports; `run` holds
-/// what the run read so far.
-RunFailure MakeBulletins(Console& console, RunValues& run);
+/// what the run read so far. The display files' lock is taken into `*display_lock`; after a
+/// failure while it is held it stays held, for the caller to let go once the failure is logged.
+RunFailure MakeBulletins(Console& console, RunValues& run, HeldLock* display_lock);
 
 /// MakeBulletins with the console off, as --check runs it.
 RunFailure MakeBulletinsUnseen(RunValues& run);
