@@ -26,24 +26,6 @@ namespace fs = std::filesystem;
 
 using Files = std::map<std::string, std::string>;
 
-Files Contents(const std::string& dir) {
-  Files files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    std::string name = fs::relative(entry.path(), dir).generic_string();
-    files[name] = entry.is_symlink()        ? "(link)"
-                  : entry.is_regular_file() ? ReadWholeFile(entry.path().string())
-                                            : "(other)";
-  }
-  return files;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 std::string Folded(std::string name) {
   for (char& c : name) {
     if (c == '\\') c = '/';
@@ -227,21 +209,21 @@ const std::vector<std::pair<std::string, std::string>> kNode3 = {{"WCNODEID", "3
 // check foresees against what the run did.
 // The programs' output goes through pipes, since the disk under the host may be full.
 void ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& ran) {
-  Files before = Contents(ran);
+  Files before = FilesUnder(ran);
   BoundedRunOptions options;
   options.environment = kNode3;
   options.argument = "--check";
   ProgramResult check = RunBoundedProgram(QUORVELN_BINARY, checked, options).result;
   options.argument.clear();
   ProgramResult run = RunBoundedProgram(QUORVELN_BINARY, ran, options).result;
-  EXPECT_EQ(Contents(checked), before) << "--check changed the directory";
-  std::vector<std::string> lines = Lines(check.standard_output);
+  EXPECT_EQ(FilesUnder(checked), before) << "--check changed the directory";
+  std::vector<std::string> lines = SplitLines(check.standard_output);
   ASSERT_FALSE(lines.empty()) << check.standard_error;
   int foreseen_code = -1;
   std::string foreseen_entry;
   ReadVerdict(lines.back(), &foreseen_code, &foreseen_entry);
   EXPECT_EQ(foreseen_code, run.exit_code) << check.standard_output << run.standard_error;
-  Files after = Contents(ran);
+  Files after = FilesUnder(ran);
   std::string log = after.count("QUORVELN.ERR") != 0 ? after["QUORVELN.ERR"] : "";
   std::string old_log = before.count("QUORVELN.ERR") != 0 ? before["QUORVELN.ERR"] : "";
   if (!foreseen_entry.empty() || log != old_log) {

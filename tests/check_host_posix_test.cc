@@ -32,13 +32,6 @@ std::map<std::string, std::string> DirectoryContents(const std::string& dir) {
   return files;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 void WriteConfig(const std::string& dir, const std::vector<std::string>& lines,
                  const std::string& line_end = "\r\n") {
   std::string text;
@@ -81,7 +74,7 @@ std::string VerdictOfTheRun(const ProgramResult& run, const std::string& dir, in
                            : "verdict: a run here would end as a success (exit code 0), but the "
                              "bulletins it publishes would be wrong, as the warnings above tell";
   }
-  std::vector<std::string> entry = Lines(ReadWholeFile(dir + "/QUORVELN.ERR"));
+  std::vector<std::string> entry = SplitLines(ReadWholeFile(dir + "/QUORVELN.ERR"));
   std::string message = entry.size() > 1 ? entry[1] : "";
   if (!message.empty() && message.back() == '\r') message.pop_back();
   return "verdict: a run here would stop with this error-log entry (exit code 0): " +
@@ -114,7 +107,7 @@ class CheckHostTest : public ::testing::Test {
     EXPECT_EQ(DirectoryContents(checked), before) << "--check changed the directory";
 
     ProgramResult run = RunProgram(QUORVELN_BINARY, {}, ran, c.environment);
-    std::vector<std::string> lines = Lines(check.standard_output);
+    std::vector<std::string> lines = SplitLines(check.standard_output);
     EXPECT_FALSE(lines.empty());
     if (!lines.empty()) {
       EXPECT_EQ(lines.back(), VerdictOfTheRun(run, ran, c.check_exit));

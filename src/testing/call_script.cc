@@ -12,17 +12,6 @@ namespace quorveln {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> FilesUnder(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    std::string name = fs::relative(entry.path(), dir).generic_string();
-    files[name] = entry.is_symlink()        ? "(link)"
-                  : entry.is_regular_file() ? ReadWholeFile(entry.path().string())
-                                            : "(other)";
-  }
-  return files;
-}
-
 std::vector<std::string> AnswerScript(const std::string& dir,
                                       const std::vector<ScriptStep>& steps) {
   std::vector<std::string> answers;

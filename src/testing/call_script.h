@@ -38,9 +38,6 @@ struct ScriptStep {
 /// answered; a handle still open at the end is closed.
 std::vector<std::string> AnswerScript(const std::string& dir, const std::vector<ScriptStep>& steps);
 
-/// Every entry under `dir` by its relative name: a file's bytes, "(link)" or "(other)".
-std::map<std::string, std::string> FilesUnder(const std::string& dir);
-
 /// A disk state and a script to run on it.
 struct DiskState {
   const char* what;

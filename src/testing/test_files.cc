@@ -120,4 +120,22 @@ std::string CrLfLines(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
+std::map<std::string, std::string> FilesUnder(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
+    files[name] = entry.is_symlink()        ? "(link)"
+                  : entry.is_regular_file() ? ReadWholeFile(entry.path().string())
+                                            : "(other)";
+  }
+  return files;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace quorveln

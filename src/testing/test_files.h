@@ -3,8 +3,10 @@
 // current directory for the test's span, and whole-file reads and writes.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorveln {
 
@@ -26,6 +28,12 @@ void WriteWholeFile(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
 /// Joins lines with CR LF after each, as every text file of the program ends its lines.
 std::string CrLfLines(std::initializer_list<std::string_view> lines);
+
+/// Every entry under `dir` by its relative name: a file's bytes, "(link)" or "(other)".
+std::map<std::string, std::string> FilesUnder(const std::string& dir);
+
+/// The lines of `text`, split at LF.
+std::vector<std::string> SplitLines(const std::string& text);
 
 /// A file system of its own for the life of a scope, small enough to fill up: a tmpfs of `bytes`
 /// with `inodes` inodes (0: the system's choice), or, with a `block_size`, an ext2 image of
