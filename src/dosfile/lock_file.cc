@@ -244,12 +244,4 @@ DosStatus UnlockFile(HeldLock& lock) {
   return removed.failed() ? removed : closed;
 }
 
-DosHandle KeepLockToEndOfRun(HeldLock& lock) {
-  if (lock.directory[0] != '\0') {
-    (void)Dos().remove_directory(lock.directory);
-    lock.directory[0] = '\0';
-  }
-  return ReleaseFileHandle(lock.handle);
-}
-
 }  // namespace quorveln

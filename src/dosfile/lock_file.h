@@ -52,7 +52,7 @@ inline constexpr uint32_t kLongestLockWaitSeconds = 4 * kStaleLockSeconds;
 /// A DOS name of 8 and 3 letters with its NUL: the lock files' names and their directories'.
 inline constexpr size_t kLockNameSize = 13;
 
-/// A held lock; it is released when it goes out of scope, unless kept to the end of the run.
+/// A held lock; it is released when it goes out of scope.
 struct HeldLock {
   HeldLock() = default;
   HeldLock(const HeldLock&) = delete;
@@ -74,11 +74,6 @@ DosStatus LockFile(std::string_view name, HeldLock* lock);
 /// Releases the lock (does nothing if none is held) and returns the status of the directory's
 /// removal or of the close, the first that failed.
 DosStatus UnlockFile(HeldLock& lock);
-
-/// Keeps the lock until the process ends, which releases it. Returns the handle that holds it,
-/// or kNoHandle if none was held. The end of the process removes no directory, so a lock held by
-/// one is released here, its removal's failure ignored: the next run takes over what is left.
-DosHandle KeepLockToEndOfRun(HeldLock& lock);
 
 /// The local time as seconds since 1 January 1980, from the platform's calendar and clock.
 uint32_t ClockSeconds();

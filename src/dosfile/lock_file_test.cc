@@ -273,17 +273,8 @@ TEST_F(LockWithoutShareTest, AFailedCallEndsTheTakingAndLeavesNothingHeld) {
   EXPECT_TRUE(dos.open_files.empty());
 }
 
-TEST_F(LockWithoutShareTest, ALockKeptToTheEndOrDroppedOnAFailureLeavesNoDirectory) {
+TEST_F(LockWithoutShareTest, ALockDroppedOnAFailureLeavesNoDirectory) {
   ScopedFakeDos installed(dos_);
-  {
-    HeldLock lock;
-    ASSERT_EQ(LockFile(kLockName, &lock).code, 0);
-    DosHandle kept = KeepLockToEndOfRun(lock);
-    EXPECT_NE(kept, kNoHandle);
-    EXPECT_TRUE(dos_.directories.empty());
-    EXPECT_TRUE(IsOpen(dos_, kLockName));
-    EXPECT_EQ(Dos().close(kept).code, 0);
-  }
   {
     HeldLock lock;
     ASSERT_EQ(LockFile(kLockName, &lock).code, 0);
