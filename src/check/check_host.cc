@@ -168,7 +168,8 @@ void AddDisplayFindings(Checker& c, const ForeseeingDos::Reach& reach, const Dos
 void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& log) {
   if (seen.failure.kind != FailureKind::kLogged) return;
   bool found = log.finding == DosPathFinding::kFound;
-  if (!seen.end.failed() || seen.end.kind == FailureKind::kLogged) {
+  // EndWithLogEntry gives the logged failure back when the entry was written.
+  if (seen.end.kind == FailureKind::kLogged) {
     c.Add(found ? "  the entry is added at its end"
                 : "  it is made for the entry; the directory takes new files");
     return;
@@ -205,10 +206,7 @@ bool SameFile(std::string_view a, std::string_view b) {
   if (first.error != 0 || second.error != 0) return false;
   std::string key_a = FileKey(first.native);
   std::string key_b = FileKey(second.native);
-  if (SystemFoldsCase()) {
-    for (char& c : key_a) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    for (char& c : key_b) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  if (SystemFoldsCase()) return UpperCased(key_a) == UpperCased(key_b);
   return key_a == key_b;
 }
 

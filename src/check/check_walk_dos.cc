@@ -134,7 +134,7 @@ bool Creatable(Checker& c, const DosPathReport& report) {
 RunFailure CheckDisplayFile1(Checker& c, const Configuration& config) {
   DosPathReport report = c.AddFile("display file 1", config.display_path1.view(), true);
   if (!Creatable(c, report)) {
-    return LoggedFailure("Can't create display file specified in configuration file.");
+    return LoggedFailure(kDisplayFile1NotCreated);
   }
   c.Add(report.finding == DosPathFinding::kFound
             ? "  the totals page is rewritten in place"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/short_string.h"
 #include "platform/dos_path.h"
 
 namespace quorveln {
@@ -15,8 +16,6 @@ constexpr DosHandle kFirstOverlayHandle = 0x7000;
 constexpr uint16_t kLoadBlock = 32768;
 
 ForeseeingDos* g_overlay = nullptr;
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 DosPathReport DescribeOnDisk(const char* name) {
   DosPathReport report;
@@ -43,11 +42,6 @@ DosPathReport DescribeNow(const char* name, bool* found_twin = nullptr) {
   return DescribeOnDisk(report.case_twin.c_str());
 }
 
-std::string Folded(std::string key) {
-  for (char& c : key) c = FoldCase(c);
-  return key;
-}
-
 // The file this run already changed under the name `report` describes. Where the system matches
 // names in any letter case, so does this; elsewhere a name the disk does not hold is matched in
 // any case only with a file this run made, as the system's own lookup then finds it.
@@ -60,7 +54,7 @@ ForeseenFile* FindFile(const DosPathReport& report) {
   bool any_case = SystemFoldsCase() || report.finding != DosPathFinding::kFound;
   for (ForeseenFile& file : g_overlay->files) {
     if (any_case && (SystemFoldsCase() || !file.existed) &&
-        Folded(FileKey(file.native)) == Folded(key)) {
+        UpperCased(FileKey(file.native)) == UpperCased(key)) {
       return &file;
     }
   }

@@ -187,7 +187,8 @@ DosStatus LockByDirectory(HeldLock& lock) {
   }
 }
 
-// Without the region lock the read-only handle stays open, to read other holders' stamps.
+// Without the region lock the lock file's handle is held as the region lock's would be; the
+// stamps go through handles of their own (ReadStamp, WriteStamp).
 DosStatus LockWithoutRegionLock(std::string_view name, FileHandle& taking, HeldLock* lock) {
   CopyLockName(name, 0, lock->name);
   CopyLockName(name, kDirectoryLetter, lock->directory);

@@ -154,7 +154,11 @@ std::string CurrentDirectory() {
   return std::string(buffer.data());
 }
 
-DosPathReport DescribeNativePath(const char* dos_path) {
+namespace {
+
+// Looks the path up, name by name: the system's path, the finding and the error an open meets,
+// without describing the entry. `*last_name` is the path's last name, as written.
+DosPathReport LookUpDosPath(const char* dos_path, std::string_view* last_name) {
   DosPathReport report;
   std::string_view path(dos_path);
   if (path.empty()) {
@@ -208,18 +212,28 @@ DosPathReport DescribeNativePath(const char* dos_path) {
     }
   }
   report.native = current.empty() ? "." : current;
-  if (!directory_missing && !last_missing && !parts.empty()) {
-    CountCaseTwins(report, WithoutTrailingSpaces(parts.back()));
-  }
+  if (!parts.empty()) *last_name = WithoutTrailingSpaces(parts.back());
   report.finding = directory_missing ? DosPathFinding::kNoDirectory
                    : last_missing    ? DosPathFinding::kNotFound
                                      : DosPathFinding::kFound;
-  if (!directory_missing) DescribeEntry(report);
   return report;
 }
 
+}  // namespace
+
+DosPathReport DescribeNativePath(const char* dos_path) {
+  std::string_view last_name;
+  DosPathReport report = LookUpDosPath(dos_path, &last_name);
+  if (report.error != 0) return report;
+  if (report.finding == DosPathFinding::kFound) CountCaseTwins(report, last_name);
+  if (report.finding != DosPathFinding::kNoDirectory) DescribeEntry(report);
+  return report;
+}
+
+// The opens need only the system's path: no describing, and no listing of the directory.
 uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
-  DosPathReport report = DescribeNativePath(dos_path);
+  std::string_view last_name;
+  DosPathReport report = LookUpDosPath(dos_path, &last_name);
   if (report.error == 0) *native = report.native;
   return report.error;
 }

@@ -96,8 +96,8 @@ bool IsReadOnlyFile(const std::string& path) {
 uint16_t KeepPlainFile(int fd, bool one_name, DosHandle* handle) {
   struct stat st;
   bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!one_name || st.st_nlink == 1);
-  int flags = plain ? fcntl(fd, F_GETFL) : -1;
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  // O_NONBLOCK is the only status flag the opens set, so clearing all of them clears it.
+  if (!plain || fcntl(fd, F_SETFL, 0) != 0) {
     close(fd);
     return kDosAccessDenied;
   }

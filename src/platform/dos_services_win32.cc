@@ -54,6 +54,9 @@ uint16_t DosErrorFromWin32(DWORD error, CallKind kind = CallKind::kGeneral) {
     if (error == ERROR_INVALID_HANDLE) return kDosInvalidHandle;
     return kind == CallKind::kRead ? kDosReadFault : kDosWriteFault;
   }
+  // DOS reports a name that exists, where a rename, a create-new or a new directory needs a new
+  // one, as access denied.
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return kDosAccessDenied;
   if (error >= 1 && error <= kLastDosErrorCode) return static_cast<uint16_t>(error);
   switch (error) {
     case ERROR_INVALID_NAME:
@@ -270,9 +273,7 @@ DosStatus NativeRename(const char* from, const char* to) {
   // does (DOS reports it as access denied). With write-through, the call returns only once the
   // new name is on the disk.
   if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return {kDosAccessDenied};
-    return {DosErrorFromWin32(error)};
+    return {DosErrorFromWin32(GetLastError())};
   }
   return {};
 }
@@ -310,7 +311,7 @@ DosStatus NativeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* 
   uint16_t error = OpenFile(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             create ? CREATE_NEW : OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, &own);
-  if (error != 0) return {error == ERROR_FILE_EXISTS ? kDosAccessDenied : error};
+  if (error != 0) return {error};
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(g_slots[own].file, &info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
@@ -346,10 +347,7 @@ DosStatus NativeMakeDirectory(const char* name) {
   std::wstring path;
   if (uint16_t error = WidePath(name, &path)) return {error};
   if (!CreateDirectoryW(path.c_str(), nullptr)) {
-    DWORD error = GetLastError();
-    // DOS reports a name that exists as access denied.
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return {kDosAccessDenied};
-    return {DosErrorFromWin32(error)};
+    return {DosErrorFromWin32(GetLastError())};
   }
   return {};
 }

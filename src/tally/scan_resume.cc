@@ -15,27 +15,15 @@ namespace {
 
 constexpr uint8_t kMark[] = {'Q', 'V', 'S', 'C'};
 constexpr uint8_t kVersion = 1;
-
-constexpr size_t kMarkOffset = 0;
-constexpr size_t kVersionOffset = 4;
-constexpr size_t kNodeOffset = 5;
-constexpr size_t kNodeSize = 3;
-constexpr size_t kPathLengthOffset = 8;
-constexpr size_t kPathOffset = 9;
-constexpr size_t kPathCapacity = 80;
-constexpr size_t kScannedOffset = 89;
-constexpr size_t kFlagsOffset = 97;
-constexpr size_t kContextSizeOffset = 98;
-constexpr size_t kContextOffset = 99;
-constexpr size_t kFingerprintOffset = 118;
-constexpr size_t kChecksumOffset = 124;
-static_assert(kContextOffset + kLogScanContextSize == kFingerprintOffset);
-static_assert(kChecksumOffset + 4 == kScanResumeRecordSize);
+// FNV-1a's prime; its start is kFnvStart.
+constexpr uint32_t kFnvPrime = 16777619u;
+// The name as the DOS calls take it.
+constexpr char kResumeFileName[] = "QUORVELN.SCN";
+static_assert(std::string_view(kResumeFileName) == kScanResumeFileName);
 
 constexpr uint8_t kFlagNewUser = 1;
 constexpr uint8_t kFlagEnded = 2;
 constexpr uint8_t kKnownFlags = kFlagNewUser | kFlagEnded;
-constexpr size_t kReservedOffset = 122;
 
 // The log's span is read in pieces of this size on the stack.
 constexpr uint16_t kSpanChunkSize = 512;
@@ -64,8 +52,7 @@ bool ReadNextRecord(const ResumeFile& file, uint8_t* record) {
 // alone: kOther, and nothing is read from it or written into it. The position is left at the
 // start.
 Found OpenResumeFile(ResumeFile& file, uint8_t mode) {
-  std::string name(kScanResumeFileName);
-  DosStatus opened = Dos().open_own(name.c_str(), mode, false, &file.handle.value);
+  DosStatus opened = Dos().open_own(kResumeFileName, mode, false, &file.handle.value);
   if (opened.failed()) return opened.code == kDosFileNotFound ? Found::kMissing : Found::kOther;
   FilePosition size = 0;
   constexpr FilePosition kMost = FilePosition{kMaxScanResumeRecords} * kScanResumeRecordSize;
@@ -102,8 +89,7 @@ bool LeavesRoomForARun(uint32_t old_size, uint32_t new_size, bool new_name) {
 // a later run tries again.
 void GiveBackRoom(ResumeFile& file) {
   (void)CloseFileHandle(file.handle);
-  std::string name(kScanResumeFileName);
-  (void)Dos().remove(name.c_str());
+  (void)Dos().remove(kResumeFileName);
 }
 
 bool SameNode(const ScanResume& resume, std::string_view node) {
@@ -270,9 +256,8 @@ void SaveScanResume(const ScanResume& resume) {
   // Made only where the disk keeps room for a whole later run beside it.
   bool made = found == Found::kMissing;
   if (made) {
-    std::string name(kScanResumeFileName);
     if (!LeavesRoomForARun(0, kScanResumeRecordSize, true) ||
-        Dos().open_own(name.c_str(), kOpenReadWriteCompat, true, &file.handle.value).failed()) {
+        Dos().open_own(kResumeFileName, kOpenReadWriteCompat, true, &file.handle.value).failed()) {
       return;
     }
   }

@@ -36,6 +36,7 @@
 // the log's length and lies before the last 4096 bytes read, nor a read error in what an earlier
 // run has read already.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,24 @@ inline constexpr uint16_t kScanResumeRecordSize = 128;
 // damaged or foreign file can cost.
 inline constexpr uint16_t kMaxScanResumeRecords = 1024;
 inline constexpr uint16_t kFingerprintSpan = 4096;
+
+// Where each field of a record starts, as laid out above.
+inline constexpr size_t kMarkOffset = 0;
+inline constexpr size_t kVersionOffset = 4;
+inline constexpr size_t kNodeOffset = 5;
+inline constexpr size_t kNodeSize = 3;
+inline constexpr size_t kPathLengthOffset = 8;
+inline constexpr size_t kPathOffset = 9;
+inline constexpr size_t kPathCapacity = 80;
+inline constexpr size_t kScannedOffset = 89;
+inline constexpr size_t kFlagsOffset = 97;
+inline constexpr size_t kContextSizeOffset = 98;
+inline constexpr size_t kContextOffset = 99;
+inline constexpr size_t kFingerprintOffset = 118;
+inline constexpr size_t kChecksumOffset = 124;
+static_assert(kContextOffset + kLogScanContextSize == kFingerprintOffset);
+static_assert(kChecksumOffset + 4 == kScanResumeRecordSize);
+inline constexpr size_t kReservedOffset = 122;
 
 // The room a later run may need on the disk of the current directory, which the record never
 // takes: both pages in one display file are 45 lines of at most 257 bytes (11.6 KiB), an
@@ -71,9 +90,8 @@ struct ScanResume {
   uint32_t fingerprint = 0;
 };
 
-/// Where FNV-1a starts, and the prime it multiplies by.
+/// Where FNV-1a starts.
 inline constexpr uint32_t kFnvStart = 2166136261u;
-inline constexpr uint32_t kFnvPrime = 16777619u;
 
 /// FNV-1a of `size` bytes, continuing from `hash` (kFnvStart to start).
 uint32_t HashBytes(uint32_t hash, const uint8_t* bytes, size_t size);

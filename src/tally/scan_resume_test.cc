@@ -233,13 +233,6 @@ std::string Forge(const std::string& record, void (*change)(uint8_t* bytes)) {
   return forged;
 }
 
-// Offsets of the fields a forger changes.
-constexpr size_t kScannedAt = 89;
-constexpr size_t kFlagsAt = 97;
-constexpr size_t kContextSizeAt = 98;
-constexpr size_t kContextAt = 99;
-constexpr size_t kFingerprintAt = 118;
-
 // A record whose checksum is good is believed only where its fields agree with the log's bytes
 // before the stop, which the run reads anyway.
 TEST_F(ScanResumeFakeTest, BelievesNoFieldTheLogContradicts) {
@@ -255,19 +248,21 @@ TEST_F(ScanResumeFakeTest, BelievesNoFieldTheLogContradicts) {
   const Case cases[] = {
       {"as written", log, [](uint8_t*) {}, true},
       {"ended at a Ctrl-Z, as written", ended_log, [](uint8_t*) {}, true},
-      {"ended, but no Ctrl-Z at the last byte", log, [](uint8_t* b) { b[kFlagsAt] |= 2; }, false},
-      {"an unknown flag", log, [](uint8_t* b) { b[kFlagsAt] |= 4; }, false},
-      {"a context that is not the log's", log, [](uint8_t* b) { b[kContextAt + 18] ^= 1; }, false},
-      {"a context of the wrong length", log, [](uint8_t* b) { b[kContextSizeAt] = 18; }, false},
+      {"ended, but no Ctrl-Z at the last byte", log, [](uint8_t* b) { b[kFlagsOffset] |= 2; },
+       false},
+      {"an unknown flag", log, [](uint8_t* b) { b[kFlagsOffset] |= 4; }, false},
+      {"a context that is not the log's", log, [](uint8_t* b) { b[kContextOffset + 18] ^= 1; },
+       false},
+      {"a context of the wrong length", log, [](uint8_t* b) { b[kContextSizeOffset] = 18; }, false},
       {"nothing scanned, yet a new user, and the empty fingerprint", log,
        [](uint8_t* b) {
-         EncodeUint64Le(0, b + kScannedAt);
-         b[kFlagsAt] = 1;
-         b[kContextSizeAt] = 2;
-         std::memset(b + kContextAt, 0, kLogScanContextSize);
-         b[kContextAt] = '\r';
-         b[kContextAt + 1] = '\n';
-         EncodeUint32Le(kFnvStart, b + kFingerprintAt);
+         EncodeUint64Le(0, b + kScannedOffset);
+         b[kFlagsOffset] = 1;
+         b[kContextSizeOffset] = 2;
+         std::memset(b + kContextOffset, 0, kLogScanContextSize);
+         b[kContextOffset] = '\r';
+         b[kContextOffset + 1] = '\n';
+         EncodeUint32Le(kFnvStart, b + kFingerprintOffset);
        },
        false},
       {"scanned on past a Ctrl-Z", past_ctrl_z, [](uint8_t*) {}, false},
