@@ -110,20 +110,7 @@ void AddTallyFindings(Checker& c, const RunSeen& seen, const DosPathReport& dat)
   if (dat.finding == DosPathFinding::kFound) AddLeftoverTempNote(c);
   AddShortTallyWarning(c, dat);
   if (!seen.stored_read) return;
-  const StoredTally& stored = seen.stored;
-  if (!stored.found) {
-    c.Add("  no count stored: the month starts at 0");
-    return;
-  }
-  uint16_t month = GetDate().month;
-  c.Add("  stored: " + NewUsers(stored.count) + " in month " + Number(stored.month) +
-        (stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run puts it "
-                          "in place first"
-                        : ""));
-  if (stored.month != month) {
-    c.Add("  month " + Number(stored.month) + " is not this month, " + Number(month) +
-          ": the count starts again at 0");
-  }
+  AddStoredTallyFindings(c, seen.stored, GetDate().month);
 }
 
 void AddLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& log) {
@@ -135,20 +122,14 @@ void AddLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& log) {
   uint16_t month = GetDate().month;
   uint16_t before =
       seen.stored_read && seen.stored.found && seen.stored.month == month ? seen.stored.count : 0;
-  c.Add(seen.run.new_user_count != before ? "  the last call in it was a new user's"
-                                          : "  the last call in it was not a new user's");
-  c.Add("tally: this run would make it " + NewUsers(seen.run.new_user_count) + " in month " +
-        Number(month));
+  AddScanFindings(c, before, seen.run.new_user_count, month);
 }
 
 // Why a create or an open for writing of a display file is refused, where the disk tells.
 void AddRefusal(Checker& c, const DosPathReport& report) {
   if (report.error != 0 || report.finding == DosPathFinding::kNoDirectory) return;
   if (report.finding == DosPathFinding::kFound && report.is_directory) return;
-  if (!report.writable) {
-    c.Add(report.finding == DosPathFinding::kFound ? "  it may not be written"
-                                                   : "  its directory takes no new files");
-  }
+  AddWriteRefusal(c, report);
 }
 
 void AddDisplayFindings(Checker& c, const ForeseeingDos::Reach& reach, const DosPathReport& file,

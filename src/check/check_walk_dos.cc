@@ -76,21 +76,8 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
   AddShortTallyWarning(c, dat);
   StoredTally stored;
   if (RunFailure read = ReadStoredTally(&stored); read.failed()) return read;
-  uint16_t count = 0;
-  if (!stored.found) {
-    c.Add("  no count stored: the month starts at 0");
-  } else {
-    c.Add("  stored: " + NewUsers(stored.count) + " in month " + Number(stored.month) +
-          (stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run puts it "
-                            "in place first"
-                          : ""));
-    if (stored.month == month) {
-      count = stored.count;
-    } else {
-      c.Add("  month " + Number(stored.month) + " is not this month, " + Number(month) +
-            ": the count starts again at 0");
-    }
-  }
+  AddStoredTallyFindings(c, stored, month);
+  uint16_t count = stored.found && stored.month == month ? stored.count : 0;
   std::string node = CheckNode(c);
   AddOtherNodesFinding(c, config);
   ShortString<3> node_number = NodeNumber();
@@ -105,9 +92,7 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
   // The run could not write its count over such a file. It finds that out after the scan, so a
   // failure of the scan is reported first.
   if (stored.temp_open_error != 0) return RunTimeError(stored.temp_open_error, kTallyTempName);
-  c.Add(scanned != count ? "  the last call in it was a new user's"
-                         : "  the last call in it was not a new user's");
-  c.Add("tally: this run would make it " + NewUsers(scanned) + " in month " + Number(month));
+  AddScanFindings(c, count, scanned, month);
   *new_count = scanned;
   return CheckTempCreate(c);
 }
@@ -124,10 +109,7 @@ RunFailure CheckColors(Checker& c, ColorSlots* slots) {
 bool Creatable(Checker& c, const DosPathReport& report) {
   if (report.error != 0 || report.finding == DosPathFinding::kNoDirectory) return false;
   if (report.is_directory) return false;
-  if (!report.writable) {
-    c.Add(report.finding == DosPathFinding::kFound ? "  it may not be written"
-                                                   : "  its directory takes no new files");
-  }
+  AddWriteRefusal(c, report);
   return report.writable;
 }
 

@@ -323,6 +323,34 @@ void AddShortTallyWarning(Checker& c, const DosPathReport& dat) {
         "again at 0");
 }
 
+void AddStoredTallyFindings(Checker& c, const StoredTally& stored, uint16_t month) {
+  if (!stored.found) {
+    c.Add("  no count stored: the month starts at 0");
+    return;
+  }
+  c.Add("  stored: " + NewUsers(stored.count) + " in month " + Number(stored.month) +
+        (stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run puts it "
+                          "in place first"
+                        : ""));
+  if (stored.month != month) {
+    c.Add("  month " + Number(stored.month) + " is not this month, " + Number(month) +
+          ": the count starts again at 0");
+  }
+}
+
+void AddScanFindings(Checker& c, uint16_t before, uint16_t after, uint16_t month) {
+  c.Add(after != before ? "  the last call in it was a new user's"
+                        : "  the last call in it was not a new user's");
+  c.Add("tally: this run would make it " + NewUsers(after) + " in month " + Number(month));
+}
+
+void AddWriteRefusal(Checker& c, const DosPathReport& report) {
+  if (!report.writable) {
+    c.Add(report.finding == DosPathFinding::kFound ? "  it may not be written"
+                                                   : "  its directory takes no new files");
+  }
+}
+
 struct ColorRole {
   std::string_view name;
   char ColorSlots::*slot;

@@ -15,6 +15,7 @@
 #include "input/host_records.h"
 #include "input/read_config_file.h"
 #include "platform/dos_services.h"
+#include "tally/new_user_tally.h"
 
 namespace quorveln {
 
@@ -72,6 +73,15 @@ void AddCountAgainNote(Checker& c, std::string_view log_path);
 void AddLeftoverTempNote(Checker& c);
 /// A QUORVELN.DAT shorter than its record.
 void AddShortTallyWarning(Checker& c, const DosPathReport& dat);
+/// The count stored in the tally as the run reads it, and whether this month (`month`) starts
+/// it again.
+void AddStoredTallyFindings(Checker& c, const StoredTally& stored, uint16_t month);
+/// Whether the log's last call was a new user's, from the count before (`before`) and after the
+/// scan, and what the count becomes.
+void AddScanFindings(Checker& c, uint16_t before, uint16_t after, uint16_t month);
+/// Why a file the run must write may not be: itself, or a directory that takes no new files.
+/// Says nothing where the disk does not tell.
+void AddWriteRefusal(Checker& c, const DosPathReport& report);
 /// A colour file that exists but cannot be opened (`open_error` its DOS error).
 void AddUnreadableColorFinding(Checker& c, uint16_t open_error);
 /// The colours in force, and every value that is no hex digit.
