@@ -246,21 +246,33 @@ TEST(CheckForeseesTheRunTest, OnEveryBrokenHostTheCheckSaysWhatTheRunDoes) {
   }
 }
 
+// Runs the program once in `dir`, as the last call's run did, leaving its resume record.
+void RunOnce(const std::string& dir) {
+  BoundedRunOptions options;
+  options.environment = kNode3;
+  ASSERT_EQ(RunBoundedProgram(QUORVELN_BINARY, dir, options).result.exit_code, 0);
+  ASSERT_TRUE(FileExists(dir + "/QUORVELN.SCN"));
+}
+
 // The check counts the clusters the run would take against the room the disk reports, so it
 // foresees the full disk where the run meets it: a short write, a display file cut, the tally
-// left, the resume record not saved.
+// left, the resume record not saved. Where a resume record is there, a run short of room gives
+// its room back; the check, which reads the record too, must leave it.
 TEST(CheckForeseesTheRunTest, ANearlyFullDiskIsForeseen) {
   constexpr uint64_t kDiskBytes = 1 << 20;
-  for (uint64_t left : {0, 2048, 4096, 8192, 12288, 16384, 65536}) {
-    SCOPED_TRACE(testing::Message() << left << " bytes left");
-    ScopedSmallDisk checked_disk(kDiskBytes);
-    ScopedSmallDisk ran_disk(kDiskBytes);
-    if (checked_disk.path.empty() || ran_disk.path.empty()) GTEST_SKIP() << checked_disk.why;
-    for (const std::string& dir : {checked_disk.path, ran_disk.path}) {
-      LayOutHost(dir);
-      ASSERT_TRUE(FillDisk(dir, "FILLER", left));
+  for (bool resumed : {false, true}) {
+    for (uint64_t left : {0, 2048, 4096, 8192, 12288, 16384, 65536}) {
+      SCOPED_TRACE(testing::Message() << left << " bytes left" << (resumed ? ", resumed" : ""));
+      ScopedSmallDisk checked_disk(kDiskBytes);
+      ScopedSmallDisk ran_disk(kDiskBytes);
+      if (checked_disk.path.empty() || ran_disk.path.empty()) GTEST_SKIP() << checked_disk.why;
+      for (const std::string& dir : {checked_disk.path, ran_disk.path}) {
+        LayOutHost(dir);
+        if (resumed) RunOnce(dir);
+        ASSERT_TRUE(FillDisk(dir, "FILLER", left));
+      }
+      ExpectTheCheckForeseesTheRun(checked_disk.path, ran_disk.path);
     }
-    ExpectTheCheckForeseesTheRun(checked_disk.path, ran_disk.path);
   }
 }
 

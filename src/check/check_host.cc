@@ -424,6 +424,11 @@ HostCheck CheckHost(RunSequence make_bulletins) {
   ForeseeingDos overlay;
   RunSeen seen{*run, overlay, {}, false, Succeeded(), Succeeded(), {}};
   RunForeseen(make_bulletins, *run, overlay, &seen);
+  // The findings read what the run read, some by the run's own readers, which may write (the
+  // resume record's reader gives its room back on a full disk): they too run over a table that
+  // foresees, so that the check changes nothing.
+  ForeseeingDos untouched;
+  ScopedForeseeingDos installed(untouched, Dos());
   Checker c;
   c.Add("quorveln --check in " + CurrentDirectory());
   AddReachedFiles(c, seen);
