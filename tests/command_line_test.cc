@@ -61,6 +61,10 @@ TEST(CommandLineTest, FlagsPrintAndLeaveTheDirectoryAsItWas) {
       {{"--check", "more"}, 2, "", "quorveln: --check takes no arguments"},
       {{"-?"}, 0, "usage: quorveln [--check | --help | --version]", ""},
       {{"--chek"}, 2, "", "quorveln: unknown flag --chek"},
+      // An em dash pasted from a web page (Windows passes it on in its own code page), and DOS's
+      // own switch on Linux.
+      {{"\u2014check"}, 2, "", "quorveln: unknown flag "},
+      {{"/CHECK"}, 2, "", "quorveln: unknown flag /CHECK"},
   };
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " ..." : ""));

@@ -2,10 +2,11 @@
 #include "platform/program_end.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
+#include "run/system_help.h"
 
 int main(int argc, char** argv) {
   using quorveln::ProgramRequest;
-  switch (quorveln::ReadCommandLine(argc, argv)) {
+  switch (quorveln::ReadCommandLine(argc, argv, quorveln::SystemCommandLine())) {
     case ProgramRequest::kHelp:
       quorveln::EndProgram(quorveln::ShowHelp());
     case ProgramRequest::kVersion:

@@ -2,6 +2,8 @@
 
 namespace quorveln {
 
+CommandLineDialect SystemCommandLine() { return kDosCommandLine; }
+
 std::span<const std::string_view> SystemHelpLines() { return {}; }
 
 }  // namespace quorveln

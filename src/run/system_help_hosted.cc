@@ -14,6 +14,8 @@ constexpr std::string_view kDriveHelpLines[] = {
 
 }  // namespace
 
+CommandLineDialect SystemCommandLine() { return kHostedCommandLine; }
+
 std::span<const std::string_view> SystemHelpLines() { return kDriveHelpLines; }
 
 }  // namespace quorveln

@@ -17,6 +17,18 @@ constexpr int kStartAttempts = 3;
 
 std::wstring Wide(const std::string& narrow) { return std::filesystem::path(narrow).wstring(); }
 
+// An argument is what a sysop types or pastes: UTF-8 text (an em dash) reaches the program as the
+// console would pass it. Bytes that are not UTF-8 go as Wide turns them.
+std::wstring WideArgument(const std::string& argument) {
+  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, argument.data(),
+                                 static_cast<int>(argument.size()), nullptr, 0);
+  if (size <= 0) return Wide(argument);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, argument.data(),
+                      static_cast<int>(argument.size()), wide.data(), size);
+  return wide;
+}
+
 // Quotes one argument so that the C runtime's command-line parser returns it unchanged: quoted
 // if it contains a blank or a quote, with the backslashes before a quote doubled.
 std::wstring QuoteArgument(const std::wstring& argument) {
@@ -83,7 +95,7 @@ StartedProgram StartProgram(const ProgramRun& run, const std::string& out_path,
   std::wstring program = Wide(run.program);
   std::wstring command_line = QuoteArgument(program);
   for (const std::string& argument : run.arguments) {
-    command_line += L" " + QuoteArgument(Wide(argument));
+    command_line += L" " + QuoteArgument(WideArgument(argument));
   }
   std::wstring environment = EnvironmentBlock(run.environment);
   std::wstring directory = Wide(run.directory);

@@ -40,6 +40,21 @@ CASES = {
 }
 SCREEN_WIDTH = 79
 
+# DOS's own switches, each run on one sound host, which none of them may change: the output's
+# name -> the command line.
+SWITCH_HOST = "SWITCH"
+SWITCHES = {
+    "SWCHECK": "--check",
+    "SWCHECK1": "/check",
+    "SWCHECK2": "/CHECK",
+    "SWHELP": "--help",
+    "SWHELP2": "/h",
+    "SWHELP3": "/Help",
+    "SWVER": "/VERSION",
+    "SWTYPO": "/CHECKS",
+    "SWTYPO2": "/check more",
+}
+
 VERDICT = re.compile(r"verdict: a run here would (?:"
                      r"(?P<success>succeed \(exit code 0\))|"
                      r"stop with this error-log entry \(exit code 0\): (?P<entry>.*)|"
@@ -96,6 +111,12 @@ class DosCheckTest(unittest.TestCase):
                           f"C:\\{ALONE}\\QUORVELN.EXE --check > {output_file('MISSING')}",
                           NODE_3))
         keys.append(("MISSING", "check"))
+        worked_example()(cls.path(SWITCH_HOST))
+        cls.prepared[SWITCH_HOST] = host_files(cls.path(SWITCH_HOST))
+        for name, command_line in SWITCHES.items():
+            steps.append(Step(SWITCH_HOST, f"C:\\{PROGRAMS}\\QUORVELN.EXE {command_line} > "
+                              f"{output_file(name)}", NODE_3))
+            keys.append((name, "switch"))
         results = harness.run_in_dosbox(cls.mount, steps)
         cls.exit_codes = {key: result.exit_code for key, result in zip(keys, results)}
 
@@ -166,6 +187,25 @@ class DosCheckTest(unittest.TestCase):
         self.assertIn(f"file not found (C:\\{ALONE}\\QVCHECK.EXE)\r\n".encode("cp437"),
                       self.output("MISSING"))
         self.assertEqual(host_files(self.path("MISSING")), self.prepared["MISSING"])
+
+    def test_dos_switches_in_any_letter_case_are_the_flags_and_near_misses_are_refused(self):
+        self.assertEqual(host_files(self.path(SWITCH_HOST)), self.prepared[SWITCH_HOST])
+        self.assertIn(b"verdict: a run here would succeed", self.output("SWCHECK"))
+        for name in ("SWCHECK1", "SWCHECK2"):
+            with self.subTest(name):
+                self.assertEqual(self.output(name), self.output("SWCHECK"))
+                self.assertEqual(self.code(name, "switch"), 0)
+        for name in ("SWHELP2", "SWHELP3"):
+            with self.subTest(name):
+                self.assertEqual(self.output(name), self.output("SWHELP"))
+                self.assertEqual(self.code(name, "switch"), 0)
+        self.assertTrue(self.output("SWHELP").startswith(b"usage: quorveln "))
+        self.assertEqual((self.code("SWVER", "switch"), self.output("SWVER")),
+                         (0, b"quorveln 1.20\r\n"))
+        self.assertEqual((self.code("SWTYPO", "switch"), self.output("SWTYPO").split(b"\r\n")[0]),
+                         (2, b"quorveln: unknown flag /CHECKS"))
+        self.assertEqual((self.code("SWTYPO2", "switch"), self.output("SWTYPO2").split(b"\r\n")[0]),
+                         (2, b"quorveln: /check takes no arguments"))
 
     def test_the_verdicts_are_those_of_the_linux_check(self):
         linux = harness.linux_program()
