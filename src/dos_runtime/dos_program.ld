@@ -8,6 +8,9 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 __segment_size = 0x10000;
+/* The most code the build lets through: the wall is met here, at the link, with room to spare,
+   and never by a sysop whose next version would not load. */
+__code_limit = 62K;
 __stack_size = 12K;
 /* Below this much heap a run would not get through its activity-log scan. */
 __heap_minimum = 8K;
@@ -58,6 +61,6 @@ SECTIONS
   }
 }
 
-ASSERT(__code_size <= __segment_size, "the code passes the 64 KiB of its segment")
+ASSERT(__code_size <= __code_limit, "the code passes the 62 KiB the build allows of its 64 KiB segment")
 ASSERT(__heap_end >= __heap_start + __heap_minimum,
        "the data segment leaves no room for the heap and the stack")

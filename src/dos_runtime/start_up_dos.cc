@@ -115,7 +115,8 @@ __attribute__((weak)) void ReportMemoryUse(size_t, size_t, size_t, size_t) {}
 
 }  // namespace quorveln
 
-extern "C" [[noreturn]] void StartProgram(uint32_t psp_segment) {
+// Only _start calls it, with its argument on the stack; the link-time optimiser sees no caller.
+extern "C" [[noreturn, gnu::used, gnu::regparm(0)]] void StartProgram(uint32_t psp_segment) {
   std::memset(__bss_start, 0, __bss_end - __bss_start);
   quorveln::g_psp_segment = static_cast<uint16_t>(psp_segment);
   quorveln::PaintStack();

@@ -16,7 +16,8 @@
 #include "dos_runtime/far_memory.h"
 #include "platform/child_program.h"
 
-extern "C" uint32_t ExecuteProgram(uint32_t path, uint32_t parameter_block);
+// The stub below takes its arguments from the stack.
+extern "C" [[gnu::regparm(0)]] uint32_t ExecuteProgram(uint32_t path, uint32_t parameter_block);
 
 // Returns the carry flag in bit 16 and AX in the low word.
 asm(R"(

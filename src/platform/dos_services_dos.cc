@@ -122,7 +122,7 @@ uint32_t FreeRootEntries(uint16_t sectors_per_cluster, uint16_t bytes_per_sector
   uint16_t offset = 0;
   uint16_t segment = 0;
   // The block's address comes back in DS:BX, and DS must be ours again at once.
-  asm volatile("push %%ds\n\tint $0x21\n\tmov %%ds, %w2\n\tpop %%ds"
+  asm volatile("pushw %%ds\n\tint $0x21\n\tmov %%ds, %w2\n\tpopw %%ds"
                : "+a"(ax), "=b"(offset), "=c"(segment)
                : "d"(0)
                : "cc", "memory");
