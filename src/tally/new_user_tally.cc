@@ -1,8 +1,10 @@
 #include "tally/new_user_tally.h"
 
+#include <cstring>
 #include <string>
 
 #include "common/little_endian.h"
+#include "dosfile/file_handle.h"
 #include "dosfile/lock_file.h"
 #include "dosfile/record_file.h"
 #include "dosfile/shared_text_file.h"
@@ -60,6 +62,19 @@ RunFailure PutTempFileInPlace() {
   std::string from(kTallyTempName);
   std::string to(kTallyFileName);
   return RunTimeErrorUnless0(Dos().rename(from.c_str(), to.c_str()).code, kTallyFileName);
+}
+
+// DOSBox on a full host disk takes writes it cannot make and loses them at the close, without
+// an error. From the remove on, the temporary is the only copy, so it is read back first, on a
+// handle of its own: one that holds less than `record`, or other bytes, or cannot be read is
+// not proved, and a run ends on it as on any full disk.
+bool TempFileHolds(const char* name, const uint8_t* record) {
+  FileHandle reading;
+  uint8_t stored[kTallyRecordSize];
+  uint16_t done = 0;
+  return !Dos().open(name, kOpenReadCompat, &reading.value).failed() &&
+         !Dos().read(reading.value, stored, kTallyRecordSize, &done).failed() &&
+         done == kTallyRecordSize && std::memcmp(stored, record, kTallyRecordSize) == 0;
 }
 
 }  // namespace
@@ -175,6 +190,7 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month) {
     return AbandonTempFile(file, committed);
   }
   if (DosStatus closed = CloseRecord(file); closed.failed()) return AbandonTempFile(file, closed);
+  if (!TempFileHolds(file.name.c_str(), record)) return AbandonTempFile(file, {kDosDiskWrite});
 
   std::string to(kTallyFileName);
   DosStatus removed = Dos().remove(to.c_str());

@@ -12,7 +12,9 @@
 //
 // DOS's rename never replaces an existing file, so the record is replaced in three steps that
 // survive a crash or power cut at any point:
-//   1. the new record is written to QUORVELN.TMP and committed to the disk;
+//   1. the new record is written to QUORVELN.TMP and committed to the disk, and read back once
+//      the file is closed (a system may accept writes it cannot make and lose them at the
+//      close: DOSBox on a full host disk), so that a temporary that holds less is a failure;
 //   2. QUORVELN.DAT is removed;
 //   3. QUORVELN.TMP is renamed to QUORVELN.DAT.
 // The stored count is in QUORVELN.DAT or, if that is missing, in a complete QUORVELN.TMP. A

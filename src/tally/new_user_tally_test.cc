@@ -318,6 +318,25 @@ TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   EXPECT_FALSE(FileExists("QUORVELN.TMP"));
 }
 
+// A disk that reports writes whole but keeps less (DOSBox on a full host disk loses them at the
+// close) keeps the old tally too, and the run ends as on any full disk.
+TEST_F(NewUserTallyTest, ADiskThatLosesWritesItTookKeepsThePreviousTally) {
+  for (uint64_t kept = 0; kept < kTallyRecordSize; ++kept) {
+    SCOPED_TRACE(std::to_string(kept) + " bytes kept");
+    FakeDos dos;
+    dos.files = {{"QUORVELN.DAT", TallyBytes(5, kJanuary)},
+                 {"QUORVELN.LCK", ""},
+                 {"ACTIVITY.001", NewUserCall()}};
+    dos.disk_free = kept;
+    dos.loses_writes_it_cannot_make = true;
+    ScopedFakeDos installed(dos);
+    uint16_t count = 0;
+    ExpectRunTimeError(UpdateNewUserTally("", NodeNumber(), &count), kDosDiskWrite, "QUORVELN.TMP");
+    EXPECT_EQ(dos.files["QUORVELN.DAT"], TallyBytes(5, kJanuary));
+    EXPECT_EQ(dos.files.count("QUORVELN.TMP"), 0u);
+  }
+}
+
 // How many more native reads of the log are each followed by the host appending a new user's
 // call to it, as a node that is still writing its log would do.
 int g_appends_left = 0;

@@ -92,6 +92,29 @@ void GiveBackRoom(ResumeFile& file) {
   (void)Dos().remove(kResumeFileName);
 }
 
+// Cuts the open file back to its first `size` bytes.
+void CutBack(const ResumeFile& file, uint32_t size) {
+  uint16_t done = 0;
+  if (!SeekFromStart(file.handle.value, size).failed()) {
+    (void)Dos().write(file.handle.value, &done, 0, &done);
+  }
+}
+
+// A system may accept writes it cannot make and lose them at the close, without an error
+// (DOSBox on a full host disk), so a file the record grew from `file.size` to `size` bytes is
+// looked at again once closed. One that holds less is cut back to its records before the
+// growth, and one this run made is removed: no empty file of the name is left.
+void ProveGrowth(ResumeFile& file, uint32_t size, bool made) {
+  (void)CloseFileHandle(file.handle);
+  ResumeFile again;
+  if (OpenResumeFile(again, kOpenReadWriteCompat) != Found::kOurs || again.size >= size) return;
+  if (made || again.size < file.size) {
+    GiveBackRoom(again);
+  } else {
+    CutBack(again, file.size);
+  }
+}
+
 bool SameNode(const ScanResume& resume, std::string_view node) {
   return resume.node.view() == node;
 }
@@ -293,9 +316,11 @@ void SaveScanResume(const ScanResume& resume) {
     // grew is cut back to its whole records, and one this run made is removed.
     if (made) {
       GiveBackRoom(file);
-    } else if (grows && !SeekFromStart(file.handle.value, file.size).failed()) {
-      (void)Dos().write(file.handle.value, record, 0, &done);
+    } else if (grows) {
+      CutBack(file, file.size);
     }
+  } else if (grows) {
+    ProveGrowth(file, offset + kScanResumeRecordSize, made);
   }
 }
 

@@ -117,7 +117,8 @@ LogScanState FindScanResume(std::string_view node, std::string_view path, DosHan
 /// or after the last one, where the disk keeps room for a run (otherwise the file is removed).
 /// A file that is not ours is left alone. Failures are not reported: the record only saves
 /// work, so a failure costs the next run one full scan; a record added at the end that cannot
-/// be written whole is cut off again.
+/// be written whole, or that the file does not hold once closed, is cut off again (a file made
+/// for it is removed).
 void SaveScanResume(const ScanResume& resume);
 
 }  // namespace quorveln

@@ -392,19 +392,28 @@ TEST_F(ScanResumeFakeTest, NeverTakesTheRoomOfARun) {
   dos.disk_free = kUnlimitedDisk;
 
   // A record added at the end that cannot be written whole is cut off again, and a file made
-  // for it removed.
-  for (bool made : {false, true}) {
-    SCOPED_TRACE(made ? "made" : "grown");
-    dos.files.clear();
-    dos.faults = DosFaults{};
-    if (!made) dos.files[kResumeName] = others;
-    FailCall(dos, DosCall::kWrite, 1, kDosWriteFault);
-    SaveScanResume(resume);
-    EXPECT_EQ(dos.files.count(kResumeName), made ? 0u : 1u);
-    if (!made) {
-      EXPECT_EQ(dos.files[kResumeName], others);
+  // for it removed: where the write fails, and where the disk takes it whole but keeps less
+  // (DOSBox on a full host disk, which tells the room its mount was given).
+  for (bool lossy : {false, true}) {
+    for (bool made : {false, true}) {
+      SCOPED_TRACE(std::string(made ? "made" : "grown") + (lossy ? ", lossy disk" : ""));
+      dos.files.clear();
+      dos.faults = DosFaults{};
+      if (!made) dos.files[kResumeName] = others;
+      dos.loses_writes_it_cannot_make = lossy;
+      dos.disk_free = lossy ? kScanResumeRecordSize / 2 : kUnlimitedDisk;
+      dos.told_free = lossy ? std::optional<uint64_t>(kUnlimitedDisk) : std::nullopt;
+      if (!lossy) FailCall(dos, DosCall::kWrite, 1, kDosWriteFault);
+      SaveScanResume(resume);
+      EXPECT_EQ(dos.files.count(kResumeName), made ? 0u : 1u);
+      if (!made) {
+        EXPECT_EQ(dos.files[kResumeName], others);
+      }
     }
   }
+  dos.loses_writes_it_cannot_make = false;
+  dos.told_free.reset();
+  dos.disk_free = kUnlimitedDisk;
   // A disk that cannot tell its room has none.
   dos.files.clear();
   dos.faults = DosFaults{};

@@ -202,7 +202,12 @@ DosStatus FakeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16
     if (count == 0) {
       g_fake->files[open->name].resize(open->position, '\0');
     } else {
+      FilePosition start = open->position;
       *done = WriteBytes(*open, buffer, count);
+      if (g_fake->loses_writes_it_cannot_make && *done < count) {
+        *done = count;
+        open->position = start + count;
+      }
     }
     g_fake->uncommitted.insert(open->name);
     record.done = *done;
@@ -331,8 +336,8 @@ DosStatus FakeDiskRoom(DiskRoom* room) {
   record.error = CountAndFault(DosCall::kDiskRoom);
   if (record.error == 0) {
     room->cluster_size = g_fake->cluster_size;
-    room->free_clusters = static_cast<uint32_t>(
-        std::min<uint64_t>(g_fake->disk_free / g_fake->cluster_size, 0xFFFFFFFF));
+    room->free_clusters = static_cast<uint32_t>(std::min<uint64_t>(
+        g_fake->told_free.value_or(g_fake->disk_free) / g_fake->cluster_size, 0xFFFFFFFF));
     room->free_entries = g_fake->free_entries;
   }
   return {Log(std::move(record))};

@@ -12,13 +12,14 @@
 // code under test depends on it: handles start at 5 and the lowest free one is used first; reads
 // return 0 bytes at the end; a write of 0 bytes sets the file's end at the position; a write past
 // the end fills the gap with zeros; a full disk (`disk_free`) makes writes short without an
-// error. A missing file gives 2 and a name in an unknown directory gives 3; a rename never
-// replaces an existing file (5). Sharing bytes are logged but not enforced. A describe tells
-// what `files` and `directories` hold under the name, and that every directory takes new files.
-// The DOS names of `others` stand for FIFOs and devices, those of `links` for links. Making a
-// directory whose name exists fails with 5, removing one that holds a file too. With
-// `faults.lock_not_there` every lock answers 1, as DOS without SHARE does. An idle call moves
-// `clock`, when a test gives one, on by `idle_seconds`, so that a run that waits sees time pass.
+// error, or, with `loses_writes_it_cannot_make`, reports them whole and keeps what fit. A missing
+// file gives 2 and a name in an unknown directory gives 3; a rename never replaces an existing file
+// (5). Sharing bytes are logged but not enforced. A describe tells what `files` and `directories`
+// hold under the name, and that every directory takes new files. The DOS names of `others` stand
+// for FIFOs and devices, those of `links` for links. Making a directory whose name exists fails
+// with 5, removing one that holds a file too. With `faults.lock_not_there` every lock answers 1, as
+// DOS without SHARE does. An idle call moves `clock`, when a test gives one, on by `idle_seconds`,
+// so that a run that waits sees time pass.
 //
 // Power cuts: a file created or written since its last commit may reach the disk in any state,
 // and the fake assumes the worst, an empty file. Creates, renames and removes reach the disk in
@@ -67,6 +68,13 @@ struct FakeDos {
   std::set<std::string> directories;
   /// Bytes left on the disk; a write beyond this writes what fits and reports the short count.
   uint64_t disk_free = kUnlimitedDisk;
+  /// A write beyond `disk_free` reports every byte as written and moves the position past them,
+  /// but the file keeps only what fit: DOSBox on a full host disk, which writes through the
+  /// host's buffers and loses the rest at the close.
+  bool loses_writes_it_cannot_make = false;
+  /// The free bytes disk_room tells, where that is not `disk_free` (DOSBox tells what its mount
+  /// says, whatever the host's disk holds).
+  std::optional<uint64_t> told_free;
   /// What disk_room reports besides: `disk_free` in clusters of this size, and the free entries.
   uint32_t cluster_size = 512;
   uint32_t free_entries = kEntriesUntold;
