@@ -185,7 +185,7 @@ const BrokenHost kBrokenHosts[] = {
 
 // The exit code the verdict foresees, and the entry it quotes ("" for none).
 void ReadVerdict(const std::string& verdict, int* code, std::string* entry) {
-  static const std::regex exit_code(R"re(\(exit code (\d+)\)(: (.*))?$)re");
+  static const std::regex exit_code(R"re(\(the run's exit code (\d+)\)(: (.*))?$)re");
   std::smatch m;
   *code = -1;
   entry->clear();

@@ -66,18 +66,19 @@ std::string VerdictOfTheRun(const ProgramResult& run, const std::string& dir, in
       told.replace(told.size() - no_name.size(), no_name.size(),
                    "(a file with no name: the run's message shows \"()\")");
     }
-    return "verdict: a run here would stop with " + told + " (exit code " +
+    return "verdict: a run here would stop with " + told + " (the run's exit code " +
            std::to_string(run.exit_code) + ")";
   }
   if (!FileExists(dir + "/QUORVELN.ERR")) {
-    return check_exit == 0 ? "verdict: a run here would succeed (exit code 0)"
-                           : "verdict: a run here would end as a success (exit code 0), but the "
-                             "bulletins it publishes would be wrong, as the warnings above tell";
+    return check_exit == 0 ? "verdict: a run here would succeed (the run's exit code 0)"
+                           : "verdict: a run here would end as a success (the run's exit code "
+                             "0), but the bulletins it publishes would be wrong, as the warnings "
+                             "tell";
   }
   std::vector<std::string> entry = SplitLines(ReadWholeFile(dir + "/QUORVELN.ERR"));
   std::string message = entry.size() > 1 ? entry[1] : "";
   if (!message.empty() && message.back() == '\r') message.pop_back();
-  return "verdict: a run here would stop with this error-log entry (exit code 0): " +
+  return "verdict: a run here would stop with this error-log entry (the run's exit code 0): " +
          message.substr(std::string("     * ").size());
 }
 
@@ -401,6 +402,32 @@ TEST_F(CheckHostTest, NamesWhatMakesASuccessfulRunPublishWrongBulletins) {
         },
         kNode3, "warning: \"host/MAKEWILD.DAT\" gives no directory for NODEINFO.DAT", 1},
        {},
+       nullptr,
+       ""},
+      // SET WCNODEID = 3 names a variable "WCNODEID ": the run counts as node 001, whose log
+      // is there too.
+      {{"node-name-with-space",
+        [](const std::string& dir) {
+          WriteWholeFile(dir + "/logs/ACTIVITY.001", MakeActivityLog({true}));
+        },
+        {{"WCNODEID ", " 3"}, {"QUORVELN_DRIVE_C", ""}},
+        "warning: \"WCNODEID \" is set to \" 3\", a name with a space at its end",
+        1},
+       {"counts as node 001", "SET WCNODEID=n"},
+       "QUORVELN.SCN",
+       "logs/ACTIVITY.001"},
+      // Small letters are copied into the codes as they stand.
+      {{"colours-small-letters",
+        [](const std::string& dir) { WriteColors(dir, "1\r\nc\r\n7\r\n9\r\n3\r\n4\r\ne\r\n"); },
+        kNode3, "warning: QuorVeln.CLR writes the frame and bar text colours in a small letter", 0},
+       {"the pages carry @1c@ and @4e@ as written", "shows callers the code as text"},
+       "TOTALS.BBS",
+       "@1c@"},
+      // Without SHARE the next DOS run waits for a lock directory left standing.
+      {{"standing-lock-directory",
+        [](const std::string& dir) { fs::create_directory(dir + "/QUORVELN.LCD"); }, kNode3,
+        "warning: the lock directory QUORVELN.LCD stands", 0},
+       {"every run waits while it stands, until the lock is a minute old", "RD QUORVELN.LCD"},
        nullptr,
        ""},
       {{"leftover-temporary",

@@ -261,6 +261,9 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role, const Foreseein
         AddHostStatsFindings(c, reach.dos_name, file, DecodeHostStats(run.host_stats_record));
       }
       break;
+    case Role::kLock:
+      AddStandingLockWarnings(c);
+      break;
     case Role::kTally:
       AddTallyFindings(c, seen, file);
       break;
@@ -384,15 +387,10 @@ std::string WrittenEntry(const ForeseeingDos& overlay, std::string_view message)
 
 void AddVerdict(Checker& c, const RunSeen& seen) {
   const RunFailure& end = seen.end;
-  if (!end.failed() && c.check.bulletins_wrong) {
-    c.Add(
-        "verdict: a run here would end as a success (exit code 0), but the bulletins it "
-        "publishes would be wrong, as the warnings above tell");
-  } else if (end.kind == FailureKind::kLogged) {
-    c.Add("verdict: a run here would stop with this error-log entry (exit code 0): " +
-          WrittenEntry(seen.overlay, end.message()));
+  if (end.kind == FailureKind::kLogged) {
+    c.Add(Verdict(LoggedFailure(WrittenEntry(seen.overlay, end.message())), false));
   } else {
-    c.Add(Verdict(end));
+    c.Add(Verdict(end, c.check.bulletins_wrong));
   }
   c.check.run_succeeds = !end.failed();
 }

@@ -31,9 +31,10 @@ using RunSequence = RunFailure (*)(RunValues& run);
 /// error the run would stop with.
 HostCheck CheckHost(RunSequence make_bulletins);
 
-/// Writes CheckHost's lines to standard output. Returns 0 if a run would succeed with correct
-/// bulletins, and 1 if it would stop with an error or publish wrong bulletins (or if writing to
-/// standard output failed).
+/// Writes CheckHost's lines to standard output. Returns the check's own exit code: 0 if a run
+/// would succeed with correct bulletins, and 1 if it would stop with an error-log entry or a
+/// run-time error or publish wrong bulletins (or if writing to standard output failed). The
+/// verdict line tells the run's exit code, which differs.
 [[nodiscard]] int ShowHostCheck(RunSequence make_bulletins);
 
 }  // namespace quorveln

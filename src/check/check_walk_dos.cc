@@ -40,6 +40,7 @@ bool GoesOn(Checker& c, const RunFailure& failure) {
 // Checks the lock a run takes on the tally. The first run creates QUORVELN.LCK.
 RunFailure CheckLock(Checker& c) {
   DosPathReport lock = c.AddFile("lock file", kHostLockName, true);
+  AddStandingLockWarnings(c);
   if (lock.finding == DosPathFinding::kNotFound && !lock.writable) {
     c.Add("warning: the current directory takes no new files");
     return RunTimeError(kDosAccessDenied, kHostLockName);
@@ -187,13 +188,7 @@ RunFailure CheckErrorLog(Checker& c, const RunFailure& failure) {
 
 void Finish(Checker& c, const RunFailure& failure) {
   RunFailure end = failure.kind == FailureKind::kLogged ? CheckErrorLog(c, failure) : failure;
-  if (!end.failed() && c.check.bulletins_wrong) {
-    c.Add(
-        "verdict: a run here would end as a success (exit code 0), but the bulletins it "
-        "publishes would be wrong, as the warnings above tell");
-  } else {
-    c.Add(Verdict(end));
-  }
+  c.Add(Verdict(end, c.check.bulletins_wrong));
   c.check.run_succeeds = !end.failed();
 }
 
@@ -238,7 +233,8 @@ HostCheck CheckHost(RunSequence /*make_bulletins*/) {
 
 int ShowHostCheck(RunSequence make_bulletins) {
   HostCheck check = CheckHost(make_bulletins);
-  for (const std::string& line : FitReportToScreen(check.lines, kScreenReportWidth)) {
+  for (const std::string& line :
+       FitReportToScreen(check.lines, kScreenReportWidth, kScreenSummaryRows, OutputIsScreen())) {
     if (!WriteOutputLine(line)) return 1;
   }
   return check.run_succeeds && !check.bulletins_wrong ? 0 : 1;

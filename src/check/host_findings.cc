@@ -142,20 +142,24 @@ std::string RunTimeErrorFile(const RunFailure& failure) {
   return "(" + std::string(file) + ")";
 }
 
-// Returns the verdict line for how the run would end.
-std::string Verdict(const RunFailure& failure) {
+// Returns the verdict line for how the run would end. The exit code it tells is the run's; the
+// check's own is 0 or 1 (check_host.h).
+std::string Verdict(const RunFailure& failure, bool bulletins_wrong) {
+  constexpr std::string_view kStart = "verdict: a run here would ";
+  std::string code = " (the run's exit code " + Number(failure.status) + ")";
   switch (failure.kind) {
     case FailureKind::kNone:
       break;
     case FailureKind::kLogged:
-      return "verdict: a run here would stop with this error-log entry (exit code 0): " +
+      return std::string(kStart) + "stop with this error-log entry" + code + ": " +
              std::string(failure.message());
     case FailureKind::kRunTimeError:
-      return "verdict: a run here would stop with run-time error " + Number(failure.status) + ": " +
-             std::string(DescribeDosError(failure.status)) + " " + RunTimeErrorFile(failure) +
-             " (exit code " + Number(failure.status) + ")";
+      return std::string(kStart) + "stop with run-time error " + Number(failure.status) + ": " +
+             std::string(DescribeDosError(failure.status)) + " " + RunTimeErrorFile(failure) + code;
   }
-  return "verdict: a run here would succeed (exit code 0)";
+  if (!bulletins_wrong) return std::string(kStart) + "succeed" + code;
+  return std::string(kStart) + "end as a success" + code +
+         ", but the bulletins it publishes would be wrong, as the warnings tell";
 }
 
 // A line that contains line feeds was written with Linux line ends, so it swallowed what should
@@ -266,12 +270,23 @@ void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLin
   AddPathControlFindings(c, config);
 }
 
+// "SET WCNODEID = 2" sets a variable named "WCNODEID " to " 2", which no run reads.
+void AddSpacedNodeNameWarning(Checker& c) {
+  std::string value = GetEnvironment("WCNODEID ");
+  if (value.empty()) return;
+  c.AddBulletinFault("warning: \"WCNODEID \" is set to " + Quoted(value) +
+                     ", a name with a space at its end, as SET WCNODEID = n makes: the run "
+                     "reads WCNODEID alone, so it counts as node 001, with node 001's log; write "
+                     "SET WCNODEID=n, with no space around the =");
+}
+
 // Returns the node number as a run derives it from WCNODEID.
 std::string CheckNode(Checker& c) {
   std::string value = GetEnvironment("WCNODEID");
   ShortString<3> node = PadNodeNumber(MakeShortString<3>(value));
   if (value.empty()) {
     c.Add("node: WCNODEID is not set, so node 001 is assumed");
+    AddSpacedNodeNameWarning(c);
   } else if (value.size() > 3) {
     c.Add("node: WCNODEID is " + Quoted(value) + "; only its first three characters count: node " +
           std::string(node.view()));
@@ -471,6 +486,26 @@ void AddColorWarnings(Checker& c, const ColorSlots& s) {
   if (std::find(std::begin(told), std::end(told), true) != std::end(told)) AddColorFileCauses(c);
 }
 
+// A colour digit is 0 to 9 or A to F. The reader copies a small letter as it stands, and a host
+// that reads capitals alone shows such a code as text.
+void AddSmallLetterWarning(Checker& c, const ColorSlots& s) {
+  std::vector<std::string> roles;
+  std::vector<std::string> codes;
+  for (size_t role = 0; role < std::size(kColorRoles); ++role) {
+    char value = s.*kColorRoles[role].slot;
+    if (value < 'a' || value > 'f') continue;
+    roles.push_back(std::string(kColorRoles[role].name));
+    std::string code = CodeOfRole(s, role);
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
+  if (roles.empty()) return;
+  c.Add("warning: QuorVeln.CLR writes the " + Listed(roles) +
+        (roles.size() == 1 ? " colour" : " colours") + " in a small letter: the pages carry " +
+        Listed(codes) +
+        " as written, but colour digits are 0 to 9 and A to F in capitals, and a host that reads "
+        "capitals alone shows callers the code as text instead of the colour; write capitals");
+}
+
 // The reader takes the default colours when the file cannot be opened, whatever the reason.
 void AddUnreadableColorFinding(Checker& c, uint16_t open_error) {
   if (open_error == 0 || open_error == kDosFileNotFound) return;
@@ -489,6 +524,7 @@ void AddColorFindings(Checker& c, const DosPathReport& file, const ColorSlots& s
   }
   c.Add(told);
   AddColorWarnings(c, s);
+  AddSmallLetterWarning(c, s);
 }
 
 // Whether a host record is shorter than what a run reads; the rest of the buffer stays zero.
@@ -621,6 +657,32 @@ void AddOtherNodesFinding(Checker& c, const Configuration& config) {
       Listed(others) +
       ": if this node is another one, set WCNODEID to its number in its batch file (SET "
       "WCNODEID=n)");
+}
+
+// Without SHARE a directory beside each lock file holds the lock, named as the file with the last
+// letter D (lock_file.h). One that stands while no node runs was left by a run that was stopped.
+struct LockWaiter {
+  std::string_view lock;
+  std::string_view waiter;
+};
+
+constexpr LockWaiter kLockWaiters[] = {
+    {kHostLockName, "every run"},
+    {kErrorLogLockName, "a run that writes an error-log entry"},
+};
+
+void AddStandingLockWarnings(Checker& c) {
+  for (const LockWaiter& waits : kLockWaiters) {
+    std::string directory(waits.lock);
+    directory.back() = 'D';
+    DosPathReport report = DescribePath(directory);
+    if (report.finding != DosPathFinding::kFound || !report.is_directory) continue;
+    c.Add("warning: the lock directory " + directory + " stands: on DOS without SHARE (DOSBox), " +
+          std::string(waits.waiter) +
+          " waits while it stands, until the lock is a minute old, then takes it over; unless a "
+          "node runs now, a run that was stopped left it: remove it (RD " +
+          directory + ") while no node runs");
+  }
 }
 
 // Each run counts the last call's new user. A run when the log has not grown since the last one

@@ -29,8 +29,9 @@ std::string DescribeFound(const DosPathReport& report);
 std::string NewUsers(uint16_t count);
 /// Joins items as "a", "a and b" or "a, b and c".
 std::string Listed(const std::vector<std::string>& items);
-/// The verdict line for a run that ends with `failure` (none: success).
-std::string Verdict(const RunFailure& failure);
+/// The verdict line for a run that ends with `failure` (none: success, or with `bulletins_wrong`
+/// a success that publishes wrong bulletins), with the run's exit code.
+std::string Verdict(const RunFailure& failure, bool bulletins_wrong);
 
 struct Checker {
   HostCheck check;
@@ -67,6 +68,8 @@ void AddOtherNodesFinding(Checker& c, const Configuration& config);
 /// Spaces in WCNODEID, and the log the run reads instead.
 void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log_path,
                          const DosPathReport& log);
+/// A lock directory left standing, which makes the next run without SHARE wait.
+void AddStandingLockWarnings(Checker& c);
 /// A run now counting the last call's new user again, from the node's resume record.
 void AddCountAgainNote(Checker& c, std::string_view log_path);
 /// A QUORVELN.TMP left beside QUORVELN.DAT.

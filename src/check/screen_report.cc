@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view kCut = "...";
 constexpr std::string_view kWarning = "warning:";
 constexpr std::string_view kDetails = "details:";
+constexpr std::string_view kSummary = "summary:";
 constexpr size_t kWrapIndent = 2;
 
 bool StartsWith(std::string_view text, std::string_view start) {
@@ -62,19 +63,53 @@ void AddWrapped(const std::string& line, size_t width, std::vector<std::string>&
 
 }  // namespace
 
-std::vector<std::string> FitReportToScreen(const std::vector<std::string>& lines, size_t width) {
-  std::vector<std::string> fitted;
+std::vector<std::string> FitReportToScreen(const std::vector<std::string>& lines, size_t width,
+                                           size_t summary_rows, bool on_screen) {
   // Room for the quotes, a label before them and a word after.
   size_t longest = width > 40 ? width - 20 : width / 2;
-  auto fit = [&](const std::string& line) {
-    AddWrapped(line.size() > width ? CutLongQuotes(line, longest) : line, width, fitted);
+  auto fit = [&](const std::string& line, std::vector<std::string>& out) {
+    AddWrapped(line.size() > width ? CutLongQuotes(line, longest) : line, width, out);
   };
-  if (!lines.empty()) fit(lines.back());
+  std::vector<std::string> verdict;
+  if (!lines.empty()) fit(lines.back(), verdict);
+  std::vector<std::vector<std::string>> each;
+  size_t all_rows = verdict.size();
   for (const std::string& line : lines) {
-    if (StartsWith(line, kWarning)) fit(line);
+    if (!StartsWith(line, kWarning)) continue;
+    each.emplace_back();
+    fit(line, each.back());
+    all_rows += each.back().size();
   }
-  fit(std::string(kDetails));
-  for (const std::string& line : lines) fit(line);
+  // Where not all fit, whole warnings are kept in their order, with a row for the count of the
+  // rest.
+  std::vector<std::string> warnings;
+  size_t kept = 0;
+  while (kept < each.size() &&
+         (all_rows <= summary_rows ||
+          verdict.size() + warnings.size() + each[kept].size() + 1 <= summary_rows)) {
+    warnings.insert(warnings.end(), each[kept].begin(), each[kept].end());
+    ++kept;
+  }
+  if (size_t left_out = each.size() - kept; left_out != 0) {
+    fit("and " + std::to_string(left_out) + (left_out == 1 ? " more warning" : " more warnings") +
+            (on_screen ? " above" : " below"),
+        warnings);
+  }
+  std::vector<std::string> fitted;
+  auto append = [&](const std::vector<std::string>& rows) {
+    fitted.insert(fitted.end(), rows.begin(), rows.end());
+  };
+  if (on_screen) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i) fit(lines[i], fitted);
+    fit(std::string(kSummary), fitted);
+    append(warnings);
+    append(verdict);
+    return fitted;
+  }
+  append(verdict);
+  append(warnings);
+  fit(std::string(kDetails), fitted);
+  for (const std::string& line : lines) fit(line, fitted);
   return fitted;
 }
 

@@ -10,4 +10,8 @@ namespace quorveln {
 /// refused it (closed, a full disk).
 [[nodiscard]] bool WriteOutputLine(std::string_view line);
 
+/// DOS only, for QVCHECK.EXE's report: whether standard output is the console's screen rather
+/// than a file, a pipe or another device; false when DOS cannot tell.
+bool OutputIsScreen();
+
 }  // namespace quorveln

@@ -39,6 +39,23 @@ CASES = {
     "LONG": worked_example(path2="NOWHERE\\" + "LONGDIR\\" * 6 + "PERIOD.BBS"),
 }
 SCREEN_WIDTH = 79
+SUMMARY_ROWS = 22  # the verdict and the warnings, on a 25-row screen with the prompt below
+
+# A host with warnings of several kinds, checked as SET WCNODEID = 3 leaves the environment: a
+# variable "WCNODEID " that no run reads, so the run counts as node 001, whose log is there too.
+WARNINGS_HOST = "WARNS"
+SPACED_NODE = {"WCNODEID ": " 3"}
+
+
+def with_warnings(directory):
+    hosts.lay_out_worked_example(directory)
+    shutil.copy(os.path.join(directory, "logs", "ACTIVITY.003"),
+                os.path.join(directory, "logs", "ACTIVITY.001"))
+    os.makedirs(os.path.join(directory, "QUORVELN.LCD"))
+    os.makedirs(os.path.join(directory, "QUORVELN.ELD"))
+    hosts.write(os.path.join(directory, "QuorVeln.CLR"), b"1\r\nc\r\n7\r\n9\r\n3\r\nG\r\ne\r\n")
+    hosts.write_config(directory, board="THE BOARD  ", period="Daily ")
+
 
 # DOS's own switches, each run on one sound host, which none of them may change: the output's
 # name -> the command line.
@@ -56,8 +73,8 @@ SWITCHES = {
 }
 
 VERDICT = re.compile(r"verdict: a run here would (?:"
-                     r"(?P<success>succeed \(exit code 0\))|"
-                     r"stop with this error-log entry \(exit code 0\): (?P<entry>.*)|"
+                     r"(?P<success>succeed \(the run's exit code 0\))|"
+                     r"stop with this error-log entry \(the run's exit code 0\): (?P<entry>.*)|"
                      r"stop with run-time error (?P<status>\d+): .*)$")
 
 
@@ -111,6 +128,15 @@ class DosCheckTest(unittest.TestCase):
                           f"C:\\{ALONE}\\QUORVELN.EXE --check > {output_file('MISSING')}",
                           NODE_3))
         keys.append(("MISSING", "check"))
+        with_warnings(cls.path(WARNINGS_HOST))
+        cls.prepared[WARNINGS_HOST] = host_files(cls.path(WARNINGS_HOST))
+        steps += [
+            Step(WARNINGS_HOST, f"C:\\{PROGRAMS}\\QVCHECK.EXE > {output_file('WARNSQ')}",
+                 SPACED_NODE),
+            Step(WARNINGS_HOST, f"C:\\{PROGRAMS}\\QVCHECK.EXE", SPACED_NODE,
+                 screen=harness.COLOUR_SCREEN),
+        ]
+        keys += [(WARNINGS_HOST, "qvcheck"), (WARNINGS_HOST, "screen")]
         worked_example()(cls.path(SWITCH_HOST))
         cls.prepared[SWITCH_HOST] = host_files(cls.path(SWITCH_HOST))
         for name, command_line in SWITCHES.items():
@@ -119,6 +145,7 @@ class DosCheckTest(unittest.TestCase):
             keys.append((name, "switch"))
         results = harness.run_in_dosbox(cls.mount, steps)
         cls.exit_codes = {key: result.exit_code for key, result in zip(keys, results)}
+        cls.screens = {key: result.screen for key, result in zip(keys, results)}
 
     @classmethod
     def tearDownClass(cls):
@@ -188,6 +215,37 @@ class DosCheckTest(unittest.TestCase):
                       self.output("MISSING"))
         self.assertEqual(host_files(self.path("MISSING")), self.prepared["MISSING"])
 
+    def test_a_name_with_a_space_and_standing_locks_are_warned_of_on_the_first_screen(self):
+        self.assertEqual(self.code(WARNINGS_HOST, "qvcheck"), 1)
+        self.assertEqual(host_files(self.path(WARNINGS_HOST)), self.prepared[WARNINGS_HOST])
+        lines = self.output("WARNSQ").split(b"\r\n")
+        head = b" ".join(line.strip() for line in lines[:lines.index(b"details:")])
+        self.assertTrue(head.startswith(b"verdict: a run here would end as a success (the run's "
+                                        b"exit code 0), but the bulletins"), head)
+        for told in (b'warning: "WCNODEID " is set to " 3", a name with a space at its end',
+                     b"warning: the lock directory QUORVELN.LCD stands",
+                     b"warning: QuorVeln.CLR gives the bar colour as \"G\", not a hex digit"):
+            self.assertIn(told, head)
+        self.assertRegex(head, rb"and \d+ more warnings? below$")
+        self.assertIn(b"warning: QuorVeln.CLR writes the frame and bar text colours in a small "
+                      b"letter: the pages carry @1c@ and @Ge@",
+                      b" ".join(line.strip() for line in lines))
+
+    def test_on_the_screen_the_summary_ends_the_report_and_stays_in_view(self):
+        screen = self.screens[(WARNINGS_HOST, "screen")]
+        self.assertEqual(self.code(WARNINGS_HOST, "screen"), 1)
+        rows = [bytes(screen[(row * harness.SCREEN_COLUMNS + column) * 2]
+                      for column in range(harness.SCREEN_COLUMNS)).rstrip()
+                for row in range(harness.SCREEN_ROWS)]
+        while rows and not rows[-1]:
+            rows.pop()
+        self.assertIn(b"summary:", rows)
+        summary = rows[rows.index(b"summary:") + 1:]
+        verdict = next(i for i, row in enumerate(summary) if row.startswith(b"verdict:"))
+        self.assertEqual(b" ".join(row.strip() for row in summary[verdict:]),
+                         self.verdict(WARNINGS_HOST))
+        self.assertTrue(summary[0].startswith(b"warning:"), summary)
+
     def test_dos_switches_in_any_letter_case_are_the_flags_and_near_misses_are_refused(self):
         self.assertEqual(host_files(self.path(SWITCH_HOST)), self.prepared[SWITCH_HOST])
         self.assertIn(b"verdict: a run here would succeed", self.output("SWCHECK"))
@@ -223,12 +281,13 @@ class DosCheckTest(unittest.TestCase):
                 self.assertEqual(self.code(name, "qvcheck"), linux_check.returncode)
 
     def test_the_report_fits_the_screen_with_the_verdict_first(self):
-        for name in CASES:
+        for name in list(CASES) + [WARNINGS_HOST]:
             with self.subTest(name):
                 lines = self.output(name + "Q").split(b"\r\n")
                 for line in lines:
                     self.assertLessEqual(len(line), SCREEN_WIDTH, line)
                 head = lines[:lines.index(b"details:")]
+                self.assertLessEqual(len(head), SUMMARY_ROWS)
                 end = next((i for i, line in enumerate(head)
                             if i > 0 and line.startswith(b"warning:")), len(head))
                 self.assertEqual(b" ".join(line.strip() for line in head[:end]),
