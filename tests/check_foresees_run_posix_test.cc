@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -51,20 +52,49 @@ std::map<std::string, std::string> Changes(const Files& before, const Files& aft
   return changes;
 }
 
-// The same, as the check's "leaves:" lines foresee it.
-std::map<std::string, std::string> ForeseenChanges(const std::vector<std::string>& lines) {
-  static const std::regex made(R"re(leaves: "(.*)" made by the run, (\d+) bytes)re");
-  static const std::regex removed(R"re(leaves: "(.*)" removed)re");
+// The file a DOS path of the run reaches in `dir`, as a name from `dir`: the drive D: (mapped to
+// the current directory) dropped, links followed and "." and ".." gone, so that every spelling
+// and every link names the file the run changes.
+std::string ReachedName(const std::string& dir, std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  if (name.rfind("D:", 0) == 0 || name.rfind("d:", 0) == 0) name = "./" + name.substr(2);
+  // Each name as the lookup finds it, in any letter case.
+  fs::path path = fs::path(name).is_absolute() ? fs::path("/") : fs::path(dir);
+  for (const fs::path& part : fs::path(name).relative_path()) {
+    fs::path next = path / part;
+    std::error_code ignored;
+    if (!fs::exists(fs::symlink_status(next)) && fs::is_directory(path)) {
+      for (const auto& entry : fs::directory_iterator(path, ignored)) {
+        if (Folded(entry.path().filename().string()) == Folded(part.string())) next = entry.path();
+      }
+    }
+    path = next;
+  }
+  for (int i = 0; i < 8 && fs::is_symlink(path); ++i) {
+    fs::path target = fs::read_symlink(path);
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(dir)).generic_string();
+}
+
+// The same, as the check's "leaves:" lines foresee it for the host in `dir`.
+std::map<std::string, std::string> ForeseenChanges(const std::string& dir,
+                                                   const std::vector<std::string>& lines) {
+  static const std::regex made(
+      R"re(leaves: "(.*)" made by the run, (\d+) bytes(, the same .*)?)re");
+  static const std::regex removed(R"re(leaves: "(.*)" removed(, the same .*)?)re");
   static const std::regex changed(R"re(leaves: "(.*)" rewritten, (\d+) bytes \(was .*)re");
   std::map<std::string, std::string> changes;
   for (const std::string& line : lines) {
     std::smatch m;
     if (std::regex_match(line, m, made)) {
-      changes[Folded(m[1])] = "made " + m[2].str();
+      changes[Folded(ReachedName(dir, m[1]))] = "made " + m[2].str();
     } else if (std::regex_match(line, m, removed)) {
-      changes[Folded(m[1])] = "removed";
+      changes[Folded(ReachedName(dir, m[1]))] = "removed";
     } else if (std::regex_match(line, m, changed)) {
-      changes[Folded(m[1])] = "changed " + m[2].str();
+      changes[Folded(ReachedName(dir, m[1]))] = "changed " + m[2].str();
     }
   }
   return changes;
@@ -93,9 +123,14 @@ void LayOutHost(const std::string& dir) {
   WriteConfig(dir, kConfig);
 }
 
+void SetFixed(const std::string& path, FixedAttribute attribute) {
+  ASSERT_TRUE(SetFixedAttribute(path, attribute)) << "this file system keeps no chattr attributes";
+}
+
 struct BrokenHost {
   const char* name;
   std::function<void(const std::string& dir)> break_host;
+  int64_t file_size_limit = -1;  // ulimit -f, in bytes, for both the check and the run
 };
 
 const BrokenHost kBrokenHosts[] = {
@@ -175,6 +210,107 @@ const BrokenHost kBrokenHosts[] = {
      }},
     {"display-2-a-fifo",
      [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/PERIOD.BBS").c_str(), 0666), 0); }},
+    // A display file that is one of the run's inputs under a second name: the run writes its
+    // page over that file.
+    {"display-1-a-hard-link-to-the-configuration",
+     [](const std::string& d) { fs::create_hard_link(d + "/QUORVELN.CFG", d + "/TOTALS.BBS"); }},
+    {"display-1-a-link-to-the-configuration",
+     [](const std::string& d) { fs::create_symlink("QUORVELN.CFG", d + "/TOTALS.BBS"); }},
+    {"display-1-a-hard-link-to-the-statistics",
+     [](const std::string& d) {
+       fs::create_hard_link(d + "/host/NODEINFO.DAT", d + "/TOTALS.BBS");
+     }},
+    {"display-1-a-link-to-the-host-configuration",
+     [](const std::string& d) { fs::create_symlink("host/MAKEWILD.DAT", d + "/TOTALS.BBS"); }},
+    {"display-2-a-hard-link-to-the-activity-log",
+     [](const std::string& d) {
+       fs::create_hard_link(d + "/logs/ACTIVITY.003", d + "/PERIOD.BBS");
+     }},
+    {"display-1-a-link-to-the-tally",
+     [](const std::string& d) { fs::create_symlink("QUORVELN.DAT", d + "/TOTALS.BBS"); }},
+    {"display-1-a-hard-link-to-the-error-log",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.ERR", "old entry\r\n");
+       fs::create_hard_link(d + "/QUORVELN.ERR", d + "/TOTALS.BBS");
+     }},
+    // Display file 2 is display file 1 spelled another way: the period page goes over the totals.
+    {"display-2-through-dot-dot",
+     [](const std::string& d) {
+       fs::create_directory(d + "/DISP");
+       WithDisplayPaths(d, "DISP\\TOTALS.BBS", "DISP\\..\\DISP\\TOTALS.BBS");
+     }},
+    {"display-2-absolute",
+     [](const std::string& d) { WithDisplayPaths(d, "TOTALS.BBS", d + "/TOTALS.BBS"); }},
+    {"display-2-through-a-drive",
+     [](const std::string& d) { WithDisplayPaths(d, "TOTALS.BBS", "D:\\TOTALS.BBS"); }},
+    {"display-2-a-link-to-display-1",
+     [](const std::string& d) { fs::create_symlink("TOTALS.BBS", d + "/PERIOD.BBS"); }},
+    // Links the run's opens follow.
+    {"display-1-a-link-to-a-missing-file",
+     [](const std::string& d) {
+       fs::create_directory(d + "/PAGES");
+       fs::create_symlink("PAGES/TOTALS.BBS", d + "/TOTALS.BBS");
+     }},
+    {"error-log-a-link-to-a-missing-file",
+     [](const std::string& d) {
+       fs::create_directory(d + "/LOGS2");
+       fs::create_symlink("LOGS2/QUORVELN.ERR", d + "/QUORVELN.ERR");
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }},
+    {"display-1-a-link-to-itself",
+     [](const std::string& d) { fs::create_symlink("TOTALS.BBS", d + "/TOTALS.BBS"); }},
+    {"display-files-two-links-in-a-circle",
+     [](const std::string& d) {
+       fs::create_symlink("PERIOD.BBS", d + "/TOTALS.BBS");
+       fs::create_symlink("TOTALS.BBS", d + "/PERIOD.BBS");
+     }},
+    {"display-directory-a-dangling-link",
+     [](const std::string& d) {
+       fs::create_directory_symlink("gone", d + "/DISP");
+       WithDisplayPaths(d, "DISP/TOTALS.BBS", "PERIOD.BBS");
+     }},
+    {"resume-record-a-link",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/OTHER.SCN", "");
+       fs::create_symlink("OTHER.SCN", d + "/QUORVELN.SCN");
+     }},
+    // Writes, removes and renames judged by what the system itself refuses, to root too.
+    {"tally-write-only",
+     [](const std::string& d) { fs::permissions(d + "/QUORVELN.DAT", fs::perms::owner_write); }},
+    {"tally-immutable",
+     [](const std::string& d) { SetFixed(d + "/QUORVELN.DAT", FixedAttribute::kImmutable); }},
+    {"tally-append-only",
+     [](const std::string& d) { SetFixed(d + "/QUORVELN.DAT", FixedAttribute::kAppendOnly); }},
+    {"display-1-immutable",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/TOTALS.BBS", "old totals");
+       SetFixed(d + "/TOTALS.BBS", FixedAttribute::kImmutable);
+     }},
+    {"display-2-append-only",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/PERIOD.BBS", "old period");
+       SetFixed(d + "/PERIOD.BBS", FixedAttribute::kAppendOnly);
+     }},
+    {"error-log-append-only",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.ERR", "old entry\r\n");
+       SetFixed(d + "/QUORVELN.ERR", FixedAttribute::kAppendOnly);
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }},
+    {"temporary-leftover-immutable",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.TMP", "");
+       SetFixed(d + "/QUORVELN.TMP", FixedAttribute::kImmutable);
+     }},
+    {"directory-append-only",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.TMP", "");
+       SetFixed(d, FixedAttribute::kAppendOnly);
+     }},
+    // A file-size limit cuts a page as a full disk does.
+    {"file-size-limit-in-the-totals", nullptr, 1000},
+    {"file-size-limit-in-the-period", nullptr, 2600},
+    {"file-size-limit-below-the-tally", nullptr, 2},
     {"statistics-out-of-range",
      [](const std::string& d) {
        HostStatistics stats = WorkedExampleStatistics();
@@ -185,7 +321,7 @@ const BrokenHost kBrokenHosts[] = {
 
 // The exit code the verdict foresees, and the entry it quotes ("" for none).
 void ReadVerdict(const std::string& verdict, int* code, std::string* entry) {
-  static const std::regex exit_code(R"re(\(the run's exit code (\d+)\)(: (.*))?$)re");
+  static const std::regex exit_code(R"re(\(the run's exit code (\d+)\)(: (.*)|, .*)?$)re");
   std::smatch m;
   *code = -1;
   entry->clear();
@@ -202,21 +338,31 @@ std::string LastEntry(const std::string& log) {
   return log.substr(at, log.find("\r\n", at) - at);
 }
 
-const std::vector<std::pair<std::string, std::string>> kNode3 = {{"WCNODEID", "3"},
-                                                                 {"QUORVELN_DRIVE_C", ""}};
+const std::vector<std::pair<std::string, std::string>> kNode3 = {
+    {"WCNODEID", "3"}, {"QUORVELN_DRIVE_C", ""}, {"QUORVELN_DRIVE_D", "."}};
+
+// The error log in `dir`, through a link as the run writes it.
+std::string ErrorLog(const std::string& dir) {
+  std::string path = dir + "/QUORVELN.ERR";
+  return fs::is_regular_file(path) ? ReadWholeFile(path) : "";
+}
 
 // Runs --check in `checked` and the program in `ran`, two copies of one host, and holds what the
 // check foresees against what the run did.
 // The programs' output goes through pipes, since the disk under the host may be full.
-void ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& ran) {
+void ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& ran,
+                                  int64_t file_size_limit = -1) {
+  Files checked_before = FilesUnder(checked);
   Files before = FilesUnder(ran);
+  std::string old_log = ErrorLog(ran);
   BoundedRunOptions options;
   options.environment = kNode3;
+  options.file_size_limit = file_size_limit;
   options.argument = "--check";
   ProgramResult check = RunBoundedProgram(QUORVELN_BINARY, checked, options).result;
   options.argument.clear();
   ProgramResult run = RunBoundedProgram(QUORVELN_BINARY, ran, options).result;
-  EXPECT_EQ(FilesUnder(checked), before) << "--check changed the directory";
+  EXPECT_EQ(FilesUnder(checked), checked_before) << "--check changed the directory";
   std::vector<std::string> lines = SplitLines(check.standard_output);
   ASSERT_FALSE(lines.empty()) << check.standard_error;
   int foreseen_code = -1;
@@ -224,12 +370,11 @@ void ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string&
   ReadVerdict(lines.back(), &foreseen_code, &foreseen_entry);
   EXPECT_EQ(foreseen_code, run.exit_code) << check.standard_output << run.standard_error;
   Files after = FilesUnder(ran);
-  std::string log = after.count("QUORVELN.ERR") != 0 ? after["QUORVELN.ERR"] : "";
-  std::string old_log = before.count("QUORVELN.ERR") != 0 ? before["QUORVELN.ERR"] : "";
+  std::string log = ErrorLog(ran);
   if (!foreseen_entry.empty() || log != old_log) {
     EXPECT_EQ(foreseen_entry, LastEntry(log));
   }
-  EXPECT_EQ(ForeseenChanges(lines), Changes(before, after)) << check.standard_output;
+  EXPECT_EQ(ForeseenChanges(checked, lines), Changes(before, after)) << check.standard_output;
 }
 
 TEST(CheckForeseesTheRunTest, OnEveryBrokenHostTheCheckSaysWhatTheRunDoes) {
@@ -242,7 +387,9 @@ TEST(CheckForeseesTheRunTest, OnEveryBrokenHostTheCheckSaysWhatTheRunDoes) {
       LayOutHost(dir);
       if (host.break_host) host.break_host(dir);
     }
-    ExpectTheCheckForeseesTheRun(checked, ran);
+    ExpectTheCheckForeseesTheRun(checked, ran, host.file_size_limit);
+    ClearFixedAttributes(checked);
+    ClearFixedAttributes(ran);
   }
 }
 

@@ -164,6 +164,11 @@ void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& l
         Number(seen.end.status) + " instead and leaves no entry");
 }
 
+FileIdentity IdentityOf(std::string_view dos_name) {
+  std::string name(dos_name);
+  return NativeForesight().identify(name.c_str());
+}
+
 // What each run destroys when a display file is one of the run's own inputs or state files.
 struct OwnFile {
   Role role;
@@ -179,17 +184,6 @@ constexpr OwnFile kOwnFiles[] = {
     {Role::kColors, "the colour file, whose colours the next run reads from the page"},
     {Role::kErrorLog, "the error log and its entries"},
 };
-
-// Whether two paths reach the same file here, as the foreseeing table matches them.
-bool SameFile(std::string_view a, std::string_view b) {
-  DosPathReport first = DescribePath(a);
-  DosPathReport second = DescribePath(b);
-  if (first.error != 0 || second.error != 0) return false;
-  std::string key_a = FileKey(first.native);
-  std::string key_b = FileKey(second.native);
-  if (SystemFoldsCase()) return UpperCased(key_a) == UpperCased(key_b);
-  return key_a == key_b;
-}
 
 // The path of the file a role names, where the run formed it.
 std::string PathOfRole(const RunSeen& seen, Role role) {
@@ -293,10 +287,10 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role, const Foreseein
 // run does, not as missing.
 DosPathReport AddReachedFile(Checker& c, const ForeseeingDos& overlay, std::string_view label,
                              std::string_view dos_name) {
-  std::string key = FileKey(DescribePath(dos_name).native);
+  FileIdentity id = IdentityOf(dos_name);
   bool made = false;
   for (const ForeseenFile& file : overlay.files) {
-    made = made || (!file.existed && FileKey(file.native) == key);
+    made = made || (!OnDiskNow(file) && SameFile(file.identity, id));
   }
   return c.AddFile(label, dos_name, made);
 }
@@ -335,22 +329,47 @@ void AddPeriodPageNotes(Checker& c, const RunSeen& seen) {
   }
 }
 
-// What the run would leave: each file it creates, rewrites, appends to or removes.
-void AddFilesLeft(Checker& c, const ForeseeingDos& overlay) {
-  for (const ForeseenFile& file : overlay.files) {
-    std::string name = Quoted(file.dos_name);
-    std::string size = Number(static_cast<int64_t>(file.bytes.size())) + " bytes";
-    if (!file.existed && file.exists) {
-      c.Add("leaves: " + name + " made by the run, " + size);
-    } else if (file.existed && !file.exists) {
-      c.Add("leaves: " + name + " removed");
-    } else if (file.existed && file.written) {
+// What the run leaves of `file`, as one line ending a "leaves: NAME" line.
+std::string Left(const ForeseeingDos& overlay, const ForeseenFile& file) {
+  std::string size = Number(static_cast<int64_t>(file.bytes.size())) + " bytes";
+  switch (file.fate) {
+    case FileFate::kMade:
+      return " made by the run, " + size;
+    case FileFate::kRemoved:
+      return " removed";
+    case FileFate::kRewritten: {
       bool same = file.bytes.size() == file.disk_size && ReadDiskBytes(overlay, file) == file.bytes;
-      c.Add("leaves: " + name + " rewritten, " + size + " (" +
-            (same ? "its bytes unchanged"
-                  : "was " + Number(static_cast<int64_t>(file.disk_size)) +
-                        " bytes; its bytes change") +
-            ")");
+      return " rewritten, " + size + " (" +
+             (same ? "its bytes unchanged"
+                   : "was " + Number(static_cast<int64_t>(file.disk_size)) +
+                         " bytes; its bytes change") +
+             ")";
+    }
+    default:
+      return std::string();
+  }
+}
+
+// What the run would leave: each file it creates, rewrites, appends to or removes, and the same
+// under every other name the run reached it by (a hard link, a path spelled another way).
+void AddFilesLeft(Checker& c, const RunSeen& seen) {
+  const ForeseeingDos& overlay = seen.overlay;
+  std::vector<std::string> names;
+  for (const ForeseeingDos::Reach& reach : overlay.reached) names.push_back(reach.dos_name);
+  for (const OwnFile& own : kOwnFiles) names.push_back(PathOfRole(seen, own.role));
+  for (const ForeseenFile& file : overlay.files) {
+    std::string left = Left(overlay, file);
+    if (left.empty()) continue;
+    c.Add("leaves: " + Quoted(file.dos_name) + left);
+    std::vector<std::string> others;
+    for (const std::string& name : names) {
+      if (name.empty() || name == file.dos_name ||
+          std::find(others.begin(), others.end(), name) != others.end() ||
+          !SameFile(file.identity, IdentityOf(name))) {
+        continue;
+      }
+      others.push_back(name);
+      c.Add("leaves: " + Quoted(name) + left + ", the same file as " + Quoted(file.dos_name));
     }
   }
 }
@@ -375,8 +394,9 @@ void AddOwnFileCause(Checker& c, const RunFailure& end) {
 // where the run cuts it.
 std::string WrittenEntry(const ForeseeingDos& overlay, std::string_view message) {
   constexpr std::string_view kMessageStart = "\r\n     * ";
+  FileIdentity log = IdentityOf(kErrorLogName);
   for (const ForeseenFile& file : overlay.files) {
-    if (FileKey(file.native) != FileKey(DescribePath(kErrorLogName).native)) continue;
+    if (!SameFile(file.identity, log)) continue;
     size_t at = file.bytes.rfind(kMessageStart);
     if (at == std::string::npos) break;
     at += kMessageStart.size();
@@ -431,7 +451,7 @@ HostCheck CheckHost(RunSequence make_bulletins) {
   c.Add("quorveln --check in " + CurrentDirectory());
   AddReachedFiles(c, seen);
   AddPeriodPageNotes(c, seen);
-  AddFilesLeft(c, overlay);
+  AddFilesLeft(c, seen);
   AddOwnFileCause(c, seen.end);
   AddVerdict(c, seen);
   return c.check;

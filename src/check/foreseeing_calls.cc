@@ -31,7 +31,7 @@ ForeseenFile* FindFile(const DosPathReport& report);
 DosPathReport DescribeNow(const char* name, bool* found_twin = nullptr) {
   DosPathReport report = DescribeOnDisk(name);
   const ForeseenFile* file = FindFile(report);
-  if (report.case_twins == 0 || file == nullptr || file->exists) return report;
+  if (report.case_twins == 0 || file == nullptr || ExistsAtEnd(*file)) return report;
   if (report.case_twins > 1) {
     DosPathReport ambiguous;
     ambiguous.finding = DosPathFinding::kAmbiguous;
@@ -42,41 +42,75 @@ DosPathReport DescribeNow(const char* name, bool* found_twin = nullptr) {
   return DescribeOnDisk(report.case_twin.c_str());
 }
 
-// The file this run already changed under the name `report` describes. Where the system matches
-// names in any letter case, so does this; elsewhere a name the disk does not hold is matched in
-// any case only with a file this run made, as the system's own lookup then finds it.
-ForeseenFile* FindFile(const DosPathReport& report) {
-  if (report.error != 0) return nullptr;
-  std::string key = FileKey(report.native);
-  for (ForeseenFile& file : g_overlay->files) {
-    if (FileKey(file.native) == key) return &file;
+FileIdentity Identify(const DosPathReport& report) {
+  if (report.error != 0) {
+    FileIdentity none;
+    none.error = report.error;
+    return none;
   }
-  bool any_case = SystemFoldsCase() || report.finding != DosPathFinding::kFound;
+  return g_overlay->foresight->identify(report.native.c_str());
+}
+
+// The file this run already changed that the name `report` describes reaches, by the system's
+// identity. Where the lookup folds case itself (Linux), a name the disk does not hold also finds
+// a file this run made in any letter case, as the lookup does once the file is there.
+ForeseenFile* FindFile(const DosPathReport& report) {
+  FileIdentity id = Identify(report);
+  if (id.error != 0) return nullptr;
   for (ForeseenFile& file : g_overlay->files) {
-    if (any_case && (SystemFoldsCase() || !file.existed) &&
-        UpperCased(FileKey(file.native)) == UpperCased(key)) {
+    if (SameFile(file.identity, id)) return &file;
+  }
+  if (id.exists || SystemFoldsCase()) return nullptr;
+  for (ForeseenFile& file : g_overlay->files) {
+    const FileIdentity& made = file.identity;
+    if (!made.exists && made.volume == id.volume && made.file == id.file &&
+        UpperCased(made.name) == UpperCased(id.name)) {
       return &file;
     }
   }
   return nullptr;
 }
 
+// The disk that holds `native`, among those the run writes to.
+size_t VolumeOf(const std::string& native) {
+  VolumeRoom found = g_overlay->foresight->room(native.c_str());
+  std::vector<VolumeRoom>& volumes = g_overlay->volumes;
+  for (size_t i = 0; i < volumes.size(); ++i) {
+    if (volumes[i].volume == found.volume) return i;
+  }
+  volumes.push_back(found);
+  return volumes.size() - 1;
+}
+
 ForeseenFile& AddFile(const char* name, const DosPathReport& report) {
   ForeseenFile file;
   file.dos_name = name;
   file.native = report.native;
-  file.existed =
-      report.finding == DosPathFinding::kFound && !report.is_directory && !report.is_link;
-  file.disk_size = file.existed ? report.size : 0;
-  file.exists = file.existed;
+  file.identity = Identify(report);
+  file.volume = VolumeOf(report.native);
+  bool on_disk = report.finding == DosPathFinding::kFound && !report.is_directory &&
+                 !report.is_link && file.identity.exists;
+  file.fate = on_disk ? FileFate::kUnchanged : FileFate::kNone;
+  file.disk_size = on_disk ? report.size : 0;
   g_overlay->files.push_back(std::move(file));
   return g_overlay->files.back();
 }
 
 void Load(ForeseenFile& file) {
   if (file.loaded) return;
-  file.bytes = file.existed ? ReadDiskBytes(*g_overlay, file) : std::string();
+  file.bytes = OnDiskNow(file) ? ReadDiskBytes(*g_overlay, file) : std::string();
   file.loaded = true;
+}
+
+// The file now holds what the run wrote.
+void MarkWritten(ForeseenFile& file) {
+  file.fate = OnDiskNow(file) ? FileFate::kRewritten : FileFate::kMade;
+}
+
+void MarkGone(ForeseenFile& file) {
+  file.fate = OnDiskNow(file) ? FileFate::kRemoved : FileFate::kNone;
+  file.loaded = true;
+  file.bytes.clear();
 }
 
 size_t IndexOf(const ForeseenFile& file) {
@@ -90,55 +124,45 @@ ForeseeingDos::OpenFile* FindOpen(DosHandle handle) {
   return nullptr;
 }
 
-uint16_t OpenHandle(ForeseenFile& file, bool may_write, DosHandle* handle) {
+// Every handle this table hands out keeps a native one open, so the process runs out of handles
+// where the run would.
+uint16_t HoldHandle(DosHandle* held) { return g_overlay->foresight->hold(held).code; }
+
+uint16_t OpenHandle(ForeseenFile& file, bool may_write, DosHandle held, DosHandle* handle) {
   DosHandle free_handle = kFirstOverlayHandle;
   while (FindOpen(free_handle) != nullptr) ++free_handle;
-  g_overlay->handles.push_back({free_handle, IndexOf(file), 0, may_write});
+  g_overlay->handles.push_back({free_handle, IndexOf(file), 0, may_write, held});
   *handle = free_handle;
   return 0;
 }
 
-uint64_t Clusters(uint64_t size) {
-  uint64_t cluster = g_overlay->room.cluster_size;
+uint64_t Clusters(const DiskRoom& room, uint64_t size) {
+  uint64_t cluster = room.cluster_size;
   return cluster == 0 ? 0 : (size + cluster - 1) / cluster;
 }
 
-// Gives the clusters of a file that shrinks from `before` to `after` bytes back to the disk, or
-// takes those of one that grows.
-void Reallocate(uint64_t before, uint64_t after) {
-  DiskRoom& room = g_overlay->room;
-  uint64_t had = Clusters(before);
-  uint64_t has = Clusters(after);
+void Reallocate(DiskRoom& room, uint64_t before, uint64_t after) {
+  uint64_t had = Clusters(room, before);
+  uint64_t has = Clusters(room, after);
   uint64_t free_clusters = room.free_clusters + had - std::min(has, room.free_clusters + had);
   room.free_clusters = static_cast<uint32_t>(std::min<uint64_t>(free_clusters, UINT32_MAX));
 }
 
-// The size a file of `size` bytes may grow to in the clusters left.
-uint64_t LargestSize(uint64_t size) {
-  if (g_overlay->room.cluster_size == 0) return UINT64_MAX;
-  return (Clusters(size) + g_overlay->room.free_clusters) * g_overlay->room.cluster_size;
+// Gives the clusters of a file that shrinks from `before` to `after` bytes back to its disk, or
+// takes those of one that grows.
+void Reallocate(const ForeseenFile& file, uint64_t before, uint64_t after) {
+  Reallocate(g_overlay->volumes[file.volume].room, before, after);
+  if (file.volume == 0) Reallocate(g_overlay->room, before, after);
 }
 
-// What an open for writing or a create of a name the run has not touched yet gives, from what
-// the disk holds there: 0 if the call would succeed.
-uint16_t WriteError(const DosPathReport& report, bool creating) {
-  if (report.error != 0) return report.error;
-  switch (report.finding) {
-    case DosPathFinding::kNoDirectory:
-      return kDosPathNotFound;
-    case DosPathFinding::kNotFound:
-      if (!creating) return kDosFileNotFound;
-      return report.writable ? 0 : kDosAccessDenied;
-    case DosPathFinding::kFound:
-      // A link that leads nowhere is a missing file to an open; a create through it finds no
-      // directory to make the file in.
-      if (report.is_link) return kDosFileNotFound;
-      // A FIFO or a device is refused at once rather than waited on.
-      if (report.is_directory || report.is_other || !report.writable) return kDosAccessDenied;
-      return 0;
-    default:
-      return kDosFileNotFound;
-  }
+// The size a file of `size` bytes may grow to in the clusters left on its disk and under the
+// process's file-size limit.
+uint64_t LargestSize(const ForeseenFile& file, uint64_t size) {
+  const DiskRoom& room = g_overlay->volumes[file.volume].room;
+  uint64_t largest = room.cluster_size == 0
+                         ? UINT64_MAX
+                         : (Clusters(room, size) + room.free_clusters) * room.cluster_size;
+  return std::min(largest, g_overlay->size_limit);
 }
 
 void Reached(const char* name, bool for_writing, uint16_t error) {
@@ -151,34 +175,66 @@ DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   if ((mode & kAccessMask) > kAccessReadWrite) return {kDosInvalidAccess};
   bool found_twin = false;
   DosPathReport report = DescribeNow(name, &found_twin);
+  const char* on_disk = found_twin ? report.native.c_str() : name;
+  ForeseenFile* file = FindFile(report);
   uint16_t error = 0;
-  if (ForeseenFile* file = FindFile(report)) {
-    error = file->exists ? OpenHandle(*file, for_writing, handle) : kDosFileNotFound;
-  } else if (!for_writing) {
-    error = g_overlay->native->open(found_twin ? report.native.c_str() : name, mode, handle).code;
+  if (file == nullptr && !for_writing) {
+    error = g_overlay->native->open(on_disk, mode, handle).code;
+    if (error == 0) g_overlay->native_opens.push_back({*handle, name});
   } else {
-    error = WriteError(report, false);
-    if (error == 0) error = OpenHandle(AddFile(name, report), true, handle);
+    // The native open for writing changes nothing; its handle is kept while the run's is open.
+    DosHandle held = kNoHandle;
+    if (file == nullptr) {
+      error = g_overlay->native->open(on_disk, mode, &held).code;
+      if (error == 0) file = &AddFile(name, report);
+    } else {
+      error = HoldHandle(&held);
+      if (error == 0 && !ExistsAtEnd(*file)) error = kDosFileNotFound;
+    }
+    if (error == 0) {
+      error = OpenHandle(*file, for_writing, held, handle);
+    } else if (held != kNoHandle) {
+      (void)g_overlay->native->close(held);
+    }
   }
   Reached(name, for_writing, error);
   return {error};
+}
+
+// A new name takes one of its disk's free entries; with none left the create fails as on a full
+// disk.
+uint16_t TakeEntry(ForeseenFile& file) {
+  uint32_t& entries = g_overlay->volumes[file.volume].room.free_entries;
+  if (entries == kEntriesUntold) return 0;
+  if (entries == 0) return kDosWriteFault;
+  --entries;
+  if (file.volume == 0 && g_overlay->room.free_entries != kEntriesUntold &&
+      g_overlay->room.free_entries > 0) {
+    --g_overlay->room.free_entries;
+  }
+  return 0;
 }
 
 DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
   *handle = kNoHandle;
   DosPathReport report = DescribeNow(name);
   ForeseenFile* file = FindFile(report);
-  uint16_t error = file != nullptr ? 0 : WriteError(report, true);
+  uint16_t error = file != nullptr ? 0 : g_overlay->foresight->create(name);
+  DosHandle held = kNoHandle;
+  if (error == 0) error = HoldHandle(&held);
+  if (error == 0 && file == nullptr) {
+    file = &AddFile(name, report);
+    if (!OnDiskNow(*file)) error = TakeEntry(*file);
+    if (error != 0) g_overlay->files.pop_back();
+  }
   if (error == 0) {
-    if (file == nullptr) {
-      file = &AddFile(name, report);
-      uint32_t& entries = g_overlay->room.free_entries;
-      if (!file->existed && entries != kEntriesUntold && entries > 0) --entries;
-    }
-    Reallocate(file->loaded ? file->bytes.size() : file->disk_size, 0);
-    file->exists = file->loaded = file->written = true;
+    Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
+    MarkWritten(*file);
+    file->loaded = true;
     file->bytes.clear();
-    error = OpenHandle(*file, true, handle);
+    error = OpenHandle(*file, true, held, handle);
+  } else if (held != kNoHandle) {
+    (void)g_overlay->native->close(held);
   }
   Reached(name, true, error);
   return {error};
@@ -214,16 +270,16 @@ DosStatus ForeseeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* 
   return {};
 }
 
-// Writes at the position as far as the free space allows, as a full disk does: the short count
-// is the only sign.
+// Writes at the position as far as the free space and the file-size limit allow, as a full
+// disk does: the short count is the only sign.
 uint16_t WriteBytes(ForeseeingDos::OpenFile& open, ForeseenFile& file, const void* buffer,
                     uint16_t count) {
   uint64_t size = file.bytes.size();
   uint64_t end = open.position + count;
-  if (end > size) end = std::max<uint64_t>(std::min(end, LargestSize(size)), open.position);
+  if (end > size) end = std::max<uint64_t>(std::min(end, LargestSize(file, size)), open.position);
   if (end <= open.position) return 0;
   if (end > size) {
-    Reallocate(size, end);
+    Reallocate(file, size, end);
     file.bytes.resize(static_cast<size_t>(end), '\0');
   }
   uint16_t n = static_cast<uint16_t>(end - open.position);
@@ -240,9 +296,9 @@ DosStatus ForeseeWrite(DosHandle handle, const void* buffer, uint16_t count, uin
   if (!open->may_write) return {kDosAccessDenied};
   ForeseenFile& file = g_overlay->files[open->file];
   Load(file);
-  file.written = true;
+  MarkWritten(file);
   if (count == 0) {
-    Reallocate(file.bytes.size(), open->position);
+    Reallocate(file, file.bytes.size(), open->position);
     file.bytes.resize(static_cast<size_t>(open->position), '\0');
     return {};
   }
@@ -251,15 +307,36 @@ DosStatus ForeseeWrite(DosHandle handle, const void* buffer, uint16_t count, uin
 }
 
 DosStatus ForeseeClose(DosHandle handle) {
+  std::vector<ForeseeingDos::NativeOpen>& natives = g_overlay->native_opens;
+  natives.erase(
+      std::remove_if(natives.begin(), natives.end(),
+                     [&](const ForeseeingDos::NativeOpen& n) { return n.handle == handle; }),
+      natives.end());
   auto open = std::find_if(g_overlay->handles.begin(), g_overlay->handles.end(),
                            [&](const ForeseeingDos::OpenFile& o) { return o.handle == handle; });
   if (open == g_overlay->handles.end()) return g_overlay->native->close(handle);
+  if (open->held != kNoHandle) (void)g_overlay->native->close(open->held);
   g_overlay->handles.erase(open);
   return {};
 }
 
-// Nothing is locked: the check waits for no other node and keeps none waiting.
-DosStatus ForeseeLock(DosHandle /*handle*/) { return {}; }
+// Nothing is locked: the check waits for no other node and keeps none waiting. A lock another
+// process holds now is asked without waiting and noted: the run would wait there.
+DosStatus ForeseeLock(DosHandle handle) {
+  std::string name;
+  if (const ForeseeingDos::OpenFile* open = FindOpen(handle)) {
+    const ForeseenFile& file = g_overlay->files[open->file];
+    if (OnDiskNow(file)) name = file.dos_name;
+  } else {
+    for (const ForeseeingDos::NativeOpen& native : g_overlay->native_opens) {
+      if (native.handle == handle) name = native.dos_name;
+    }
+  }
+  if (!name.empty() && g_overlay->foresight->lock_held(name.c_str())) {
+    g_overlay->lock_waits.push_back(name);
+  }
+  return {};
+}
 
 // The error a missing name gives: 3 when its directory is missing too.
 uint16_t MissingError(const DosPathReport& report) {
@@ -268,7 +345,7 @@ uint16_t MissingError(const DosPathReport& report) {
 }
 
 bool ExistsNow(const DosPathReport& report) {
-  if (const ForeseenFile* file = FindFile(report)) return file->exists;
+  if (const ForeseenFile* file = FindFile(report)) return ExistsAtEnd(*file);
   return report.error == 0 && report.finding == DosPathFinding::kFound;
 }
 
@@ -284,15 +361,17 @@ DosStatus ForeseeRename(const char* from, const char* to) {
     return {kDosAccessDenied};
   }
   ForeseenFile* source = FindFile(from_report);
+  bool made = source != nullptr && !OnDiskNow(*source);
+  if (uint16_t error = g_overlay->foresight->rename(from, to, made)) return {error};
   if (source == nullptr) source = &AddFile(from, from_report);
   Load(*source);
   std::string bytes = std::move(source->bytes);
-  source->bytes.clear();
-  source->exists = false;
+  MarkGone(*source);
   ForeseenFile* target = FindFile(to_report);
   if (target == nullptr) target = &AddFile(to, to_report);
   target->bytes = std::move(bytes);
-  target->exists = target->loaded = target->written = true;
+  target->loaded = true;
+  MarkWritten(*target);
   return {};
 }
 
@@ -303,15 +382,15 @@ DosStatus ForeseeRemove(const char* name) {
     if (report.error != 0 || report.finding != DosPathFinding::kFound) {
       return {MissingError(report)};
     }
-    if (report.is_directory || (!report.is_link && !report.writable)) return {kDosAccessDenied};
+    if (uint16_t error = g_overlay->foresight->remove(name)) return {error};
     file = &AddFile(name, report);
-  } else if (!file->exists) {
+  } else if (!ExistsAtEnd(*file)) {
     return {kDosFileNotFound};
+  } else if (OnDiskNow(*file)) {
+    if (uint16_t error = g_overlay->foresight->remove(name)) return {error};
   }
-  Reallocate(file->loaded ? file->bytes.size() : file->disk_size, 0);
-  file->exists = false;
-  file->loaded = true;
-  file->bytes.clear();
+  Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
+  MarkGone(*file);
   return {};
 }
 
@@ -323,8 +402,9 @@ DosStatus ForeseeCommit(DosHandle handle) {
 DosStatus ForeseeDescribe(const char* name, DosPathReport* report) {
   *report = DescribeNow(name);
   if (const ForeseenFile* file = FindFile(*report)) {
-    report->finding = file->exists ? DosPathFinding::kFound : DosPathFinding::kNotFound;
-    report->size = !file->exists ? 0 : file->loaded ? file->bytes.size() : file->disk_size;
+    bool exists = ExistsAtEnd(*file);
+    report->finding = exists ? DosPathFinding::kFound : DosPathFinding::kNotFound;
+    report->size = !exists ? 0 : file->loaded ? file->bytes.size() : file->disk_size;
     report->is_directory = report->is_other = report->is_link = false;
     report->writable = true;
   }
@@ -332,9 +412,9 @@ DosStatus ForeseeDescribe(const char* name, DosPathReport* report) {
 }
 
 // A file of the run's own is refused where the disk holds a dangling link, a FIFO, a device or
-// a directory under its name, is opened as open opens it, and is made as create makes it where
-// nothing has the name. (A link to a file, or a file with a second name, which the native call
-// refuses too, is foreseen as a file: the record it would hold only saves work.)
+// a directory under its name, and made as create makes it where nothing has the name. One the
+// run has not touched is opened first by the native call, which opens it as it is (never
+// through a link, and a file with a second name is refused) and changes nothing without create.
 DosStatus ForeseeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* handle) {
   *handle = kNoHandle;
   DosPathReport report = DescribeNow(name);
@@ -344,6 +424,15 @@ DosStatus ForeseeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle*
   if ((file == nullptr && on_disk && no_file) || (create && ExistsNow(report))) {
     Reached(name, true, kDosAccessDenied);
     return {kDosAccessDenied};
+  }
+  if (!create && file == nullptr) {
+    DosHandle own = kNoHandle;
+    uint16_t error = g_overlay->native->open_own(name, mode, false, &own).code;
+    if (error != 0) {
+      Reached(name, (mode & kAccessMask) != kAccessRead, error);
+      return {error};
+    }
+    (void)g_overlay->native->close(own);
   }
   return create ? ForeseeCreate(name, 0, handle) : ForeseeOpen(name, mode, handle);
 }
@@ -364,34 +453,56 @@ DosStatus ForeseeRemoveDirectory(const char* /*name*/) { return {}; }
 void ForeseeIdle() {}
 
 const DosCalls kForeseeingCalls = {
-    ForeseeOpen,     ForeseeCreate,  ForeseeSeek,     ForeseeRead,          ForeseeWrite,
-    ForeseeClose,    ForeseeLock,    ForeseeRename,   ForeseeRemove,        ForeseeCommit,
-    ForeseeDescribe, ForeseeOpenOwn, ForeseeDiskRoom, ForeseeMakeDirectory, ForeseeRemoveDirectory,
-    ForeseeIdle,
+    .open = ForeseeOpen,
+    .create = ForeseeCreate,
+    .seek = ForeseeSeek,
+    .read = ForeseeRead,
+    .write = ForeseeWrite,
+    .close = ForeseeClose,
+    .lock = ForeseeLock,
+    .rename = ForeseeRename,
+    .remove = ForeseeRemove,
+    .commit = ForeseeCommit,
+    .describe = ForeseeDescribe,
+    .open_own = ForeseeOpenOwn,
+    .disk_room = ForeseeDiskRoom,
+    .make_directory = ForeseeMakeDirectory,
+    .remove_directory = ForeseeRemoveDirectory,
+    .idle = ForeseeIdle,
 };
 
 }  // namespace
 
-std::string FileKey(std::string_view native) {
-  std::string key;
-  size_t start = 0;
-  for (size_t i = 0; i <= native.size(); ++i) {
-    if (i < native.size() && native[i] != '/' && native[i] != '\\') continue;
-    std::string_view part = native.substr(start, i - start);
-    if (start == 0 && part.empty() && i < native.size()) key += '/';
-    if (!part.empty() && part != ".") {
-      if (!key.empty() && key.back() != '/') key += '/';
-      key += part;
-    }
-    start = i + 1;
+bool OnDiskNow(const ForeseenFile& file) {
+  return file.fate == FileFate::kUnchanged || file.fate == FileFate::kRewritten ||
+         file.fate == FileFate::kRemoved;
+}
+
+bool ExistsAtEnd(const ForeseenFile& file) {
+  return file.fate == FileFate::kUnchanged || file.fate == FileFate::kRewritten ||
+         file.fate == FileFate::kMade;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.error != 0 || b.error != 0 || a.exists != b.exists || a.volume != b.volume ||
+      a.file != b.file) {
+    return false;
   }
-  return key;
+  return a.exists || a.name == b.name ||
+         (SystemFoldsCase() && UpperCased(a.name) == UpperCased(b.name));
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  std::string first(a);
+  std::string second(b);
+  const DosForesight& foresight = NativeForesight();
+  return SameFile(foresight.identify(first.c_str()), foresight.identify(second.c_str()));
 }
 
 std::string ReadDiskBytes(const ForeseeingDos& overlay, const ForeseenFile& file, uint64_t limit) {
   std::string bytes;
   DosHandle handle = kNoHandle;
-  if (!file.existed ||
+  if (!OnDiskNow(file) ||
       overlay.native->open(file.dos_name.c_str(), kOpenReadCompat, &handle).failed()) {
     return bytes;
   }
@@ -409,10 +520,14 @@ std::string ReadDiskBytes(const ForeseeingDos& overlay, const ForeseenFile& file
 ScopedForeseeingDos::ScopedForeseeingDos(ForeseeingDos& overlay, const DosCalls& native)
     : previous_overlay(std::exchange(g_overlay, &overlay)), installed(kForeseeingCalls) {
   overlay.native = &native;
-  // A disk whose room cannot be told is taken as one that never fills.
-  if (overlay.room.cluster_size == 0 && native.disk_room(&overlay.room).failed()) {
-    overlay.room = DiskRoom{};
-  }
+  overlay.foresight = &NativeForesight();
+  // A room a test set stands for the current directory's disk; a disk whose room cannot be told
+  // is taken as one that never fills.
+  bool preset = overlay.room.cluster_size != 0;
+  if (!preset && native.disk_room(&overlay.room).failed()) overlay.room = DiskRoom{};
+  overlay.volumes.assign(1, overlay.foresight->room("."));
+  if (preset) overlay.volumes[0].room = overlay.room;
+  overlay.size_limit = overlay.foresight->file_size_limit();
 }
 
 ScopedForeseeingDos::~ScopedForeseeingDos() { g_overlay = previous_overlay; }

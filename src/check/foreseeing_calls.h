@@ -8,9 +8,10 @@
 //   from what the disk holds plus what this run has changed so far. What the run wrote is kept,
 //   so that later opens and reads in the same run see it.
 //
-// It is the one place that knows how the systems answer such calls: a directory, a read-only
-// file (read-only for root too), a FIFO or a device, a link that leads nowhere, a missing
-// directory on the way, a name matched in two letter cases, a full disk (a short write).
+// What the native call would meet it asks the system, through the questions that change nothing
+// (DosForesight, beside each system's native calls); it keeps only what the run wrote, matched
+// to the disk's files by the system's identity of each file, and the room and handles the run's
+// files take.
 
 #include <cstdint>
 #include <string>
@@ -21,24 +22,45 @@
 
 namespace quorveln {
 
+/// What the run leaves of a file it reached for writing, against what the disk holds now.
+enum class FileFate : uint8_t {
+  kUnchanged,  // on the disk, and opened for writing but left as it is
+  kRewritten,  // on the disk, and created over, written or cut by the run
+  kRemoved,    // on the disk, and removed or renamed away by the run
+  kMade,       // not on the disk; the run makes it
+  kNone,       // not on the disk, and the run leaves nothing of it (made, then renamed away)
+};
+
 /// What the run made of one file, by the name it first reached it with.
 struct ForeseenFile {
-  std::string dos_name;    // the name as the run passed it, the first time
-  std::string native;      // where it is here
-  bool existed = false;    // the disk holds it now
+  std::string dos_name;   // the name as the run passed it, the first time
+  std::string native;     // where it is here
+  FileIdentity identity;  // which file it is, whatever name reaches it
+  size_t volume = 0;      // index into the overlay's `volumes`
+  FileFate fate = FileFate::kUnchanged;
   uint64_t disk_size = 0;  // its size on the disk now
-  bool exists = false;     // it exists when the run ends
   bool loaded = false;     // `bytes` holds the file's whole content
-  std::string bytes;       // what the file holds when the run ends (if `exists`)
-  bool written = false;    // the run created, wrote or truncated it
+  std::string bytes;       // what the file holds when the run ends (if it exists then)
 };
+
+/// Whether the disk holds the file now.
+bool OnDiskNow(const ForeseenFile& file);
+/// Whether the file exists when the run ends.
+bool ExistsAtEnd(const ForeseenFile& file);
 
 struct ForeseeingDos {
   const DosCalls* native = nullptr;
-  /// The room on the disk, as the system reports it when the table is installed (a test may set
-  /// it first), less what this run's files take: a write beyond it is short, as on a full disk.
-  /// A cluster size of 0 is a disk that never fills.
+  const DosForesight* foresight = nullptr;
+  /// The room on the disk of the current directory, as the system's disk_room reports it when
+  /// the table is installed (a test may set it first), less what this run's files take there:
+  /// what the run's own disk_room call is answered.
   DiskRoom room;
+  /// The room this process may take on each disk the run writes to, less what its files take
+  /// there; the first is the current directory's (`room` where a test set it). A write beyond
+  /// it is short, as on a full disk; a cluster size of 0 is a disk that never fills.
+  std::vector<VolumeRoom> volumes;
+  /// The largest size a write may give a file: the process's file-size limit.
+  uint64_t size_limit = UINT64_MAX;
   /// The files the run changed, in the order it first changed them.
   std::vector<ForeseenFile> files;
   /// The names of every open and create the run made, with what it gave, in order.
@@ -48,6 +70,8 @@ struct ForeseeingDos {
     uint16_t error = 0;
   };
   std::vector<Reach> reached;
+  /// The files whose lock another process held when the run would take it: the run waits there.
+  std::vector<std::string> lock_waits;
 
   // The table's own bookkeeping.
   struct OpenFile {
@@ -55,8 +79,15 @@ struct ForeseeingDos {
     size_t file = 0;  // index into `files`
     uint64_t position = 0;
     bool may_write = false;
+    DosHandle held = kNoHandle;  // the native handle that keeps the file's place among the open
   };
   std::vector<OpenFile> handles;
+  // The names of the native handles the run opened for reading, for the lock's question.
+  struct NativeOpen {
+    DosHandle handle = kNoHandle;
+    std::string dos_name;
+  };
+  std::vector<NativeOpen> native_opens;
 };
 
 /// Installs the foreseeing table over `native` for the life of a scope, then restores the
@@ -71,9 +102,12 @@ struct ScopedForeseeingDos {
   ScopedDosCalls installed;
 };
 
-/// One text for the spellings of a native path that reach the same file here: either separator,
-/// "." and doubled separators do not count.
-std::string FileKey(std::string_view native);
+/// Whether two identities are one file: the same entry, or the same name a create makes in the
+/// same directory (in any letter case where the system finds names so).
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+/// Whether two DOS paths reach the same file here, by the system's identity of what each reaches.
+bool SameFile(std::string_view a, std::string_view b);
 
 /// The bytes `file` holds on the disk now, read through the native table (at most `limit`).
 std::string ReadDiskBytes(const ForeseeingDos& overlay, const ForeseenFile& file,

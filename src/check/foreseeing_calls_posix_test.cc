@@ -1,5 +1,6 @@
 // The foreseeing table against the native one on the disk states only Linux has: links, FIFOs,
-// names in two letter cases the lookup must choose between, directories that refuse new files.
+// names in two letter cases the lookup must choose between, directories that refuse new files,
+// one file under two names, the append-only and immutable attributes.
 
 #include "check/foreseeing_calls.h"
 
@@ -64,6 +65,65 @@ TEST(ForeseeingDosPosixTest, AnswersAsTheNativeTableDoes) {
       {"a FIFO, refused at once rather than waited on",
        [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/PIPE").c_str(), 0666), 0); },
        {{Op::kCreate, "PIPE"}, {Op::kOpen, "PIPE", "", kOpenReadWriteCompat}, {Op::kOpen, "PIPE"}}},
+      {"a link to a missing file in an existing directory, made by the create",
+       [](const std::string& d) {
+         fs::create_directory(d + "/IN");
+         fs::create_symlink("IN/MADE.TXT", d + "/LINK.TXT");
+       },
+       {{Op::kCreate, "LINK.TXT"},
+        {Op::kWrite, "", "made"},
+        {Op::kClose},
+        {Op::kOpen, "IN/MADE.TXT"},
+        {Op::kRead},
+        {Op::kClose}}},
+      {"a link to itself and two links in a circle",
+       [](const std::string& d) {
+         fs::create_symlink("SELF", d + "/SELF");
+         fs::create_symlink("B", d + "/A");
+         fs::create_symlink("A", d + "/B");
+       },
+       {{Op::kCreate, "SELF"}, {Op::kOpen, "A", "", kOpenReadWriteCompat}, {Op::kCreate, "B"}}},
+      {"one file under two names, written through one and read through the other",
+       [](const std::string& d) {
+         Write(d + "/ONE.TXT", "old");
+         fs::create_hard_link(d + "/ONE.TXT", d + "/TWO.TXT");
+         fs::create_directory(d + "/SUB");
+       },
+       {{Op::kCreate, "SUB/../ONE.TXT"},
+        {Op::kWrite, "", "new"},
+        {Op::kClose},
+        {Op::kOpen, "TWO.TXT"},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kDescribe, "TWO.TXT"}}},
+      {"an immutable file and an append-only one, which refuse root too",
+       [](const std::string& d) {
+         Write(d + "/FIXED.TXT", "fixed");
+         Write(d + "/APPEND.TXT", "append");
+         ASSERT_TRUE(SetFixedAttribute(d + "/FIXED.TXT", FixedAttribute::kImmutable));
+         ASSERT_TRUE(SetFixedAttribute(d + "/APPEND.TXT", FixedAttribute::kAppendOnly));
+       },
+       {{Op::kCreate, "FIXED.TXT"},
+        {Op::kOpen, "FIXED.TXT", "", kOpenReadWriteCompat},
+        {Op::kRemove, "FIXED.TXT"},
+        {Op::kRename, "FIXED.TXT", "MOVED.TXT"},
+        {Op::kCreate, "APPEND.TXT"},
+        {Op::kOpen, "APPEND.TXT", "", kAccessWrite},
+        {Op::kRemove, "APPEND.TXT"},
+        {Op::kOpen, "APPEND.TXT"},
+        {Op::kRead},
+        {Op::kClose}}},
+      {"an append-only directory, which takes new names but gives none up",
+       [](const std::string& d) {
+         fs::create_directory(d + "/KEEP");
+         Write(d + "/KEEP/IN.TXT", "in");
+         ASSERT_TRUE(SetFixedAttribute(d + "/KEEP", FixedAttribute::kAppendOnly));
+       },
+       {{Op::kRemove, "KEEP/IN.TXT"},
+        {Op::kRename, "KEEP/IN.TXT", "KEEP/OUT.TXT"},
+        {Op::kCreate, "KEEP/NEW.TXT"},
+        {Op::kClose},
+        {Op::kRename, "KEEP/NEW.TXT", "KEEP/NEWER.TXT"}}},
   };
   // Root writes into any directory; a sysop's account is bound by its bits.
   if (geteuid() != 0) {
@@ -80,6 +140,7 @@ TEST(ForeseeingDosPosixTest, AnswersAsTheNativeTableDoes) {
   for (size_t i = 0; i < cases.size(); ++i) {
     ExpectForeseenAsNative(temp.path, static_cast<int>(i), cases[i]);
   }
+  ClearFixedAttributes(temp.path);
 }
 
 }  // namespace

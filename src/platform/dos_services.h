@@ -126,6 +126,56 @@ struct DosCalls {
   void (*idle)();
 };
 
+/// A file's identity as the system knows it: its volume and the file on it (device and inode;
+/// volume serial and file index), whatever names and links lead to it. A name that reaches no
+/// file yet is known by where a create would make it: its directory's identity and the name.
+struct FileIdentity {
+  uint16_t error = 0;   // what an open of the name meets before any file (3 for a link loop)
+  bool exists = false;  // the name, its links followed, reaches an existing entry
+  uint64_t volume = 0;
+  uint64_t file = 0;  // the entry, or (not `exists`) the directory that would hold it
+  std::string name;   // not `exists`: the name a create makes there
+};
+
+/// The room this process may take on one disk, and which disk it is.
+struct VolumeRoom {
+  uint64_t volume = 0;
+  DiskRoom room;  // a cluster size of 0: the disk cannot tell
+};
+
+/// Questions that change nothing, for --check: each tells what one native call would meet now,
+/// found by asking the system the question the call itself asks (the same open without create
+/// or truncate, the file's identity, the directory's rules, the process's limits). Names are
+/// DOS paths, as the calls take them. The hosted systems have them; DOS has none yet.
+struct DosForesight {
+  /// The identity of what `name` reaches, its links followed as an open follows them.
+  FileIdentity (*identify)(const char* name);
+  /// What create would answer for `name`, making and cutting nothing.
+  uint16_t (*create)(const char* name);
+  /// What remove would answer, removing nothing.
+  uint16_t (*remove)(const char* name);
+  /// What rename would answer by the directories' rules, `to` taken as free (the caller knows
+  /// what it removed); `from_made`: `from` is a file this process would have made there (a
+  /// create the system has not seen).
+  uint16_t (*rename)(const char* from, const char* to, bool from_made);
+  /// Whether another process holds the lock on `name` now: a lock tried without waiting and let
+  /// go at once. False where the file is missing or cannot be opened.
+  bool (*lock_held)(const char* name);
+  /// The room this process may take on the disk that holds `name` (its directory, for a name the
+  /// disk does not hold): root's reserved blocks count for root, and new names are the disk's
+  /// free inodes where it has them.
+  VolumeRoom (*room)(const char* name);
+  /// Takes one of the process's handles, as an open of a file would, and keeps it until the
+  /// native close of `*handle`: the foreseen file's place among the files the process may open.
+  DosStatus (*hold)(DosHandle* handle);
+  /// The largest size a write may give a file (the process's file-size limit); UINT64_MAX for
+  /// none.
+  uint64_t (*file_size_limit)();
+};
+
+/// The hosted system's questions.
+const DosForesight& NativeForesight();
+
 /// Returns the installed table.
 const DosCalls& Dos();
 

@@ -2,7 +2,10 @@
 // ones that read errno; every failure is returned from here as a DOS error code.
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/dos_services.h"
@@ -329,7 +333,231 @@ const DosCalls kNativeCalls = {
     NativeIdle,
 };
 
+// What the calls above would meet, asked without changing anything. Each asks the question its
+// call's own system call asks: the same open without O_CREAT or O_TRUNC, the entry's identity,
+// the directory's rules for taking and giving up a name, the process's limits.
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".")
+         : slash == 0               ? std::string("/")
+                                    : path.substr(0, slash);
+}
+
+std::string LastNameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// As many links as Linux follows in one open before it gives ELOOP.
+constexpr int kMostLinks = 40;
+
+// Follows the links at the end of `path` as an open does, to the entry it reaches or the missing
+// name a create through it makes. False for a loop.
+bool FollowLinks(std::string* path) {
+  for (int i = 0; i < kMostLinks; ++i) {
+    struct stat st;
+    if (lstat(path->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::vector<char> target(4096);
+    ssize_t n = readlink(path->c_str(), target.data(), target.size());
+    if (n <= 0) return true;
+    std::string to(target.data(), static_cast<size_t>(n));
+    *path = to[0] == '/' ? to : DirectoryOf(*path) + "/" + to;
+  }
+  return false;
+}
+
+FileIdentity NativeIdentify(const char* name) {
+  FileIdentity id;
+  std::string path;
+  if ((id.error = TranslateDosPath(name, &path)) != 0) return id;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    id.exists = true;
+    id.volume = st.st_dev;
+    id.file = st.st_ino;
+    return id;
+  }
+  if (errno != ENOENT) {
+    id.error = OpenError(path, errno);
+    return id;
+  }
+  std::string target = path;
+  if (!FollowLinks(&target)) {
+    id.error = kDosPathNotFound;
+    return id;
+  }
+  if (stat(DirectoryOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    id.error = OpenError(path, ENOENT);
+    return id;
+  }
+  id.volume = st.st_dev;
+  id.file = st.st_ino;
+  id.name = LastNameOf(target);
+  return id;
+}
+
+// The append-only and immutable attributes, which refuse a write that is not an append, a
+// remove and a rename even to root.
+bool HasFixedAttribute(const std::string& path, int extra_flags) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool fixed =
+      ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  close(fd);
+  return fixed;
+}
+
+// What the system answers when this process takes the name `path` (its entry `st`) out of its
+// directory: the directory's write and search permission, the sticky bit's owner rule, the
+// attributes of both, and a mount point, which no rename or remove moves.
+uint16_t GiveUpNameError(const std::string& path, const struct stat& st) {
+  std::string dir = DirectoryOf(path);
+  struct stat dir_st;
+  if (stat(dir.c_str(), &dir_st) != 0) return OpenError(path, errno);
+  if (access(dir.c_str(), W_OK | X_OK) != 0) return DosErrorFromErrno(errno);
+  uid_t me = geteuid();
+  if ((dir_st.st_mode & S_ISVTX) != 0 && me != 0 && st.st_uid != me && dir_st.st_uid != me) {
+    return kDosAccessDenied;
+  }
+  if (HasFixedAttribute(dir, O_DIRECTORY) ||
+      (!S_ISLNK(st.st_mode) && HasFixedAttribute(path, O_NOFOLLOW))) {
+    return kDosAccessDenied;
+  }
+  if (st.st_dev != dir_st.st_dev) return kDosAccessDenied;
+  return 0;
+}
+
+// Whether the directory of `target` takes a new name from this process; a missing directory
+// gives what the call on `path`, which leads there, gives.
+uint16_t TakeNameError(const std::string& target, const std::string& path) {
+  std::string dir = DirectoryOf(target);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return OpenError(path, ENOENT);
+  if (access(dir.c_str(), W_OK | X_OK) != 0) return DosErrorFromErrno(errno);
+  return 0;
+}
+
+uint16_t ForeseeNativeCreate(const char* name) {
+  std::string path;
+  if (uint16_t error = TranslateDosPath(name, &path)) return error;
+  if (IsReadOnlyFile(path)) return kDosAccessDenied;
+  int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st;
+    bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return plain ? 0 : kDosAccessDenied;
+  }
+  if (errno != ENOENT) return OpenError(path, errno);
+  // Nothing there: the create makes the name its links lead to, in the directory that holds it.
+  std::string target = path;
+  if (!FollowLinks(&target)) return kDosPathNotFound;
+  return TakeNameError(target, path);
+}
+
+uint16_t ForeseeNativeRemove(const char* name) {
+  std::string path;
+  if (uint16_t error = TranslateDosPath(name, &path)) return error;
+  if (IsReadOnlyFile(path)) return kDosAccessDenied;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return OpenError(path, errno);
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  return GiveUpNameError(path, st);
+}
+
+uint16_t ForeseeNativeRename(const char* from, const char* to, bool from_made) {
+  std::string from_path;
+  std::string to_path;
+  if (uint16_t error = TranslateDosPath(from, &from_path)) return error;
+  if (uint16_t error = TranslateDosPath(to, &to_path)) return error;
+  struct stat st;
+  if (!from_made && lstat(from_path.c_str(), &st) != 0) return OpenError(from_path, errno);
+  if (uint16_t error = TakeNameError(to_path, to_path)) return error;
+  if (from_made) {
+    // A file this process made is its own and has no attributes; its directory may.
+    if (uint16_t error = TakeNameError(from_path, from_path)) return error;
+    if (HasFixedAttribute(DirectoryOf(from_path), O_DIRECTORY) ||
+        stat(DirectoryOf(from_path).c_str(), &st) != 0) {
+      return kDosAccessDenied;
+    }
+  } else {
+    if (lstat(from_path.c_str(), &st) != 0) return OpenError(from_path, errno);
+    if (uint16_t error = GiveUpNameError(from_path, st)) return error;
+  }
+  // A rename never moves a file to another disk.
+  struct stat to_dir;
+  if (stat(DirectoryOf(to_path).c_str(), &to_dir) != 0 || to_dir.st_dev != st.st_dev) {
+    return kDosAccessDenied;
+  }
+  return 0;
+}
+
+// flock, as NativeLock takes it, tried without waiting.
+bool LockHeldElsewhere(const char* name) {
+  std::string path;
+  if (TranslateDosPath(name, &path) != 0) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
+VolumeRoom RoomOf(const char* name) {
+  VolumeRoom volume;
+  std::string path;
+  if (TranslateDosPath(name, &path) != 0) path = ".";
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    if (!FollowLinks(&path)) path = ".";
+    path = DirectoryOf(path);
+    if (stat(path.c_str(), &st) != 0) return volume;
+  }
+  struct statvfs fs;
+  if (statvfs(path.c_str(), &fs) != 0) return volume;
+  constexpr uint64_t kMost = 0xFFFFFFFF;
+  // Root may take the blocks and inodes the file system keeps back from other users.
+  bool root = geteuid() == 0;
+  volume.volume = st.st_dev;
+  volume.room.cluster_size = static_cast<uint32_t>(fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize);
+  volume.room.free_clusters =
+      static_cast<uint32_t>(std::min<uint64_t>(root ? fs.f_bfree : fs.f_bavail, kMost));
+  if (fs.f_files != 0) {
+    volume.room.free_entries =
+        static_cast<uint32_t>(std::min<uint64_t>(root ? fs.f_ffree : fs.f_favail, kMost - 1));
+  }
+  return volume;
+}
+
+DosStatus HoldHandle(DosHandle* handle) {
+  *handle = kNoHandle;
+  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {DosErrorFromErrno(errno)};
+  return {ToHandle(fd, handle) ? uint16_t{0} : kDosTooManyOpenFiles};
+}
+
+uint64_t FileSizeLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  return limit.rlim_cur;
+}
+
+const DosForesight kNativeForesight = {
+    .identify = NativeIdentify,
+    .create = ForeseeNativeCreate,
+    .remove = ForeseeNativeRemove,
+    .rename = ForeseeNativeRename,
+    .lock_held = LockHeldElsewhere,
+    .room = RoomOf,
+    .hold = HoldHandle,
+    .file_size_limit = FileSizeLimit,
+};
+
 }  // namespace
+
+const DosForesight& NativeForesight() { return kNativeForesight; }
 
 const DosCalls& NativeDosCalls() {
   // A write past a file-size limit (ulimit -f) then fails with EFBIG, which the run meets like

@@ -368,7 +368,180 @@ const DosCalls kNativeCalls = {
     NativeIdle,
 };
 
+// What the calls above would meet, asked without changing anything: the file's identity by its
+// handle, the same open without CREATE_ALWAYS, the attributes a remove or a rename meets.
+
+std::wstring DirectoryOf(const std::wstring& path) {
+  size_t separator = path.find_last_of(L"\\/:");
+  if (separator == std::wstring::npos) return L".";
+  std::wstring dir = path.substr(0, separator + 1);
+  // "C:" alone is the drive's current directory.
+  return dir.back() == L':' ? dir + L"." : dir;
+}
+
+std::wstring LastNameOf(const std::wstring& path) {
+  size_t separator = path.find_last_of(L"\\/:");
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// The volume and the file index of what `path` names, a directory included.
+bool IdentifyEntry(const std::wstring& path, uint64_t* volume, uint64_t* file) {
+  HANDLE entry =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(entry, &info) != 0;
+  CloseHandle(entry);
+  if (!known) return false;
+  *volume = info.dwVolumeSerialNumber;
+  *file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+FileIdentity NativeIdentify(const char* name) {
+  FileIdentity id;
+  std::wstring path;
+  if ((id.error = WidePath(name, &path)) != 0) return id;
+  if (IdentifyEntry(path, &id.volume, &id.file)) {
+    id.exists = true;
+    return id;
+  }
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    id.error = kDosAccessDenied;
+    return id;
+  }
+  if (!IdentifyEntry(DirectoryOf(path), &id.volume, &id.file)) {
+    id.error = kDosPathNotFound;
+    return id;
+  }
+  id.name = Cp437FromWide(LastNameOf(path));
+  return id;
+}
+
+DWORD AttributesOf(const std::wstring& path, uint16_t* error) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  *error = attributes == INVALID_FILE_ATTRIBUTES ? DosErrorFromWin32(GetLastError()) : 0;
+  return attributes;
+}
+
+uint16_t ForeseeNativeCreate(const char* name) {
+  std::wstring path;
+  if (uint16_t error = WidePath(name, &path)) return error;
+  uint16_t error = 0;
+  DWORD attributes = AttributesOf(path, &error);
+  if (error == kDosFileNotFound) return 0;
+  if (error != 0) return error;
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return kDosAccessDenied;
+  }
+  DosHandle handle = kNoHandle;
+  error = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, &handle);
+  if (error == 0) (void)NativeClose(handle);
+  return error;
+}
+
+uint16_t ForeseeNativeRemove(const char* name) {
+  std::wstring path;
+  if (uint16_t error = WidePath(name, &path)) return error;
+  uint16_t error = 0;
+  DWORD attributes = AttributesOf(path, &error);
+  if (error != 0) return error;
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return kDosAccessDenied;
+  }
+  return 0;
+}
+
+uint16_t ForeseeNativeRename(const char* from, const char* to, bool from_made) {
+  std::wstring from_path;
+  std::wstring to_path;
+  if (uint16_t error = WidePath(from, &from_path)) return error;
+  if (uint16_t error = WidePath(to, &to_path)) return error;
+  uint16_t error = 0;
+  if (!from_made) (void)AttributesOf(from_path, &error);
+  if (error != 0) return error;
+  DWORD to_dir = GetFileAttributesW(DirectoryOf(to_path).c_str());
+  if (to_dir == INVALID_FILE_ATTRIBUTES || (to_dir & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return kDosPathNotFound;
+  }
+  return 0;
+}
+
+// LockFileEx, as NativeLock takes it, tried without waiting.
+bool LockHeldElsewhere(const char* name) {
+  std::wstring path;
+  if (WidePath(name, &path) != 0) return false;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  OVERLAPPED whole = {};
+  bool held = !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                          MAXDWORD, &whole);
+  if (!held) UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+  CloseHandle(file);
+  return held;
+}
+
+VolumeRoom RoomOf(const char* name) {
+  VolumeRoom volume;
+  std::wstring path;
+  if (WidePath(name, &path) != 0) path = L".";
+  wchar_t root[MAX_PATH + 1];
+  if (!GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1)) return volume;
+  DWORD serial = 0;
+  if (GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
+    volume.volume = serial;
+  }
+  DWORD sectors_per_cluster = 0;
+  DWORD bytes_per_sector = 0;
+  DWORD free_clusters = 0;
+  DWORD total_clusters = 0;
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceW(root, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                         &total_clusters) ||
+      !GetDiskFreeSpaceExW(root, &available, nullptr, nullptr)) {
+    return volume;
+  }
+  uint32_t cluster = sectors_per_cluster * bytes_per_sector;
+  if (cluster == 0) return volume;
+  ULONGLONG clusters = available.QuadPart / cluster;
+  volume.room.cluster_size = cluster;
+  volume.room.free_clusters = static_cast<uint32_t>(clusters < 0xFFFFFFFF ? clusters : 0xFFFFFFFF);
+  return volume;
+}
+
+// One of the DOS handles, on the NUL device.
+DosStatus HoldHandle(DosHandle* handle) {
+  *handle = kNoHandle;
+  DosHandle free_handle = FreeHandle();
+  if (free_handle == kNoHandle) return {kDosTooManyOpenFiles};
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (nul == INVALID_HANDLE_VALUE) return {DosErrorFromWin32(GetLastError())};
+  g_slots[free_handle] = HandleSlot{nul, false};
+  *handle = free_handle;
+  return {};
+}
+
+uint64_t FileSizeLimit() { return UINT64_MAX; }
+
+const DosForesight kNativeForesight = {
+    .identify = NativeIdentify,
+    .create = ForeseeNativeCreate,
+    .remove = ForeseeNativeRemove,
+    .rename = ForeseeNativeRename,
+    .lock_held = LockHeldElsewhere,
+    .room = RoomOf,
+    .hold = HoldHandle,
+    .file_size_limit = FileSizeLimit,
+};
+
 }  // namespace
+
+const DosForesight& NativeForesight() { return kNativeForesight; }
 
 const DosCalls& NativeDosCalls() { return kNativeCalls; }
 

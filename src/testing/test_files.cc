@@ -123,7 +123,8 @@ std::string CrLfLines(std::initializer_list<std::string_view> lines) {
 std::map<std::string, std::string> FilesUnder(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
+    // Lexically: relative() would follow a link to the name of its target.
+    std::string name = entry.path().lexically_relative(dir).generic_string();
     files[name] = entry.is_symlink()        ? "(link)"
                   : entry.is_regular_file() ? ReadWholeFile(entry.path().string())
                                             : "(other)";

@@ -51,6 +51,15 @@ struct ScopedSmallDisk {
   std::string image;  // the ext2 image, if any
 };
 
+/// The attributes that refuse root too (chattr +a, +i), on Linux.
+enum class FixedAttribute : uint8_t { kAppendOnly, kImmutable };
+
+/// Sets or clears `attribute` on `path`; false where the file system keeps none.
+bool SetFixedAttribute(const std::string& path, FixedAttribute attribute, bool on = true);
+
+/// Clears both attributes from everything under `dir` and from `dir`, so that it can be removed.
+void ClearFixedAttributes(const std::string& dir);
+
 /// Writes a file `name` in `dir` of whole blocks that leaves `left` bytes free on its disk, or less
 /// than a block more; returns false if the disk cannot tell its room.
 bool FillDisk(const std::string& dir, const std::string& name, uint64_t left);

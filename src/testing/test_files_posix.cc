@@ -1,5 +1,9 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -76,6 +80,29 @@ bool FillDisk(const std::string& dir, const std::string& name, uint64_t left) {
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
   return true;
+}
+
+bool SetFixedAttribute(const std::string& path, FixedAttribute attribute, bool on) {
+  int flag = attribute == FixedAttribute::kAppendOnly ? FS_APPEND_FL : FS_IMMUTABLE_FL;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool set = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | flag : flags & ~flag;
+  set = set && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return set;
+}
+
+void ClearFixedAttributes(const std::string& dir) {
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
+    if (entry.is_symlink()) continue;
+    (void)SetFixedAttribute(entry.path(), FixedAttribute::kAppendOnly, false);
+    (void)SetFixedAttribute(entry.path(), FixedAttribute::kImmutable, false);
+  }
+  (void)SetFixedAttribute(dir, FixedAttribute::kAppendOnly, false);
+  (void)SetFixedAttribute(dir, FixedAttribute::kImmutable, false);
 }
 
 }  // namespace quorveln
