@@ -3,7 +3,9 @@
 // exit code, the error-log entry byte for byte and every file the run makes, changes or removes;
 // and the checked copy must stay as it was.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_host.h"
 #include "testing/host_builder.h"
 #include "testing/run_bounded_program.h"
 #include "testing/test_files.h"
@@ -350,8 +353,9 @@ std::string ErrorLog(const std::string& dir) {
 // Runs --check in `checked` and the program in `ran`, two copies of one host, and holds what the
 // check foresees against what the run did.
 // The programs' output goes through pipes, since the disk under the host may be full.
-void ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& ran,
-                                  int64_t file_size_limit = -1) {
+// Returns the check's own exit code.
+int ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& ran,
+                                 int64_t file_size_limit = -1) {
   Files checked_before = FilesUnder(checked);
   Files before = FilesUnder(ran);
   std::string old_log = ErrorLog(ran);
@@ -364,7 +368,8 @@ void ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string&
   ProgramResult run = RunBoundedProgram(QUORVELN_BINARY, ran, options).result;
   EXPECT_EQ(FilesUnder(checked), checked_before) << "--check changed the directory";
   std::vector<std::string> lines = SplitLines(check.standard_output);
-  ASSERT_FALSE(lines.empty()) << check.standard_error;
+  EXPECT_FALSE(lines.empty()) << check.standard_error;
+  if (lines.empty()) return check.exit_code;
   int foreseen_code = -1;
   std::string foreseen_entry;
   ReadVerdict(lines.back(), &foreseen_code, &foreseen_entry);
@@ -375,6 +380,7 @@ void ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string&
     EXPECT_EQ(foreseen_entry, LastEntry(log));
   }
   EXPECT_EQ(ForeseenChanges(checked, lines), Changes(before, after)) << check.standard_output;
+  return check.exit_code;
 }
 
 TEST(CheckForeseesTheRunTest, OnEveryBrokenHostTheCheckSaysWhatTheRunDoes) {
@@ -387,7 +393,7 @@ TEST(CheckForeseesTheRunTest, OnEveryBrokenHostTheCheckSaysWhatTheRunDoes) {
       LayOutHost(dir);
       if (host.break_host) host.break_host(dir);
     }
-    ExpectTheCheckForeseesTheRun(checked, ran, host.file_size_limit);
+    (void)ExpectTheCheckForeseesTheRun(checked, ran, host.file_size_limit);
     ClearFixedAttributes(checked);
     ClearFixedAttributes(ran);
   }
@@ -418,8 +424,31 @@ TEST(CheckForeseesTheRunTest, ANearlyFullDiskIsForeseen) {
         if (resumed) RunOnce(dir);
         ASSERT_TRUE(FillDisk(dir, "FILLER", left));
       }
-      ExpectTheCheckForeseesTheRun(checked_disk.path, ran_disk.path);
+      (void)ExpectTheCheckForeseesTheRun(checked_disk.path, ran_disk.path);
     }
+  }
+}
+
+// A lock another process holds (a node's run, or a hung one) is tried without waiting: the check
+// cannot know when it is let go, says so with an exit code of its own, and tells what the run
+// does once it has the lock, which is what a run does once nobody holds it.
+TEST(CheckForeseesTheRunTest, ALockAnotherProcessHoldsIsForeseenAsAWait) {
+  ScopedTempDir temp;
+  for (const char* lock : {"QUORVELN.LCK", "QUORVELN.ELK"}) {
+    SCOPED_TRACE(lock);
+    std::string checked = temp.path + "/" + lock + "-checked";
+    std::string ran = temp.path + "/" + lock + "-ran";
+    for (const std::string& dir : {checked, ran}) {
+      LayOutHost(dir);
+      WriteWholeFile(dir + "/" + lock, "");
+      // The error log's lock is taken only on the way to an entry.
+      if (std::string(lock) == "QUORVELN.ELK") fs::remove(dir + "/logs/ACTIVITY.003");
+    }
+    int held = open((checked + "/" + lock).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(ExpectTheCheckForeseesTheRun(checked, ran), kCannotForeseeExitCode);
+    close(held);
   }
 }
 

@@ -405,13 +405,28 @@ std::string WrittenEntry(const ForeseeingDos& overlay, std::string_view message)
   return std::string(message);
 }
 
+// Where another process holds a lock the run takes, the run waits until it is let go, for ever
+// if it never is (a hung node); no question tells which, so the verdict says so and tells what
+// the run does once it has the lock.
+std::string CannotForeseeVerdict(const ForeseeingDos& overlay, std::string verdict) {
+  constexpr std::string_view kStart = "verdict: a run here would ";
+  if (verdict.rfind(kStart, 0) == 0) verdict.erase(0, kStart.size());
+  return "verdict: cannot foresee when a run here would go on: another process holds the lock "
+         "on " +
+         Quoted(overlay.lock_waits.front()) +
+         " now (another node's run, or a hung one), and a run waits until it is let go, for "
+         "ever if it never is; once it has the lock, a run here would " +
+         verdict;
+}
+
 void AddVerdict(Checker& c, const RunSeen& seen) {
   const RunFailure& end = seen.end;
-  if (end.kind == FailureKind::kLogged) {
-    c.Add(Verdict(LoggedFailure(WrittenEntry(seen.overlay, end.message())), false));
-  } else {
-    c.Add(Verdict(end, c.check.bulletins_wrong));
-  }
+  std::string verdict =
+      end.kind == FailureKind::kLogged
+          ? Verdict(LoggedFailure(WrittenEntry(seen.overlay, end.message())), false)
+          : Verdict(end, c.check.bulletins_wrong);
+  c.check.cannot_foresee = !seen.overlay.lock_waits.empty();
+  c.Add(c.check.cannot_foresee ? CannotForeseeVerdict(seen.overlay, verdict) : verdict);
   c.check.run_succeeds = !end.failed();
 }
 
@@ -462,6 +477,7 @@ int ShowHostCheck(RunSequence make_bulletins) {
   for (const std::string& line : check.lines) {
     if (!WriteOutputLine(line)) return 1;
   }
+  if (check.cannot_foresee) return kCannotForeseeExitCode;
   return check.run_succeeds && !check.bulletins_wrong ? 0 : 1;
 }
 

@@ -19,7 +19,13 @@ struct HostCheck {
   // The run would end as a success, exit code 0, but publish bulletins that are wrong (colour
   // codes that name no colour, figures read past a file's end, a mark before the board name).
   bool bulletins_wrong = false;
+  // No question that changes nothing tells how the run would go (another process holds a lock
+  // the run waits for); the verdict says why, and what the run would do either way.
+  bool cannot_foresee = false;
 };
+
+/// The check's own exit code where it cannot foresee the run.
+inline constexpr int kCannotForeseeExitCode = 3;
 
 /// The run's own sequence, which the check runs: MakeBulletins with the console off.
 using RunSequence = RunFailure (*)(RunValues& run);
@@ -33,8 +39,9 @@ HostCheck CheckHost(RunSequence make_bulletins);
 
 /// Writes CheckHost's lines to standard output. Returns the check's own exit code: 0 if a run
 /// would succeed with correct bulletins, and 1 if it would stop with an error-log entry or a
-/// run-time error or publish wrong bulletins (or if writing to standard output failed). The
-/// verdict line tells the run's exit code, which differs.
+/// run-time error or publish wrong bulletins (or if writing to standard output failed), and
+/// kCannotForeseeExitCode where it cannot foresee the run. The verdict line tells the run's exit
+/// code, which differs.
 [[nodiscard]] int ShowHostCheck(RunSequence make_bulletins);
 
 }  // namespace quorveln
