@@ -13,6 +13,7 @@ import tempfile
 import unittest
 import zipfile
 
+import dos_hosts as hosts
 import dosbox_harness as harness
 from dosbox_harness import TOP
 
@@ -21,8 +22,13 @@ PROGRAMS = ("QUORVELN.EXE", "QVCHECK.EXE")
 TEXTS = ("QUORVELN.DOC", "FILE_ID.DIZ", "QUORVELN.CFG")
 # The configuration's lines: capacity, and whether the value is a directory.
 CONFIG_LINES = [(50, False), (15, False), (67, True), (67, True), (80, False), (80, False)]
-# The DOS errors a run's file operations give, which the manual explains one by one.
-RUN_TIME_EXIT_CODES = (2, 3, 5, 100, 101)
+# The DOS errors a run's file operations give in DOSBox and on a DOS kernel (FreeDOS's 4 for a
+# full root directory, 6 on a failing disk, 28 on a full one), which the manual explains one by
+# one.
+RUN_TIME_EXIT_CODES = (2, 3, 4, 5, 6, 28, 32, 33, 83, 100, 101)
+# The exit codes a full disk ends a run with, which the batch file's ERRORLEVEL ladder must tell
+# from the others.
+FULL_DISK_EXIT_CODES = (4, 28, 101)
 C_STRING = r'"((?:[^"\\]|\\.)*)"'
 
 
@@ -65,13 +71,23 @@ def log_messages():
     return found
 
 
-def dos_error_meanings():
-    """Code -> meaning, as the run-time error's message says it."""
+def dos_error_meaning(code):
+    """The meaning of the code as the run-time error's message says it, the table's or the one
+    for codes the table lacks."""
     with open(os.path.join(TOP, "src", "platform", "dos_error.h")) as f:
         text = f.read()
     codes = dict(re.findall(r"constexpr uint16_t (kDos\w+) = (\d+);", text))
-    return {int(codes[name]): meaning
-            for name, meaning in re.findall(r"\{(kDos\w+), " + C_STRING + r"\}", text)}
+    meanings = {int(codes[name]): meaning
+                for name, meaning in re.findall(r"\{(kDos\w+), " + C_STRING + r"\}", text)}
+    otherwise = re.search(r"DescribeDosError\(.*?\n  return " + C_STRING + ";", text, re.S)
+    return meanings.get(code, otherwise.group(1))
+
+
+def run_linux(linux, directory, arguments=(), environment=None):
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("WCNODEID", "QUORVELN_"))}
+    env.update(environment or {})
+    return subprocess.run([linux, *arguments], cwd=directory, env=env, capture_output=True,
+                          stdin=subprocess.DEVNULL)
 
 
 def read_as_the_program_does(data):
@@ -149,12 +165,64 @@ class DosDistributionTest(unittest.TestCase):
                 self.assertTrue(re.search(shape, manual, re.M), f"no line shows {shape!r}")
 
     def test_the_manual_explains_every_run_time_exit_code(self):
-        meanings = dos_error_meanings()
         manual = self.manual()
         for code in RUN_TIME_EXIT_CODES:
             with self.subTest(code):
-                shape = rf"^ +{code}  {re.escape(meanings[code])}  +[A-Z]"
+                shape = rf"^ +{code}  {re.escape(dos_error_meaning(code))}  +[A-Z]"
                 self.assertTrue(re.search(shape, manual, re.M), f"no line shows {shape!r}")
+
+    def test_the_batch_files_errorlevel_ladder_tells_a_full_disk(self):
+        """The ladder as DOS runs it: the first IF ERRORLEVEL n whose n the code reaches."""
+        ladder = [(int(n), label) for n, label in
+                  re.findall(r"^ +IF ERRORLEVEL (\d+) GOTO (\w+)$", self.manual(), re.M)]
+        self.assertTrue(ladder, "the manual shows no ERRORLEVEL ladder")
+
+        def label(code):
+            return next((label for n, label in ladder if code >= n), None)
+        for code in RUN_TIME_EXIT_CODES:
+            with self.subTest(code):
+                self.assertEqual(label(code), "FULL" if code in FULL_DISK_EXIT_CODES else "FAILED")
+        self.assertIsNone(label(0))
+
+    def linux_or_skip(self):
+        linux = harness.linux_program()
+        if linux is None:
+            harness.skip_unless_ci(self, "there is no Linux build to compare with (set "
+                                   "QUORVELN_LINUX_BINARY or build the dev preset)")
+        return linux
+
+    def test_the_manual_shows_a_path_in_a_message_as_a_run_writes_it(self):
+        """Its example of a directory in small letters, run: the path stays as written."""
+        example = re.search(r"^ +(([a-z]:\\[a-z\\]+\\)MAKEWILD\.DAT not found\.)$", self.manual(),
+                            re.M)
+        self.assertIsNotNone(example, "the manual shows no message with a path in small letters")
+        linux = self.linux_or_skip()
+        with tempfile.TemporaryDirectory() as directory:
+            host = os.path.join(directory, "host")
+            os.makedirs(host)
+            with open(os.path.join(host, "QUORVELN.CFG"), "wb") as out:
+                out.write(b"B\r\nDaily\r\n" + example.group(2).encode() + b"\r\nlogs\\\r\n"
+                          b"T.BBS\r\nP.BBS\r\n")
+            run = run_linux(linux, host, environment={"QUORVELN_DRIVE_C": directory})
+            self.assertEqual(run.returncode, 0, run.stderr)
+            with open(os.path.join(host, "QUORVELN.ERR"), "rb") as f:
+                entry = f.read().split(b"\r\n")
+        self.assertEqual(entry[1], b"     * " + example.group(1).encode())
+
+    def test_the_manual_quotes_the_colour_warning_the_check_gives(self):
+        """Its quoted warning of a colour digit in a small letter, held to the check's."""
+        quoted = re.findall(r"^ +(warning: QuorVeln\.CLR .*)$", self.manual(), re.M)
+        self.assertTrue(quoted, "the manual quotes no warning of the colour file")
+        linux = self.linux_or_skip()
+        with tempfile.TemporaryDirectory() as directory:
+            hosts.lay_out_worked_example(directory)
+            hosts.write(os.path.join(directory, "QuorVeln.CLR"),
+                        b"0\r\nc\r\n7\r\n9\r\n3\r\n4\r\nE\r\n")
+            check = run_linux(linux, directory, ["--check"], {"WCNODEID": "3"})
+        told = check.stdout.decode("utf-8").splitlines()
+        for warning in quoted:
+            with self.subTest(warning):
+                self.assertTrue(any(line.startswith(warning) for line in told), told)
 
     def test_the_manual_names_no_file_the_archive_lacks(self):
         manual = self.manual()
