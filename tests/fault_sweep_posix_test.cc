@@ -80,6 +80,7 @@ const KindErrors kKindErrors[] = {
     {"rename", {5}},     // access denied
     {"remove", {5}},     // access denied
     {"commit", {29}},    // write fault
+    {"describe", {5}},   // the look for a lock's directory: access denied
     {"own", {5, 2}},     // the resume record's open: access denied, file not found
     {"room", {15}},      // the free-room query: invalid drive
     {"mkdir", {5, 3}},   // the name exists (another run holds the lock), path not found

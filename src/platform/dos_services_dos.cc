@@ -82,36 +82,45 @@ DosStatus NativeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle* 
   return OpenFile(regs, name, handle);
 }
 
-// The disk transfer area of the search that counts the root directory's entries.
-uint8_t g_search_record[43];
+// The largest sector the root directory is read in; a disk of larger ones cannot tell.
+constexpr uint16_t kLargestSector = 512;
+constexpr uint16_t kEntrySize = 32;
+// The first byte of a directory entry: never used (and neither is any after it), or deleted.
+constexpr uint8_t kEntryNeverUsed = 0x00;
+constexpr uint8_t kEntryDeleted = 0xE5;
 
-// Counts the entries in use in the current directory, which is a root directory here: every
-// file and directory, hidden and system ones too.
-uint16_t CountDirectoryEntries() {
-  static const char kEverything[] = "*.*";
-  DosRegisters regs;
-  regs.ax = 0x1A00;
-  regs.dx = NearOffset(g_search_record);
-  (void)CallDos(regs);
-  uint16_t count = 0;
-  regs = DosRegisters{};
-  regs.ax = 0x4E00;
-  regs.cx = 0x16;
-  regs.dx = NearOffset(kEverything);
-  for (bool found = CallDos(regs); found; ++count) {
-    regs = DosRegisters{};
-    regs.ax = 0x4F00;
-    found = CallDos(regs);
-  }
-  return count;
+// Reads sector `sector` of drive `drive` (0 is A:) into `buffer` with INT 25h. A disk of more
+// than 65535 sectors takes the request in a packet (CX FFFFh), which only a DOS that knows such
+// disks understands, and a smaller one takes it in registers. INT 25h leaves the flags on the
+// stack, and keeps no register but the segments.
+bool ReadSector(uint8_t drive, uint32_t sector, bool large_disk, uint8_t* buffer) {
+  uint16_t data_segment;
+  asm("mov %%ds, %0" : "=r"(data_segment));
+  struct [[gnu::packed]] {
+    uint32_t sector;
+    uint16_t count;
+    uint16_t offset;
+    uint16_t segment;
+  } packet = {sector, 1, NearOffset(buffer), data_segment};
+  uint16_t ax = drive;
+  uint16_t bx = large_disk ? NearOffset(&packet) : NearOffset(buffer);
+  uint16_t cx = large_disk ? 0xFFFF : 1;
+  uint16_t dx = static_cast<uint16_t>(sector);
+  uint8_t carry;
+  asm volatile("push %%ebp\n\tint $0x25\n\tsetc %4\n\taddw $2, %%sp\n\tpop %%ebp"
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=qm"(carry)
+               :
+               : "esi", "edi", "cc", "memory");
+  return carry == 0;
 }
 
 // The root directory of a FAT12 or FAT16 disk has a fixed number of entries; every other
 // directory grows by clusters, which the free clusters count. Returns the free entries when the
-// current directory is such a root, and kEntriesUntold otherwise. The size is read from the drive
-// parameter block (function 32h), believed only where its sector and cluster sizes are those of
-// function 36h (DOSBox returns a block of zeros); one entry more is taken as used for a volume
-// label, which the search does not count.
+// current directory is such a root, and kEntriesUntold otherwise. They are counted in the root's
+// own sectors, which hold the long names and the volume label beside the names a search finds.
+// The layout is read from the drive parameter block (function 32h), believed only where its
+// sector and cluster sizes are those of function 36h (DOSBox returns a block of zeros). A root
+// that cannot be read has no free entry.
 uint32_t FreeRootEntries(uint16_t sectors_per_cluster, uint16_t bytes_per_sector) {
   char current[64];
   DosRegisters regs;
@@ -132,8 +141,24 @@ uint32_t FreeRootEntries(uint16_t sectors_per_cluster, uint16_t bytes_per_sector
   }
   uint16_t entries = PeekFarWord(segment, offset + 9);
   if (entries == 0) return kEntriesUntold;  // FAT32, whose root grows like any directory
-  uint16_t used = CountDirectoryEntries() + 1;
-  return entries > used ? entries - used : 0;
+  if (bytes_per_sector > kLargestSector || bytes_per_sector < kEntrySize) return kEntriesUntold;
+  uint8_t drive = PeekFarByte(segment, offset);
+  uint16_t first_data = PeekFarWord(segment, offset + 11);
+  uint32_t last_cluster = PeekFarWord(segment, offset + 13);
+  bool large_disk = first_data + (last_cluster - 1) * sectors_per_cluster > 0xFFFF;
+  uint16_t per_sector = bytes_per_sector / kEntrySize;
+  uint16_t sectors = static_cast<uint16_t>((entries + per_sector - 1) / per_sector);
+  uint8_t sector[kLargestSector];
+  uint32_t free_entries = 0;
+  for (uint16_t s = 0; s < sectors; ++s) {
+    if (!ReadSector(drive, first_data - sectors + s, large_disk, sector)) return 0;
+    for (uint16_t e = 0; e < per_sector; ++e) {
+      uint8_t first = sector[e * kEntrySize];
+      if (first == kEntryNeverUsed) return free_entries + (entries - s * per_sector - e);
+      if (first == kEntryDeleted) ++free_entries;
+    }
+  }
+  return free_entries;
 }
 
 DosStatus NativeDiskRoom(DiskRoom* room) {

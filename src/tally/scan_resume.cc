@@ -268,6 +268,21 @@ LogScanState FindScanResume(std::string_view node, std::string_view path, DosHan
   return found.state;
 }
 
+void GiveBackRoomBeforeTheLock(const char* lock_directory) {
+  // Outside the lock another run may have the file open. Its removal is refused then, or leaves
+  // the other run's handle working, on every system but DOS without SHARE, which frees the
+  // clusters under it; and there every holder of the lock has made its directory.
+  DosPathReport held;
+  if (Dos().describe(lock_directory, &held).failed() || held.finding != DosPathFinding::kNotFound) {
+    return;
+  }
+  ResumeFile file;
+  if (OpenResumeFile(file, kOpenReadCompat) == Found::kOurs &&
+      !LeavesRoomForARun(file.size, file.size, false)) {
+    GiveBackRoom(file);
+  }
+}
+
 void SaveScanResume(const ScanResume& resume) {
   if (!resume.known || resume.path.size() > kPathCapacity) return;
   uint8_t record[kScanResumeRecordSize];

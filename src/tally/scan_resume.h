@@ -113,6 +113,12 @@ bool DecodeScanResume(const uint8_t* record, ScanResume* resume);
 /// removed once read. The log's position is left undefined.
 LogScanState FindScanResume(std::string_view node, std::string_view path, DosHandle log);
 
+/// Before the run takes the host's lock: on a disk short of the room of a run, gives the record's
+/// room back (removes QUORVELN.SCN, if ours) while no run holds the lock, which its holder shows
+/// by the directory `lock_directory`; so the lock itself, which may take room, has all a run
+/// without the record would have. Failures are not reported; FindScanResume looks again.
+void GiveBackRoomBeforeTheLock(const char* lock_directory);
+
 /// Stores `resume` in QUORVELN.SCN: over its node's existing record, or over a damaged record,
 /// or after the last one, where the disk keeps room for a run (otherwise the file is removed).
 /// A file that is not ours is left alone. Failures are not reported: the record only saves

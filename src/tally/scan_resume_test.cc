@@ -422,6 +422,35 @@ TEST_F(ScanResumeFakeTest, NeverTakesTheRoomOfARun) {
   EXPECT_EQ(dos.files.count(kResumeName), 0u);
 }
 
+// Before the lock, the record's room goes back on a short disk, but only while no run holds the
+// lock, whose holder may have the file open.
+TEST_F(ScanResumeFakeTest, GivesItsRoomBackBeforeTheLockOnlyWhileNoRunHoldsIt) {
+  const std::string others = RecordAfterScanning(dos, LongLog(), "001");
+  constexpr uint32_t kCluster = 512;
+  constexpr uint32_t kRun = kRoomForARunClusters + kRoomForARunBytes / kCluster;
+  struct Case {
+    const char* name;
+    bool held;
+    uint32_t free_clusters;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"short, no holder", false, kRun - 1, false},
+      {"short, a holder", true, kRun - 1, true},
+      {"room, no holder", false, kRun, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos.files = {{kResumeName, others}};
+    dos.directories.clear();
+    if (c.held) dos.directories.insert("QUORVELN.LCD");
+    dos.cluster_size = kCluster;
+    dos.disk_free = uint64_t{c.free_clusters} * kCluster;
+    GiveBackRoomBeforeTheLock("QUORVELN.LCD");
+    EXPECT_EQ(dos.files.count(kResumeName), c.kept ? 1u : 0u);
+  }
+}
+
 // Many histories of one host on the real disk. Between runs the log grows by calls cut at random
 // points, is truncated, replaced, edited, removed and recreated, and the resume record is
 // damaged, truncated, removed or made read-only. After every run the count matches what a whole

@@ -11,6 +11,7 @@ import concurrent.futures
 import importlib.util
 import os
 import shutil
+import warnings
 
 from dosbox_harness import TOP, dos_program
 
@@ -62,6 +63,8 @@ def fdvm():
         spec = importlib.util.spec_from_file_location("fdvm", path)
         _fdvm = importlib.util.module_from_spec(spec)
         spec.loader.exec_module(_fdvm)
+        # The harness compares files without closing them; that is no finding of a test.
+        warnings.filterwarnings("ignore", category=ResourceWarning, module="fdvm")
     return _fdvm
 
 
