@@ -3,7 +3,9 @@ and DOS expect: 8.3 names in capitals, text in code page 437 with CR LF line end
 79 columns, a FILE_ID.DIZ of at most 10 lines of 45 characters, the programs as built, a
 sample QUORVELN.CFG that the program reads as the six lines meant, and a QUORVELN.DOC that
 lists every message the program writes into the error log (taken from the program's own table)
-and every run-time exit code, and names no file the archive does not hold.
+and every run-time exit code, and names no file the archive does not hold. Where a claim of the
+manual can be run, it is: its batch file's ERRORLEVEL ladder, its message with a path in small
+letters and its quoted colour warning (the Linux build), and the codes of a full disk on FreeDOS.
 """
 
 import os
@@ -15,6 +17,9 @@ import zipfile
 
 import dos_hosts as hosts
 import dosbox_harness as harness
+import freedos_host as freedos
+from dos_freedos_resume_test import DISK_MIB, ROOT_ENTRIES, SECTORS_PER_CLUSTER, fill_clusters
+from dos_freedos_resume_test import fill_root
 from dosbox_harness import TOP
 
 DOS_NAME = re.compile(rb"^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$")
@@ -265,6 +270,28 @@ class DosDistributionTest(unittest.TestCase):
                   for line in told if re.match(r"line \d, ", line)]
         self.assertEqual(values, expected)
         self.assertEqual([line for line in told if line.startswith("warning: line")], [])
+
+
+class FullDiskOnFreeDosTest(unittest.TestCase):
+    """What a full disk gives on a DOS kernel is what the manual's ladder sends to FULL: a host
+    on a FAT16 disk without a free cluster, and one whose root directory has no free entry."""
+
+    def test_a_full_disk_ends_with_a_code_the_ladder_calls_full(self):
+        reason = freedos.why_freedos_cannot_run()
+        if reason:
+            raise unittest.SkipTest(reason)
+        freedos.fdvm()  # loaded once, before the runs' threads
+        disk = freedos.hard_disk(DISK_MIB, 16, SECTORS_PER_CLUSTER, ROOT_ENTRIES)
+        with tempfile.TemporaryDirectory(prefix="freedos-full-") as temp:
+            runs = {}
+            for name, prepare in (("clusters", fill_clusters(0, False)), ("root", fill_root(0))):
+                host = os.path.join(temp, name)
+                hosts.lay_out_worked_example(host)
+                runs[name] = dict(host=host, make_disk=disk, prepare=prepare)
+            codes = {name: freedos.exit_code(outcome)
+                     for name, outcome in freedos.run_all(runs).items()}
+        self.assertEqual(codes, {"clusters": 28, "root": 4})
+        self.assertTrue(set(codes.values()) <= set(FULL_DISK_EXIT_CODES))
 
 
 if __name__ == "__main__":
