@@ -85,7 +85,7 @@ def fill_clusters(free_left, record_counted):
 
 def files_of(directory):
     """Every file below the directory but the record and the fillers, by path: its bytes. The
-    lock file's stamp and the error log's dates and times are the clock's, and are masked."""
+    lock files' stamps and the error log's dates and times are the clock's, and are masked."""
     found = {}
     for folder, _, names in os.walk(directory):
         for name in names:
@@ -94,7 +94,7 @@ def files_of(directory):
             if relative in (RECORD, FILLER) or relative.startswith(("SHORT", "A LONG")):
                 continue
             found[relative] = hosts.read(path)
-            if relative == "QUORVELN.LCK":
+            if relative in ("QUORVELN.LCK", "QUORVELN.ELK"):
                 found[relative] = b""
             elif relative == "QUORVELN.ERR":
                 found[relative] = re.sub(rb"[0-9]", b"#", found[relative])
@@ -127,17 +127,20 @@ class FreeDosResumeTwinTest(unittest.TestCase):
 
     def run_twins(self, prepare_of):
         """Runs each case's twins, a case being (the disk's MiB, the free entries or clusters
-        with the record); prepare_of(free, with_record) gives the prepare step. Returns
+        with the record, whether the node's log is missing, so that the run writes an entry into
+        the error log); prepare_of(free, with_record) gives the prepare step. Returns
         {case: (outcome with the record, without, host with, host without)}."""
         runs = {}
         for case in self.cases:
-            mib, free = case
+            mib, free, log_missing = case
             for with_record in (True, False):
-                host = os.path.join(self.temp.name, "%s-%d-%d-%s" % (
-                    self._testMethodName, mib, free, with_record))
+                host = os.path.join(self.temp.name, "%s-%d-%d-%s-%s" % (
+                    self._testMethodName, mib, free, log_missing, with_record))
                 shutil.copytree(self.seed, host)
                 if not with_record:
                     os.remove(os.path.join(host, RECORD))
+                if log_missing:
+                    os.remove(os.path.join(host, "logs", "ACTIVITY.003"))
                 runs[(case, with_record)] = dict(host=host, nodeid=NODE, make_disk=self.disk(mib),
                                                  prepare=prepare_of(free, with_record))
         outcomes = freedos.run_all(runs)
@@ -153,9 +156,11 @@ class FreeDosResumeTwinTest(unittest.TestCase):
 
     def test_a_root_with_long_names_ends_as_without_the_record(self):
         # The free entries with the record in place; its twin has one more. A run needs one for
-        # the lock's directory and one for the temporary of the tally, and an error log one.
-        # DOS reads the root of a disk past 65535 sectors (64 MiB) in another way.
-        self.cases = [(DISK_MIB, free) for free in (0, 1, 2, 3, 6, 9)] + [(64, 1), (64, 9)]
+        # the lock's directory and one for the temporary of the tally, or for the error log's
+        # lock and the error log. DOS reads the root of a disk past 65535 sectors (64 MiB) in
+        # another way.
+        self.cases = [(DISK_MIB, free, False) for free in (0, 1, 2, 3, 6, 9)]
+        self.cases += [(DISK_MIB, 1, True), (DISK_MIB, 2, True), (64, 1, False), (64, 9, False)]
         results = self.run_twins(
             lambda free, with_record: fill_root(free if with_record else free + 1))
         self.assert_alike(results)
@@ -165,14 +170,14 @@ class FreeDosResumeTwinTest(unittest.TestCase):
         self.assertGreater(len(codes), 1)
         # The record stays only where the root keeps the entries of a run beside it: the
         # entries were counted, not guessed (a root that cannot be read keeps no record).
-        for (mib, free), (_, _, kept_host, _) in results.items():
-            with self.subTest(mib=mib, free=free):
+        for (mib, free, log_missing), (_, _, kept_host, _) in results.items():
+            with self.subTest(mib=mib, free=free, log_missing=log_missing):
                 self.assertEqual(os.path.exists(os.path.join(kept_host, RECORD)),
                                  free > ROOM_OF_A_RUN_IN_ENTRIES)
 
     def test_a_disk_out_of_clusters_ends_as_without_the_record(self):
         # The free clusters with the record in place; its twin has the record's too.
-        self.cases = [(DISK_MIB, free) for free in (0, 1, 2)]
+        self.cases = [(DISK_MIB, free, False) for free in (0, 1, 2)]
         self.assert_alike(self.run_twins(
             lambda free, with_record: fill_clusters(free, not with_record)))
 
