@@ -280,7 +280,6 @@ class FullDiskOnFreeDosTest(unittest.TestCase):
         reason = freedos.why_freedos_cannot_run()
         if reason:
             raise unittest.SkipTest(reason)
-        freedos.fdvm()  # loaded once, before the runs' threads
         disk = freedos.hard_disk(DISK_MIB, 16, SECTORS_PER_CLUSTER, ROOT_ENTRIES)
         with tempfile.TemporaryDirectory(prefix="freedos-full-") as temp:
             runs = {}

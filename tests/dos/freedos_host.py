@@ -61,8 +61,11 @@ def fdvm():
     if _fdvm is None:
         path = os.path.join(freedos_directory(), "fdvm.py")
         spec = importlib.util.spec_from_file_location("fdvm", path)
-        _fdvm = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(_fdvm)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        # Kept only once it is whole: run_all's threads may ask for it at the same time, and one
+        # must not take a module still being run.
+        _fdvm = module
         # The harness compares files without closing them; that is no finding of a test.
         warnings.filterwarnings("ignore", category=ResourceWarning, module="fdvm")
     return _fdvm
