@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -134,6 +135,7 @@ struct BrokenHost {
   const char* name;
   std::function<void(const std::string& dir)> break_host;
   int64_t file_size_limit = -1;  // ulimit -f, in bytes, for both the check and the run
+  int open_file_limit = -1;      // ulimit -n
 };
 
 const BrokenHost kBrokenHosts[] = {
@@ -314,6 +316,10 @@ const BrokenHost kBrokenHosts[] = {
     {"file-size-limit-in-the-totals", nullptr, 1000},
     {"file-size-limit-in-the-period", nullptr, 2600},
     {"file-size-limit-below-the-tally", nullptr, 2},
+    // An open-file limit the run meets where it holds the most files open at once.
+    {"open-file-limit-4", nullptr, -1, 4},
+    {"open-file-limit-5", nullptr, -1, 5},
+    {"open-file-limit-6", nullptr, -1, 6},
     {"statistics-out-of-range",
      [](const std::string& d) {
        HostStatistics stats = WorkedExampleStatistics();
@@ -355,13 +361,14 @@ std::string ErrorLog(const std::string& dir) {
 // The programs' output goes through pipes, since the disk under the host may be full.
 // Returns the check's own exit code.
 int ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& ran,
-                                 int64_t file_size_limit = -1) {
+                                 int64_t file_size_limit = -1, int open_file_limit = -1) {
   Files checked_before = FilesUnder(checked);
   Files before = FilesUnder(ran);
   std::string old_log = ErrorLog(ran);
   BoundedRunOptions options;
   options.environment = kNode3;
   options.file_size_limit = file_size_limit;
+  options.open_file_limit = open_file_limit;
   options.argument = "--check";
   ProgramResult check = RunBoundedProgram(QUORVELN_BINARY, checked, options).result;
   options.argument.clear();
@@ -393,7 +400,7 @@ TEST(CheckForeseesTheRunTest, OnEveryBrokenHostTheCheckSaysWhatTheRunDoes) {
       LayOutHost(dir);
       if (host.break_host) host.break_host(dir);
     }
-    (void)ExpectTheCheckForeseesTheRun(checked, ran, host.file_size_limit);
+    (void)ExpectTheCheckForeseesTheRun(checked, ran, host.file_size_limit, host.open_file_limit);
     ClearFixedAttributes(checked);
     ClearFixedAttributes(ran);
   }
@@ -426,6 +433,47 @@ TEST(CheckForeseesTheRunTest, ANearlyFullDiskIsForeseen) {
       }
       (void)ExpectTheCheckForeseesTheRun(checked_disk.path, ran_disk.path);
     }
+  }
+}
+
+// The room of each disk as this process may take it: a disk with no inode left takes no new name
+// however many blocks it has, root may take the blocks kept back from other users, and a display
+// directory on a full disk of its own is full while the current directory has room.
+using Disks = std::vector<std::unique_ptr<ScopedSmallDisk>>;
+
+TEST(CheckForeseesTheRunTest, TheRoomOfEachDiskIsForeseenAsThisUserMayTakeIt) {
+  constexpr uint64_t kDiskBytes = 1 << 20;
+  struct Case {
+    const char* what;
+    uint64_t inodes;
+    uint32_t block_size;
+    uint32_t reserved_percent;
+    std::function<void(const std::string& dir, Disks& inner)> fill;
+  };
+  const Case cases[] = {
+      {"no inode left", 64, 0, 0, [](const std::string& d, Disks&) { FillInodes(d); }},
+      {"only root's reserved blocks left", 0, 1024, 5,
+       [](const std::string& d, Disks&) { ASSERT_TRUE(FillDisk(d, "FILLER", 0)); }},
+      {"the display directory on a full disk of its own", 0, 0, 0,
+       [](const std::string& d, Disks& inner) {
+         fs::create_directory(d + "/DISP");
+         inner.push_back(std::make_unique<ScopedSmallDisk>(64 * 1024, 0, 0, 0, d + "/DISP"));
+         ASSERT_FALSE(inner.back()->path.empty()) << inner.back()->why;
+         ASSERT_TRUE(FillDisk(d + "/DISP", "FILLER", 0));
+         WithDisplayPaths(d, "DISP/TOTALS.BBS", "PERIOD.BBS");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedSmallDisk checked_disk(kDiskBytes, c.inodes, c.block_size, c.reserved_percent);
+    ScopedSmallDisk ran_disk(kDiskBytes, c.inodes, c.block_size, c.reserved_percent);
+    if (checked_disk.path.empty() || ran_disk.path.empty()) GTEST_SKIP() << checked_disk.why;
+    Disks inner;  // gone before the disks they are mounted on
+    for (const std::string& dir : {checked_disk.path, ran_disk.path}) {
+      LayOutHost(dir);
+      c.fill(dir, inner);
+    }
+    (void)ExpectTheCheckForeseesTheRun(checked_disk.path, ran_disk.path);
   }
 }
 

@@ -89,16 +89,37 @@ ForeseenFile& AddFile(const char* name, const DosPathReport& report) {
   file.identity = Identify(report);
   file.volume = VolumeOf(report.native);
   bool on_disk = report.finding == DosPathFinding::kFound && !report.is_directory &&
-                 !report.is_link && file.identity.exists;
+                 !report.is_dangling_link && file.identity.exists;
   file.fate = on_disk ? FileFate::kUnchanged : FileFate::kNone;
   file.disk_size = on_disk ? report.size : 0;
   g_overlay->files.push_back(std::move(file));
   return g_overlay->files.back();
 }
 
-void Load(ForeseenFile& file) {
+// Reads the whole file from the start through `handle`, a native one.
+std::string ReadAll(DosHandle handle) {
+  std::string bytes;
+  FilePosition at = 0;
+  if (g_overlay->native->seek(handle, SeekOrigin::kStart, 0, &at).failed()) return bytes;
+  std::string block(kLoadBlock, '\0');
+  uint16_t done = 0;
+  while (!g_overlay->native->read(handle, block.data(), kLoadBlock, &done).failed() && done > 0) {
+    bytes.append(block.data(), done);
+  }
+  return bytes;
+}
+
+// What the file holds before the run wrote to it: read through the native handle the run's open
+// holds where it may read, so that loading takes no handle the run would not have.
+void Load(ForeseenFile& file, const ForeseeingDos::OpenFile* open = nullptr) {
   if (file.loaded) return;
-  file.bytes = OnDiskNow(file) ? ReadDiskBytes(*g_overlay, file) : std::string();
+  if (!OnDiskNow(file)) {
+    file.bytes.clear();
+  } else if (open != nullptr && open->held_reads) {
+    file.bytes = ReadAll(open->held);
+  } else {
+    file.bytes = ReadDiskBytes(*g_overlay, file);
+  }
   file.loaded = true;
 }
 
@@ -128,10 +149,11 @@ ForeseeingDos::OpenFile* FindOpen(DosHandle handle) {
 // where the run would.
 uint16_t HoldHandle(DosHandle* held) { return g_overlay->foresight->hold(held).code; }
 
-uint16_t OpenHandle(ForeseenFile& file, bool may_write, DosHandle held, DosHandle* handle) {
+uint16_t OpenHandle(ForeseenFile& file, bool may_write, DosHandle held, bool held_reads,
+                    DosHandle* handle) {
   DosHandle free_handle = kFirstOverlayHandle;
   while (FindOpen(free_handle) != nullptr) ++free_handle;
-  g_overlay->handles.push_back({free_handle, IndexOf(file), 0, may_write, held});
+  g_overlay->handles.push_back({free_handle, IndexOf(file), 0, may_write, held, held_reads});
   *handle = free_handle;
   return 0;
 }
@@ -184,15 +206,17 @@ DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   } else {
     // The native open for writing changes nothing; its handle is kept while the run's is open.
     DosHandle held = kNoHandle;
+    bool held_reads = false;
     if (file == nullptr) {
       error = g_overlay->native->open(on_disk, mode, &held).code;
+      held_reads = (mode & kAccessMask) != kAccessWrite;
       if (error == 0) file = &AddFile(name, report);
     } else {
       error = HoldHandle(&held);
       if (error == 0 && !ExistsAtEnd(*file)) error = kDosFileNotFound;
     }
     if (error == 0) {
-      error = OpenHandle(*file, for_writing, held, handle);
+      error = OpenHandle(*file, for_writing, held, held_reads, handle);
     } else if (held != kNoHandle) {
       (void)g_overlay->native->close(held);
     }
@@ -232,7 +256,7 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
     MarkWritten(*file);
     file->loaded = true;
     file->bytes.clear();
-    error = OpenHandle(*file, true, held, handle);
+    error = OpenHandle(*file, true, held, false, handle);
   } else if (held != kNoHandle) {
     (void)g_overlay->native->close(held);
   }
@@ -245,7 +269,7 @@ DosStatus ForeseeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
   ForeseeingDos::OpenFile* open = FindOpen(handle);
   if (open == nullptr) return g_overlay->native->seek(handle, origin, offset, position);
   ForeseenFile& file = g_overlay->files[open->file];
-  Load(file);
+  Load(file, open);
   int64_t base = origin == SeekOrigin::kStart     ? 0
                  : origin == SeekOrigin::kCurrent ? static_cast<int64_t>(open->position)
                                                   : static_cast<int64_t>(file.bytes.size());
@@ -261,7 +285,7 @@ DosStatus ForeseeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* 
   ForeseeingDos::OpenFile* open = FindOpen(handle);
   if (open == nullptr) return g_overlay->native->read(handle, buffer, count, done);
   ForeseenFile& file = g_overlay->files[open->file];
-  Load(file);
+  Load(file, open);
   uint64_t left = open->position < file.bytes.size() ? file.bytes.size() - open->position : 0;
   size_t n = static_cast<size_t>(std::min<uint64_t>(count, left));
   if (n > 0) std::memcpy(buffer, file.bytes.data() + open->position, n);
@@ -295,7 +319,7 @@ DosStatus ForeseeWrite(DosHandle handle, const void* buffer, uint16_t count, uin
   if (open == nullptr) return g_overlay->native->write(handle, buffer, count, done);
   if (!open->may_write) return {kDosAccessDenied};
   ForeseenFile& file = g_overlay->files[open->file];
-  Load(file);
+  Load(file, open);
   MarkWritten(file);
   if (count == 0) {
     Reallocate(file, file.bytes.size(), open->position);
@@ -355,9 +379,9 @@ DosStatus ForeseeRename(const char* from, const char* to) {
   if (from_report.error != 0) return {from_report.error};
   if (to_report.error != 0) return {to_report.error};
   if (to_report.finding == DosPathFinding::kNoDirectory) return {kDosPathNotFound};
-  if (!ExistsNow(from_report) || from_report.is_link) return {MissingError(from_report)};
+  if (!ExistsNow(from_report) || from_report.is_dangling_link) return {MissingError(from_report)};
   // As on DOS, an existing target is never replaced.
-  if (ExistsNow(to_report) || (FindFile(to_report) == nullptr && to_report.is_link)) {
+  if (ExistsNow(to_report) || (FindFile(to_report) == nullptr && to_report.is_dangling_link)) {
     return {kDosAccessDenied};
   }
   ForeseenFile* source = FindFile(from_report);
@@ -405,7 +429,7 @@ DosStatus ForeseeDescribe(const char* name, DosPathReport* report) {
     bool exists = ExistsAtEnd(*file);
     report->finding = exists ? DosPathFinding::kFound : DosPathFinding::kNotFound;
     report->size = !exists ? 0 : file->loaded ? file->bytes.size() : file->disk_size;
-    report->is_directory = report->is_other = report->is_link = false;
+    report->is_directory = report->is_other = report->is_dangling_link = false;
     report->writable = true;
   }
   return {report->error};
@@ -420,7 +444,7 @@ DosStatus ForeseeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle*
   DosPathReport report = DescribeNow(name);
   const ForeseenFile* file = FindFile(report);
   bool on_disk = report.error == 0 && report.finding == DosPathFinding::kFound;
-  bool no_file = report.is_link || report.is_other || report.is_directory;
+  bool no_file = report.is_dangling_link || report.is_other || report.is_directory;
   if ((file == nullptr && on_disk && no_file) || (create && ExistsNow(report))) {
     Reached(name, true, kDosAccessDenied);
     return {kDosAccessDenied};

@@ -80,6 +80,7 @@ struct ForeseeingDos {
     uint64_t position = 0;
     bool may_write = false;
     DosHandle held = kNoHandle;  // the native handle that keeps the file's place among the open
+    bool held_reads = false;     // `held` is open on this file for reading
   };
   std::vector<OpenFile> handles;
   // The names of the native handles the run opened for reading, for the lock's question.

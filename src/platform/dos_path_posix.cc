@@ -111,7 +111,7 @@ void DescribeEntry(DosPathReport& report) {
     report.writable = !read_only && access(report.native.c_str(), W_OK) == 0;
     return;
   }
-  report.is_link = lstat(report.native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  report.is_dangling_link = lstat(report.native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   size_t slash = report.native.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string(".")
                     : slash == 0               ? std::string("/")

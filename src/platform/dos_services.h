@@ -53,9 +53,9 @@ struct DosPathReport {
   uint64_t size = 0;          // kFound: the file's size in bytes
   bool is_directory = false;  // kFound: a directory rather than a file
   bool is_other = false;      // kFound: neither a plain file nor a directory (a FIFO, a device)
-  bool is_link = false;       // kFound: a symbolic link that leads nowhere
-  bool writable = false;      // kFound: the entry may be written; kNotFound: its directory
-                              // takes new files
+  bool is_dangling_link = false;  // kFound: a symbolic link that leads nowhere
+  bool writable = false;          // kFound: the entry may be written; kNotFound: its directory
+                                  // takes new files
   // kFound by its exact name, where the lookup folds case itself (Linux): how many other entries
   // match the name in letter case alone, and the one if there is one. They are what the name
   // finds once the exact one is gone.

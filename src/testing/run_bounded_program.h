@@ -22,6 +22,8 @@ struct BoundedRunOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   /// The largest file the program may write, in bytes; negative for no limit.
   int64_t file_size_limit = -1;
+  /// The most files the program may have open at once (ulimit -n); negative for no limit.
+  int open_file_limit = -1;
   /// After this the program is killed and `timed_out` is set.
   int timeout_seconds = 60;
   /// The program's one argument, if not empty ("--check").

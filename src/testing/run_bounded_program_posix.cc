@@ -43,7 +43,8 @@ int64_t NowMilliseconds() {
 
 // Makes only async-signal-safe calls between the fork and the exec.
 [[noreturn]] void BecomeProgram(const char* program, char* argument, const char* directory,
-                                char** envp, int out_fd, int err_fd, int64_t file_size_limit) {
+                                char** envp, int out_fd, int err_fd, int64_t file_size_limit,
+                                int open_file_limit) {
   if (chdir(directory) != 0) _exit(127);
   int in = open("/dev/null", O_RDONLY);
   if (in < 0 || dup2(in, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(127);
@@ -55,6 +56,12 @@ int64_t NowMilliseconds() {
     limit.rlim_cur = static_cast<rlim_t>(file_size_limit);
     limit.rlim_max = static_cast<rlim_t>(file_size_limit);
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
+  if (open_file_limit >= 0) {
+    struct rlimit limit;
+    limit.rlim_cur = static_cast<rlim_t>(open_file_limit);
+    limit.rlim_max = static_cast<rlim_t>(open_file_limit);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
   }
   char* argv[] = {const_cast<char*>(program), argument, nullptr};
   execve(program, argv, envp);
@@ -111,7 +118,8 @@ BoundedRun RunBoundedProgram(const std::string& program, const std::string& dire
   pid_t pid = fork();
   if (pid == 0) {
     BecomeProgram(program.c_str(), argument.empty() ? nullptr : argument.data(), directory.c_str(),
-                  envp.data(), out_pipe[1], err_pipe[1], options.file_size_limit);
+                  envp.data(), out_pipe[1], err_pipe[1], options.file_size_limit,
+                  options.open_file_limit);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);

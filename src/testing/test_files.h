@@ -37,11 +37,12 @@ std::vector<std::string> SplitLines(const std::string& text);
 
 /// A file system of its own for the life of a scope, small enough to fill up: a tmpfs of `bytes`
 /// with `inodes` inodes (0: the system's choice), or, with a `block_size`, an ext2 image of
-/// `bytes` in blocks of that size, mounted on a fresh directory `path`. Only root can mount one,
-/// and only on Linux; where it cannot be made, `path` is empty and `why` says why, for the test
-/// to skip.
+/// `bytes` in blocks of that size with `reserved_percent` of them kept for root, mounted on a
+/// fresh directory `path`, or on `at` where it is given. Only root can mount one, and only on
+/// Linux; where it cannot be made, `path` is empty and `why` says why, for the test to skip.
 struct ScopedSmallDisk {
-  explicit ScopedSmallDisk(uint64_t bytes, uint64_t inodes = 0, uint32_t block_size = 0);
+  explicit ScopedSmallDisk(uint64_t bytes, uint64_t inodes = 0, uint32_t block_size = 0,
+                           uint32_t reserved_percent = 0, const std::string& at = "");
   ~ScopedSmallDisk();
   ScopedSmallDisk(const ScopedSmallDisk&) = delete;
   ScopedSmallDisk& operator=(const ScopedSmallDisk&) = delete;
@@ -49,6 +50,7 @@ struct ScopedSmallDisk {
   std::string path;
   std::string why;
   std::string image;  // the ext2 image, if any
+  bool made_directory = true;
 };
 
 /// The attributes that refuse root too (chattr +a, +i), on Linux.
@@ -63,5 +65,8 @@ void ClearFixedAttributes(const std::string& dir);
 /// Writes a file `name` in `dir` of whole blocks that leaves `left` bytes free on its disk, or less
 /// than a block more; returns false if the disk cannot tell its room.
 bool FillDisk(const std::string& dir, const std::string& name, uint64_t left);
+
+/// Makes empty files in `dir` until its disk has no inode left for another.
+void FillInodes(const std::string& dir);
 
 }  // namespace quorveln

@@ -27,8 +27,10 @@ std::string FreshDirectory(const char* kind) {
 
 }  // namespace
 
-ScopedSmallDisk::ScopedSmallDisk(uint64_t bytes, uint64_t inodes, uint32_t block_size) {
-  std::string dir = FreshDirectory("quorveln-disk");
+ScopedSmallDisk::ScopedSmallDisk(uint64_t bytes, uint64_t inodes, uint32_t block_size,
+                                 uint32_t reserved_percent, const std::string& at) {
+  made_directory = at.empty();
+  std::string dir = made_directory ? FreshDirectory("quorveln-disk") : at;
   if (dir.empty()) {
     why = "no directory to mount a small disk on";
     return;
@@ -40,18 +42,19 @@ ScopedSmallDisk::ScopedSmallDisk(uint64_t bytes, uint64_t inodes, uint32_t block
     mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str());
     if (mounted != 0) why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
   } else {
-    image = dir + ".img";
+    image = made_directory ? dir + ".img" : FreshDirectory("quorveln-image") + "/disk.img";
     std::error_code error;
     { std::ofstream(image, std::ios::binary); }
     fs::resize_file(image, bytes, error);
-    std::string make = "mkfs.ext2 -q -F -m 0 -b " + std::to_string(block_size) + " " + image +
+    std::string make = "mkfs.ext2 -q -F -m " + std::to_string(reserved_percent) + " -b " +
+                       std::to_string(block_size) + " " + image +
                        " >/dev/null 2>&1 && mount -o loop " + image + " " + dir +
                        " >/dev/null 2>&1";
     mounted = error ? -1 : std::system(make.c_str());
     if (mounted != 0) why = "cannot make and mount an ext2 image (mkfs.ext2, a loop device)";
   }
   if (mounted != 0) {
-    fs::remove(dir);
+    if (made_directory) fs::remove(dir);
     if (!image.empty()) fs::remove(image);
     return;
   }
@@ -62,11 +65,12 @@ ScopedSmallDisk::~ScopedSmallDisk() {
   if (!path.empty()) {
     umount2(path.c_str(), MNT_DETACH);
     std::error_code ignored;
-    fs::remove(path, ignored);
+    if (made_directory) fs::remove(path, ignored);
   }
   if (!image.empty()) {
     std::error_code ignored;
     fs::remove(image, ignored);
+    if (!made_directory) fs::remove(fs::path(image).parent_path(), ignored);
   }
 }
 
@@ -80,6 +84,14 @@ bool FillDisk(const std::string& dir, const std::string& name, uint64_t left) {
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
   return true;
+}
+
+void FillInodes(const std::string& dir) {
+  for (int i = 0;; ++i) {
+    int fd = open((dir + "/INODE" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return;
+    close(fd);
+  }
 }
 
 bool SetFixedAttribute(const std::string& path, FixedAttribute attribute, bool on) {

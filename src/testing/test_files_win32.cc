@@ -2,7 +2,7 @@
 
 namespace quorveln {
 
-ScopedSmallDisk::ScopedSmallDisk(uint64_t, uint64_t, uint32_t) {
+ScopedSmallDisk::ScopedSmallDisk(uint64_t, uint64_t, uint32_t, uint32_t, const std::string&) {
   why = "no small disk can be mounted here";
 }
 
