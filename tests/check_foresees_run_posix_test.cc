@@ -131,11 +131,18 @@ void SetFixed(const std::string& path, FixedAttribute attribute) {
   ASSERT_TRUE(SetFixedAttribute(path, attribute)) << "this file system keeps no chattr attributes";
 }
 
+// What both the check and the run run under.
+struct RunLimits {
+  int64_t file_size = -1;  // ulimit -f, in bytes
+  int open_files = -1;     // ulimit -n
+  int user = -1;           // the account they run as
+};
+
 struct BrokenHost {
   const char* name;
   std::function<void(const std::string& dir)> break_host;
-  int64_t file_size_limit = -1;  // ulimit -f, in bytes, for both the check and the run
-  int open_file_limit = -1;      // ulimit -n
+  int64_t file_size_limit = -1;
+  int open_file_limit = -1;
 };
 
 const BrokenHost kBrokenHosts[] = {
@@ -361,14 +368,15 @@ std::string ErrorLog(const std::string& dir) {
 // The programs' output goes through pipes, since the disk under the host may be full.
 // Returns the check's own exit code.
 int ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& ran,
-                                 int64_t file_size_limit = -1, int open_file_limit = -1) {
+                                 const RunLimits& limits = {}) {
   Files checked_before = FilesUnder(checked);
   Files before = FilesUnder(ran);
   std::string old_log = ErrorLog(ran);
   BoundedRunOptions options;
   options.environment = kNode3;
-  options.file_size_limit = file_size_limit;
-  options.open_file_limit = open_file_limit;
+  options.file_size_limit = limits.file_size;
+  options.open_file_limit = limits.open_files;
+  options.user = limits.user;
   options.argument = "--check";
   ProgramResult check = RunBoundedProgram(QUORVELN_BINARY, checked, options).result;
   options.argument.clear();
@@ -400,7 +408,8 @@ TEST(CheckForeseesTheRunTest, OnEveryBrokenHostTheCheckSaysWhatTheRunDoes) {
       LayOutHost(dir);
       if (host.break_host) host.break_host(dir);
     }
-    (void)ExpectTheCheckForeseesTheRun(checked, ran, host.file_size_limit, host.open_file_limit);
+    (void)ExpectTheCheckForeseesTheRun(
+        checked, ran, {.file_size = host.file_size_limit, .open_files = host.open_file_limit});
     ClearFixedAttributes(checked);
     ClearFixedAttributes(ran);
   }
@@ -439,6 +448,64 @@ TEST(CheckForeseesTheRunTest, ANearlyFullDiskIsForeseen) {
 // The room of each disk as this process may take it: a disk with no inode left takes no new name
 // however many blocks it has, root may take the blocks kept back from other users, and a display
 // directory on a full disk of its own is full while the current directory has room.
+// Makes everything under `dir` and `dir` itself the account's, as a sysop's own host is.
+void GiveTo(const std::string& dir, int user) {
+  ASSERT_EQ(lchown(dir.c_str(), user, user), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    ASSERT_EQ(lchown(entry.path().c_str(), user, user), 0);
+  }
+}
+
+// Permissions bind a sysop's account, not root: the check and the run run as another user, on
+// hosts of that user's, and the directory's rules decide (its write permission, the sticky bit's
+// owner rule).
+TEST(CheckForeseesTheRunTest, OnASysopsAccountThePermissionsAreForeseen) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can play another account";
+  constexpr int kSysop = 65534;
+  const BrokenHost hosts[] = {
+      {"current-directory-read-only-with-a-leftover-temporary",
+       [](const std::string& d) {
+         WriteWholeFile(d + "/QUORVELN.TMP", MakeTallyRecord(4, CurrentMonth()));
+         fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+       }},
+      {"current-directory-read-only",
+       [](const std::string& d) {
+         WriteWholeFile(d + "/TOTALS.BBS", "old totals");
+         WriteWholeFile(d + "/PERIOD.BBS", "old period");
+         WriteWholeFile(d + "/QUORVELN.LCK", "");
+         fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+       }},
+      {"sticky-directory-tally-of-another-user",
+       [](const std::string& d) {
+         ASSERT_EQ(lchown((d + "/QUORVELN.DAT").c_str(), 0, 0), 0);
+         fs::permissions(d + "/QUORVELN.DAT", fs::perms::all);
+         ASSERT_EQ(lchown(d.c_str(), 0, 0), 0);
+         fs::permissions(d, fs::perms::all | fs::perms::sticky_bit);
+       }},
+      {"tally-write-only",
+       [](const std::string& d) { fs::permissions(d + "/QUORVELN.DAT", fs::perms::owner_write); }},
+      {"display-directory-without-search-permission",
+       [](const std::string& d) {
+         fs::create_directory(d + "/DISP");
+         fs::permissions(d + "/DISP", fs::perms::owner_read | fs::perms::owner_write);
+         WithDisplayPaths(d, "DISP/TOTALS.BBS", "PERIOD.BBS");
+       }},
+  };
+  ScopedTempDir temp;
+  fs::permissions(temp.path, fs::perms::all);
+  for (const BrokenHost& host : hosts) {
+    SCOPED_TRACE(host.name);
+    std::string checked = temp.path + "/" + host.name + "-checked";
+    std::string ran = temp.path + "/" + host.name + "-ran";
+    for (const std::string& dir : {checked, ran}) {
+      LayOutHost(dir);
+      GiveTo(dir, kSysop);
+      host.break_host(dir);
+    }
+    (void)ExpectTheCheckForeseesTheRun(checked, ran, {.user = kSysop});
+  }
+}
+
 using Disks = std::vector<std::unique_ptr<ScopedSmallDisk>>;
 
 TEST(CheckForeseesTheRunTest, TheRoomOfEachDiskIsForeseenAsThisUserMayTakeIt) {

@@ -3,6 +3,7 @@
 // host then does, and it leaves the directory as it found it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -142,6 +143,39 @@ TEST_F(CheckHostTest, NamesTheFaultOfABrokenHostAndForeseesTheRun) {
        kNode3,
        "host configuration: \"C:\\HOST\\MAKEWILD.DAT\" unmapped drive: QUORVELN_DRIVE_C is not "
        "set",
+       1},
+      // What a name that is no plain file is, and the fix that works.
+      {"tally-a-fifo",
+       [](const std::string& dir) {
+         fs::remove(dir + "/QUORVELN.DAT");
+         ASSERT_EQ(mkfifo((dir + "/QUORVELN.DAT").c_str(), 0666), 0);
+       },
+       kNode3, "warning: QUORVELN.DAT is a FIFO, not a file: the run refuses it", 1},
+      {"activity-log-a-fifo",
+       [](const std::string& dir) {
+         fs::remove(dir + "/logs/ACTIVITY.003");
+         ASSERT_EQ(mkfifo((dir + "/logs/ACTIVITY.003").c_str(), 0666), 0);
+       },
+       kNode3, "activity log: \"logs/ACTIVITY.003\" is logs/ACTIVITY.003, 0 bytes (a FIFO)", 1},
+      {"error-log-a-fifo",
+       [](const std::string& dir) {
+         fs::remove(dir + "/logs/ACTIVITY.003");
+         ASSERT_EQ(mkfifo((dir + "/QUORVELN.ERR").c_str(), 0666), 0);
+       },
+       kNode3,
+       "warning: the run would log \"Error reading logs/ACTIVITY.003.\", but it cannot write "
+       "QUORVELN.ERR (it is a FIFO, which the run refuses rather than wait on or write into; "
+       "remove it)",
+       1},
+      {"error-log-a-link-into-a-missing-directory",
+       [](const std::string& dir) {
+         fs::remove(dir + "/logs/ACTIVITY.003");
+         fs::create_symlink("gone/QUORVELN.ERR", dir + "/QUORVELN.ERR");
+       },
+       kNode3,
+       "warning: the run would log \"Error reading logs/ACTIVITY.003.\", but it cannot write "
+       "QUORVELN.ERR (it is a link to \"gone/QUORVELN.ERR\", whose directory does not exist; "
+       "make that directory, or remove the link)",
        1},
       {"names-differing-in-case",
        [](const std::string& dir) {

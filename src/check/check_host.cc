@@ -55,6 +55,42 @@ constexpr std::string_view kRoleLabels[] = {
     "display file 2",    "error log's lock",   "error log",       "file",
 };
 
+EntryFacts FactsOf(std::string_view dos_name) {
+  std::string name(dos_name);
+  return NativeForesight().facts(name.c_str());
+}
+
+// What a name that is no plain file of its own is, in words: "a FIFO", "a link to "X", which
+// leads nowhere"; empty for a plain file, or nothing, by this one name.
+std::string WhatItIs(const EntryFacts& facts) {
+  std::string link = facts.link_target.empty() ? "" : "a link to " + Quoted(facts.link_target);
+  std::string what;
+  switch (facts.kind) {
+    case EntryKind::kDirectory:
+      what = "a directory";
+      break;
+    case EntryKind::kFifo:
+      what = "a FIFO";
+      break;
+    case EntryKind::kDevice:
+      what = "a device";
+      break;
+    case EntryKind::kSocket:
+      what = "a socket";
+      break;
+    case EntryKind::kDanglingLink:
+      return link + ", which names no file yet";
+    case EntryKind::kLinkLoop:
+      return link + ", one of links that lead round in a loop";
+    case EntryKind::kFile:
+    case EntryKind::kNothing:
+      break;
+  }
+  if (facts.mount_point) what += (what.empty() ? "" : " ") + std::string("mounted there");
+  if (link.empty() || what.empty()) return link.empty() ? what : "";
+  return link + ", " + what;
+}
+
 // What the check knows once the run's sequence has run over the foreseeing table.
 struct RunSeen {
   const RunValues& run;
@@ -108,6 +144,13 @@ bool HasRole(const RunSeen& seen, std::string_view name, Role role) {
 
 void AddTallyFindings(Checker& c, const RunSeen& seen, const DosPathReport& dat) {
   if (dat.finding == DosPathFinding::kFound) AddLeftoverTempNote(c);
+  if (dat.is_other) {
+    // Not a short record: nothing to delete that holds a count.
+    c.Add("warning: QUORVELN.DAT is " + WhatItIs(FactsOf(kTallyFileName)) +
+          ", not a file: the run refuses it rather than wait on it; remove it, and the month's "
+          "count starts again at 0");
+    return;
+  }
   AddShortTallyWarning(c, dat);
   if (!seen.stored_read) return;
   AddStoredTallyFindings(c, seen.stored, GetDate().month);
@@ -146,6 +189,56 @@ void AddDisplayFindings(Checker& c, const ForeseeingDos::Reach& reach, const Dos
 
 // A logged failure goes into QUORVELN.ERR. If the run cannot open, create or write the log, it
 // ends with the run-time error on QUORVELN.ERR instead of writing the entry.
+// Why the disk that would hold `dos_name` has no room left for it once the run has written its
+// other files (no cluster or no name left), or empty where it has.
+std::string DiskFullFor(const ForeseeingDos& overlay, std::string_view dos_name) {
+  std::string name(dos_name);
+  VolumeRoom volume = NativeForesight().room(name.c_str());
+  for (const VolumeRoom& used : overlay.volumes) {
+    if (used.volume == volume.volume) volume.room = used.room;
+  }
+  const DiskRoom& room = volume.room;
+  if (room.cluster_size == 0) return std::string();
+  if (room.free_entries == 0) return "the disk has no free inode left for a new name";
+  if (room.free_clusters == 0) return "the disk is full: the run's other files take its last room";
+  return std::string();
+}
+
+// Why the run cannot open or create `dos_name`, which `report` describes, for writing: what the
+// file is and the fix that works.
+std::string WhyNotWritten(const ForeseeingDos& overlay, std::string_view dos_name,
+                          const DosPathReport& report) {
+  EntryFacts facts = FactsOf(dos_name);
+  std::string full = DiskFullFor(overlay, dos_name);
+  std::string what = WhatItIs(facts);
+  switch (facts.kind) {
+    case EntryKind::kDirectory:
+    case EntryKind::kFifo:
+    case EntryKind::kDevice:
+    case EntryKind::kSocket:
+      return "it is " + what + ", which the run refuses rather than wait on or write into; " +
+             "remove it";
+    case EntryKind::kDanglingLink:
+      return "it is a link to " + Quoted(facts.link_target) +
+             ", whose directory does not exist; make that directory, or remove the link";
+    case EntryKind::kLinkLoop:
+      return "it is " + what + "; remove the link";
+    case EntryKind::kFile:
+      if (facts.fixed) {
+        return "it is marked append-only or immutable (chattr +a, +i), which refuses root too; "
+               "clear that with chattr -a -i";
+      }
+      if (!report.writable) return "it is read-only; make it writable";
+      if (!full.empty()) return full;
+      return "the system refuses the run's open of it";
+    case EntryKind::kNothing:
+      break;
+  }
+  if (report.error != 0) return "the name is not found as one file";
+  if (!full.empty()) return full;
+  return "the directory takes no new files from this user; give it write permission";
+}
+
 void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& log) {
   if (seen.failure.kind != FailureKind::kLogged) return;
   bool found = log.finding == DosPathFinding::kFound;
@@ -155,13 +248,10 @@ void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& l
                 : "  it is made for the entry; the directory takes new files");
     return;
   }
-  std::string why = log.error != 0     ? "the name is not found as one file"
-                    : log.is_directory ? "it is a directory; remove it"
-                    : found            ? "it is read-only; make it writable"
-                                       : "the current directory takes no new files";
   c.Add("warning: the run would log " + Quoted(seen.failure.message()) +
-        ", but it cannot write QUORVELN.ERR (" + why + "), so it ends with run-time error " +
-        Number(seen.end.status) + " instead and leaves no entry");
+        ", but it cannot write QUORVELN.ERR (" + WhyNotWritten(seen.overlay, kErrorLogName, log) +
+        "), so it ends with run-time error " + Number(seen.end.status) +
+        " instead and leaves no entry");
 }
 
 FileIdentity IdentityOf(std::string_view dos_name) {
@@ -292,7 +382,11 @@ DosPathReport AddReachedFile(Checker& c, const ForeseeingDos& overlay, std::stri
   for (const ForeseenFile& file : overlay.files) {
     made = made || (!OnDiskNow(file) && SameFile(file.identity, id));
   }
-  return c.AddFile(label, dos_name, made);
+  DosPathReport report = c.AddFile(label, dos_name, made);
+  // A line that tells a size alone would hide what the entry is.
+  std::string what = report.finding == DosPathFinding::kFound ? WhatItIs(FactsOf(dos_name)) : "";
+  if (!what.empty()) c.check.lines.back() += " (" + what + ")";
+  return report;
 }
 
 // Every file the run reached, in the order it first reached it in each role, with what the run
@@ -375,18 +469,36 @@ void AddFilesLeft(Checker& c, const RunSeen& seen) {
 }
 
 // Why a run-time error on one of the run's own files comes, where the disk tells.
-void AddOwnFileCause(Checker& c, const RunFailure& end) {
+void AddOwnFileCause(Checker& c, const ForeseeingDos& overlay, const RunFailure& end) {
   if (end.kind != FailureKind::kRunTimeError) return;
   std::string_view file = end.file();
   if (file != kTallyTempName && file != kHostLockName) return;
   DosPathReport report = DescribePath(file);
   if (report.finding == DosPathFinding::kFound && file == kTallyTempName &&
       (report.is_directory || !report.writable)) {
-    c.Add("warning: QUORVELN.TMP is " +
-          std::string(report.is_directory ? "a directory" : "a read-only file") +
-          ", which the run cannot write its new record over; remove it");
-  } else if (report.finding == DosPathFinding::kNotFound && !report.writable) {
-    c.Add("warning: the current directory takes no new files");
+    // A leftover temporary may hold the only stored count: only a directory is to remove.
+    bool fixed = FactsOf(file).fixed;
+    std::string what = report.is_directory ? "a directory"
+                       : fixed             ? "marked append-only or immutable (chattr +a, +i)"
+                                           : "a read-only file";
+    std::string fix = report.is_directory ? "remove it"
+                      : fixed             ? "clear that with chattr -a -i"
+                                          : "make it writable, as it may hold the only stored "
+                                            "count, which removing it would lose";
+    c.Add("warning: QUORVELN.TMP is " + what +
+          ", which the run cannot write its new record over; " + fix);
+  } else if (end.status == kDosDiskWrite) {
+    // The file was made; what it was given to hold did not fit.
+    if (overlay.size_limit != UINT64_MAX) {
+      c.Add("warning: " + std::string(file) +
+            " is cut short by the file-size limit (ulimit -f) of " +
+            Number(static_cast<int64_t>(overlay.size_limit)) + " bytes the run runs under");
+    } else if (std::string full = DiskFullFor(overlay, file); !full.empty()) {
+      c.Add("warning: " + std::string(file) + " is cut short: " + full);
+    }
+  } else if (report.finding == DosPathFinding::kNotFound) {
+    c.Add("warning: " + std::string(file) +
+          " cannot be made: " + WhyNotWritten(overlay, file, report));
   }
 }
 
@@ -467,7 +579,7 @@ HostCheck CheckHost(RunSequence make_bulletins) {
   AddReachedFiles(c, seen);
   AddPeriodPageNotes(c, seen);
   AddFilesLeft(c, seen);
-  AddOwnFileCause(c, seen.end);
+  AddOwnFileCause(c, overlay, seen.end);
   AddVerdict(c, seen);
   return c.check;
 }

@@ -143,6 +143,25 @@ struct VolumeRoom {
   DiskRoom room;  // a cluster size of 0: the disk cannot tell
 };
 
+/// What a name is, for the check's messages.
+enum class EntryKind : uint8_t {
+  kNothing,
+  kFile,
+  kDirectory,
+  kFifo,
+  kDevice,
+  kSocket,
+  kDanglingLink,  // a link to a name that does not exist
+  kLinkLoop,      // links that lead round to themselves
+};
+
+struct EntryFacts {
+  EntryKind kind = EntryKind::kNothing;  // after its links
+  std::string link_target;               // the name is a symbolic link: what it holds
+  bool fixed = false;                    // append-only or immutable
+  bool mount_point = false;              // a volume of its own is mounted there
+};
+
 /// Questions that change nothing, for --check: each tells what one native call would meet now,
 /// found by asking the system the question the call itself asks (the same open without create
 /// or truncate, the file's identity, the directory's rules, the process's limits). Names are
@@ -168,6 +187,8 @@ struct DosForesight {
   /// Takes one of the process's handles, as an open of a file would, and keeps it until the
   /// native close of `*handle`: the foreseen file's place among the files the process may open.
   DosStatus (*hold)(DosHandle* handle);
+  /// What `name` is: its kind after its links, the link itself, its attributes.
+  EntryFacts (*facts)(const char* name);
   /// The largest size a write may give a file (the process's file-size limit); UINT64_MAX for
   /// none.
   uint64_t (*file_size_limit)();

@@ -538,6 +538,31 @@ DosStatus HoldHandle(DosHandle* handle) {
   return {ToHandle(fd, handle) ? uint16_t{0} : kDosTooManyOpenFiles};
 }
 
+EntryFacts FactsOf(const char* name) {
+  EntryFacts facts;
+  std::string path;
+  struct stat st;
+  if (TranslateDosPath(name, &path) != 0 || lstat(path.c_str(), &st) != 0) return facts;
+  if (S_ISLNK(st.st_mode)) {
+    std::vector<char> target(4096);
+    ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n > 0) facts.link_target.assign(target.data(), static_cast<size_t>(n));
+    if (stat(path.c_str(), &st) != 0) {
+      facts.kind = errno == ELOOP ? EntryKind::kLinkLoop : EntryKind::kDanglingLink;
+      return facts;
+    }
+  }
+  facts.kind = S_ISREG(st.st_mode)    ? EntryKind::kFile
+               : S_ISDIR(st.st_mode)  ? EntryKind::kDirectory
+               : S_ISFIFO(st.st_mode) ? EntryKind::kFifo
+               : S_ISSOCK(st.st_mode) ? EntryKind::kSocket
+                                      : EntryKind::kDevice;
+  facts.fixed = facts.kind == EntryKind::kFile && HasFixedAttribute(path, 0);
+  struct stat dir;
+  facts.mount_point = stat(DirectoryOf(path).c_str(), &dir) == 0 && dir.st_dev != st.st_dev;
+  return facts;
+}
+
 uint64_t FileSizeLimit() {
   struct rlimit limit;
   if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
@@ -552,6 +577,7 @@ const DosForesight kNativeForesight = {
     .lock_held = LockHeldElsewhere,
     .room = RoomOf,
     .hold = HoldHandle,
+    .facts = FactsOf,
     .file_size_limit = FileSizeLimit,
 };
 

@@ -526,6 +526,17 @@ DosStatus HoldHandle(DosHandle* handle) {
   return {};
 }
 
+EntryFacts FactsOf(const char* name) {
+  EntryFacts facts;
+  std::wstring path;
+  if (WidePath(name, &path) != 0) return facts;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
+  facts.kind =
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
+  return facts;
+}
+
 uint64_t FileSizeLimit() { return UINT64_MAX; }
 
 const DosForesight kNativeForesight = {
@@ -536,6 +547,7 @@ const DosForesight kNativeForesight = {
     .lock_held = LockHeldElsewhere,
     .room = RoomOf,
     .hold = HoldHandle,
+    .facts = FactsOf,
     .file_size_limit = FileSizeLimit,
 };
 

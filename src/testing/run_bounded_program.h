@@ -24,6 +24,9 @@ struct BoundedRunOptions {
   int64_t file_size_limit = -1;
   /// The most files the program may have open at once (ulimit -n); negative for no limit.
   int open_file_limit = -1;
+  /// Runs the program as this user and group (a test run by root plays a sysop's account);
+  /// negative for the test's own.
+  int user = -1;
   /// After this the program is killed and `timed_out` is set.
   int timeout_seconds = 60;
   /// The program's one argument, if not empty ("--check").

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -44,7 +45,7 @@ int64_t NowMilliseconds() {
 // Makes only async-signal-safe calls between the fork and the exec.
 [[noreturn]] void BecomeProgram(const char* program, char* argument, const char* directory,
                                 char** envp, int out_fd, int err_fd, int64_t file_size_limit,
-                                int open_file_limit) {
+                                int open_file_limit, int user) {
   if (chdir(directory) != 0) _exit(127);
   int in = open("/dev/null", O_RDONLY);
   if (in < 0 || dup2(in, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(127);
@@ -58,10 +59,17 @@ int64_t NowMilliseconds() {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
   }
   if (open_file_limit >= 0) {
+    // As a shell starts a program: with the three standard handles alone, whatever this test
+    // process has open, so that the limit leaves the program the same room every time.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     struct rlimit limit;
     limit.rlim_cur = static_cast<rlim_t>(open_file_limit);
     limit.rlim_max = static_cast<rlim_t>(open_file_limit);
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
+  }
+  if (user >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(user)) != 0 ||
+                    setuid(static_cast<uid_t>(user)) != 0)) {
+    _exit(127);
   }
   char* argv[] = {const_cast<char*>(program), argument, nullptr};
   execve(program, argv, envp);
@@ -119,7 +127,7 @@ BoundedRun RunBoundedProgram(const std::string& program, const std::string& dire
   if (pid == 0) {
     BecomeProgram(program.c_str(), argument.empty() ? nullptr : argument.data(), directory.c_str(),
                   envp.data(), out_pipe[1], err_pipe[1], options.file_size_limit,
-                  options.open_file_limit);
+                  options.open_file_limit, options.user);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
