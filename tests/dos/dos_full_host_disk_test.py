@@ -42,12 +42,16 @@ class DosFullHostDiskTest(unittest.TestCase):
         cls.temp = tempfile.TemporaryDirectory(prefix="dos-full-disk-")
         cls.host = os.path.join(cls.temp.name, HOST)
         os.makedirs(cls.host)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % TMPFS_BYTES, "tmpfs",
-                                  cls.host], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if mounted.returncode != 0:
+        try:
+            mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % TMPFS_BYTES,
+                                      "tmpfs", cls.host], stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+            why = mounted.stdout.decode(errors="replace").strip() if mounted.returncode else ""
+        except OSError as error:
+            why = str(error)
+        if why:
             cls.temp.cleanup()
-            raise unittest.SkipTest("no small disk can be mounted here (needs root): "
-                                    + mounted.stdout.decode(errors="replace").strip())
+            raise unittest.SkipTest("no small disk can be mounted here (needs root): " + why)
 
     @classmethod
     def tearDownClass(cls):
