@@ -11,11 +11,10 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # model has no room for); unwind tables, stack protection and thread-safe statics need runtime
 # support that a single-threaded DOS program has no use for. Small structs come back in
 # registers, not through a hidden pointer: every DosStatus the program checks is one, and the
-# whole program is built alike, so the calling convention is ours to choose (2.3 KB less code).
-# For the same reason the first three arguments go in registers too; only the two functions
-# that assembly calls or is called as (StartProgram, ExecuteProgram) take theirs on the stack.
+# whole program is built alike, so the calling convention is ours to choose (2.3 KB less code;
+# CMakeLists.txt takes it further).
 set(CMAKE_CXX_FLAGS_INIT
-    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie -freg-struct-return -mregparm=3 \
+    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie -freg-struct-return \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fno-threadsafe-statics \
 -ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -no-pie -Wl,--gc-sections -Wl,--no-check-sections -Wl,--build-id=none")
