@@ -409,6 +409,22 @@ bool HasFixedAttribute(const std::string& path, int extra_flags) {
   return fixed;
 }
 
+// Whether a volume of its own is mounted at `path`, a name in `dir`: another mount than its
+// directory's, a file bound over another on the same disk included.
+bool IsMountPoint(const std::string& path, const std::string& dir) {
+  struct statx entry;
+  struct statx holder;
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &entry) != 0 ||
+      statx(AT_FDCWD, dir.c_str(), 0, STATX_MNT_ID, &holder) != 0 ||
+      (entry.stx_mask & holder.stx_mask & STATX_MNT_ID) == 0) {
+    struct stat st;
+    struct stat dir_st;
+    return stat(path.c_str(), &st) == 0 && stat(dir.c_str(), &dir_st) == 0 &&
+           st.st_dev != dir_st.st_dev;
+  }
+  return entry.stx_mnt_id != holder.stx_mnt_id;
+}
+
 // What the system answers when this process takes the name `path` (its entry `st`) out of its
 // directory: the directory's write and search permission, the sticky bit's owner rule, the
 // attributes of both, and a mount point, which no rename or remove moves.
@@ -425,7 +441,7 @@ uint16_t GiveUpNameError(const std::string& path, const struct stat& st) {
       (!S_ISLNK(st.st_mode) && HasFixedAttribute(path, O_NOFOLLOW))) {
     return kDosAccessDenied;
   }
-  if (st.st_dev != dir_st.st_dev) return kDosAccessDenied;
+  if (IsMountPoint(path, dir)) return kDosAccessDenied;
   return 0;
 }
 
@@ -558,8 +574,7 @@ EntryFacts FactsOf(const char* name) {
                : S_ISSOCK(st.st_mode) ? EntryKind::kSocket
                                       : EntryKind::kDevice;
   facts.fixed = facts.kind == EntryKind::kFile && HasFixedAttribute(path, 0);
-  struct stat dir;
-  facts.mount_point = stat(DirectoryOf(path).c_str(), &dir) == 0 && dir.st_dev != st.st_dev;
+  facts.mount_point = IsMountPoint(path, DirectoryOf(path));
   return facts;
 }
 
