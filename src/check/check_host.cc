@@ -94,7 +94,7 @@ std::string WhatItIs(const EntryFacts& facts) {
 // What the check knows once the run's sequence has run over the foreseeing table.
 struct RunSeen {
   const RunValues& run;
-  const ForeseeingDos& overlay;
+  const ForeseeingCalls& foreseeing;
   StoredTally stored;
   bool stored_read = false;
   RunFailure failure;  // what the sequence returned
@@ -175,7 +175,7 @@ void AddRefusal(Checker& c, const DosPathReport& report) {
   AddWriteRefusal(c, report);
 }
 
-void AddDisplayFindings(Checker& c, const ForeseeingDos::Reach& reach, const DosPathReport& file,
+void AddDisplayFindings(Checker& c, const ForeseeingCalls::Reach& reach, const DosPathReport& file,
                         std::string_view page) {
   if (reach.error != 0) {
     AddRefusal(c, file);
@@ -191,10 +191,10 @@ void AddDisplayFindings(Checker& c, const ForeseeingDos::Reach& reach, const Dos
 // ends with the run-time error on QUORVELN.ERR instead of writing the entry.
 // Why the disk that would hold `dos_name` has no room left for it once the run has written its
 // other files (no cluster or no name left), or empty where it has.
-std::string DiskFullFor(const ForeseeingDos& overlay, std::string_view dos_name) {
+std::string DiskFullFor(const ForeseeingCalls& foreseeing, std::string_view dos_name) {
   std::string name(dos_name);
   VolumeRoom volume = NativeForesight().room(name.c_str());
-  for (const VolumeRoom& used : overlay.volumes) {
+  for (const VolumeRoom& used : foreseeing.volumes) {
     if (used.volume == volume.volume) volume.room = used.room;
   }
   const DiskRoom& room = volume.room;
@@ -206,10 +206,10 @@ std::string DiskFullFor(const ForeseeingDos& overlay, std::string_view dos_name)
 
 // Why the run cannot open or create `dos_name`, which `report` describes, for writing: what the
 // file is and the fix that works.
-std::string WhyNotWritten(const ForeseeingDos& overlay, std::string_view dos_name,
+std::string WhyNotWritten(const ForeseeingCalls& foreseeing, std::string_view dos_name,
                           const DosPathReport& report) {
   EntryFacts facts = FactsOf(dos_name);
-  std::string full = DiskFullFor(overlay, dos_name);
+  std::string full = DiskFullFor(foreseeing, dos_name);
   std::string what = WhatItIs(facts);
   switch (facts.kind) {
     case EntryKind::kDirectory:
@@ -249,9 +249,9 @@ void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& l
     return;
   }
   c.Add("warning: the run would log " + Quoted(seen.failure.message()) +
-        ", but it cannot write QUORVELN.ERR (" + WhyNotWritten(seen.overlay, kErrorLogName, log) +
-        "), so it ends with run-time error " + Number(seen.end.status) +
-        " instead and leaves no entry");
+        ", but it cannot write QUORVELN.ERR (" +
+        WhyNotWritten(seen.foreseeing, kErrorLogName, log) + "), so it ends with run-time error " +
+        Number(seen.end.status) + " instead and leaves no entry");
 }
 
 FileIdentity IdentityOf(std::string_view dos_name) {
@@ -328,8 +328,8 @@ void AddDisplayPathFindings(Checker& c, const RunSeen& seen) {
   }
 }
 
-void AddRoleFindings(Checker& c, const RunSeen& seen, Role role, const ForeseeingDos::Reach& reach,
-                     const DosPathReport& file) {
+void AddRoleFindings(Checker& c, const RunSeen& seen, Role role,
+                     const ForeseeingCalls::Reach& reach, const DosPathReport& file) {
   const RunValues& run = seen.run;
   switch (role) {
     case Role::kConfig:
@@ -375,11 +375,11 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role, const Foreseein
 
 // Adds the file's line; a file the disk does not hold yet and the run makes is told as what the
 // run does, not as missing.
-DosPathReport AddReachedFile(Checker& c, const ForeseeingDos& overlay, std::string_view label,
+DosPathReport AddReachedFile(Checker& c, const ForeseeingCalls& foreseeing, std::string_view label,
                              std::string_view dos_name) {
   FileIdentity id = IdentityOf(dos_name);
   bool made = false;
-  for (const ForeseenFile& file : overlay.files) {
+  for (const ForeseenFile& file : foreseeing.files) {
     made = made || (!OnDiskNow(file) && SameFile(file.identity, id));
   }
   DosPathReport report = c.AddFile(label, dos_name, made);
@@ -394,7 +394,7 @@ DosPathReport AddReachedFile(Checker& c, const ForeseeingDos& overlay, std::stri
 void AddReachedFiles(Checker& c, const RunSeen& seen) {
   bool shown[std::size(kRoleLabels)] = {};
   std::vector<std::string> shown_names;
-  for (const ForeseeingDos::Reach& reach : seen.overlay.reached) {
+  for (const ForeseeingCalls::Reach& reach : seen.foreseeing.reached) {
     size_t role = 0;
     while (role < std::size(kRoleLabels) &&
            (shown[role] || !HasRole(seen, reach.dos_name, static_cast<Role>(role)))) {
@@ -405,7 +405,7 @@ void AddReachedFiles(Checker& c, const RunSeen& seen) {
     if (role >= static_cast<size_t>(Role::kOther) && named) continue;
     if (!named) shown_names.push_back(reach.dos_name);
     if (role != static_cast<size_t>(Role::kOther)) shown[role] = true;
-    DosPathReport file = AddReachedFile(c, seen.overlay, kRoleLabels[role], reach.dos_name);
+    DosPathReport file = AddReachedFile(c, seen.foreseeing, kRoleLabels[role], reach.dos_name);
     AddRoleFindings(c, seen, static_cast<Role>(role), reach, file);
   }
 }
@@ -424,7 +424,7 @@ void AddPeriodPageNotes(Checker& c, const RunSeen& seen) {
 }
 
 // What the run leaves of `file`, as one line ending a "leaves: NAME" line.
-std::string Left(const ForeseeingDos& overlay, const ForeseenFile& file) {
+std::string Left(const ForeseeingCalls& foreseeing, const ForeseenFile& file) {
   std::string size = Number(static_cast<int64_t>(file.bytes.size())) + " bytes";
   switch (file.fate) {
     case FileFate::kMade:
@@ -432,7 +432,8 @@ std::string Left(const ForeseeingDos& overlay, const ForeseenFile& file) {
     case FileFate::kRemoved:
       return " removed";
     case FileFate::kRewritten: {
-      bool same = file.bytes.size() == file.disk_size && ReadDiskBytes(overlay, file) == file.bytes;
+      bool same =
+          file.bytes.size() == file.disk_size && ReadDiskBytes(foreseeing, file) == file.bytes;
       return " rewritten, " + size + " (" +
              (same ? "its bytes unchanged"
                    : "was " + Number(static_cast<int64_t>(file.disk_size)) +
@@ -447,12 +448,12 @@ std::string Left(const ForeseeingDos& overlay, const ForeseenFile& file) {
 // What the run would leave: each file it creates, rewrites, appends to or removes, and the same
 // under every other name the run reached it by (a hard link, a path spelled another way).
 void AddFilesLeft(Checker& c, const RunSeen& seen) {
-  const ForeseeingDos& overlay = seen.overlay;
+  const ForeseeingCalls& foreseeing = seen.foreseeing;
   std::vector<std::string> names;
-  for (const ForeseeingDos::Reach& reach : overlay.reached) names.push_back(reach.dos_name);
+  for (const ForeseeingCalls::Reach& reach : foreseeing.reached) names.push_back(reach.dos_name);
   for (const OwnFile& own : kOwnFiles) names.push_back(PathOfRole(seen, own.role));
-  for (const ForeseenFile& file : overlay.files) {
-    std::string left = Left(overlay, file);
+  for (const ForeseenFile& file : foreseeing.files) {
+    std::string left = Left(foreseeing, file);
     if (left.empty()) continue;
     c.Add("leaves: " + Quoted(file.dos_name) + left);
     std::vector<std::string> others;
@@ -469,7 +470,7 @@ void AddFilesLeft(Checker& c, const RunSeen& seen) {
 }
 
 // Why a run-time error on one of the run's own files comes, where the disk tells.
-void AddOwnFileCause(Checker& c, const ForeseeingDos& overlay, const RunFailure& end) {
+void AddOwnFileCause(Checker& c, const ForeseeingCalls& foreseeing, const RunFailure& end) {
   if (end.kind != FailureKind::kRunTimeError) return;
   std::string_view file = end.file();
   if (file != kTallyTempName && file != kHostLockName) return;
@@ -489,25 +490,25 @@ void AddOwnFileCause(Checker& c, const ForeseeingDos& overlay, const RunFailure&
           ", which the run cannot write its new record over; " + fix);
   } else if (end.status == kDosDiskWrite) {
     // The file was made; what it was given to hold did not fit.
-    if (overlay.size_limit != UINT64_MAX) {
+    if (foreseeing.size_limit != UINT64_MAX) {
       c.Add("warning: " + std::string(file) +
             " is cut short by the file-size limit (ulimit -f) of " +
-            Number(static_cast<int64_t>(overlay.size_limit)) + " bytes the run runs under");
-    } else if (std::string full = DiskFullFor(overlay, file); !full.empty()) {
+            Number(static_cast<int64_t>(foreseeing.size_limit)) + " bytes the run runs under");
+    } else if (std::string full = DiskFullFor(foreseeing, file); !full.empty()) {
       c.Add("warning: " + std::string(file) + " is cut short: " + full);
     }
   } else if (report.finding == DosPathFinding::kNotFound) {
     c.Add("warning: " + std::string(file) +
-          " cannot be made: " + WhyNotWritten(overlay, file, report));
+          " cannot be made: " + WhyNotWritten(foreseeing, file, report));
   }
 }
 
 // The entry as the run writes it: the message line of the last entry in the foreseen log, cut
 // where the run cuts it.
-std::string WrittenEntry(const ForeseeingDos& overlay, std::string_view message) {
+std::string WrittenEntry(const ForeseeingCalls& foreseeing, std::string_view message) {
   constexpr std::string_view kMessageStart = "\r\n     * ";
   FileIdentity log = IdentityOf(kErrorLogName);
-  for (const ForeseenFile& file : overlay.files) {
+  for (const ForeseenFile& file : foreseeing.files) {
     if (!SameFile(file.identity, log)) continue;
     size_t at = file.bytes.rfind(kMessageStart);
     if (at == std::string::npos) break;
@@ -520,12 +521,12 @@ std::string WrittenEntry(const ForeseeingDos& overlay, std::string_view message)
 // Where another process holds a lock the run takes, the run waits until it is let go, for ever
 // if it never is (a hung node); no question tells which, so the verdict says so and tells what
 // the run does once it has the lock.
-std::string CannotForeseeVerdict(const ForeseeingDos& overlay, std::string verdict) {
+std::string CannotForeseeVerdict(const ForeseeingCalls& foreseeing, std::string verdict) {
   constexpr std::string_view kStart = "verdict: a run here would ";
   if (verdict.rfind(kStart, 0) == 0) verdict.erase(0, kStart.size());
   return "verdict: cannot foresee when a run here would go on: another process holds the lock "
          "on " +
-         Quoted(overlay.lock_waits.front()) +
+         Quoted(foreseeing.lock_waits.front()) +
          " now (another node's run, or a hung one), and a run waits until it is let go, for "
          "ever if it never is; once it has the lock, a run here would " +
          verdict;
@@ -535,23 +536,23 @@ void AddVerdict(Checker& c, const RunSeen& seen) {
   const RunFailure& end = seen.end;
   std::string verdict =
       end.kind == FailureKind::kLogged
-          ? Verdict(LoggedFailure(WrittenEntry(seen.overlay, end.message())), false)
+          ? Verdict(LoggedFailure(WrittenEntry(seen.foreseeing, end.message())), false)
           : Verdict(end, c.check.bulletins_wrong);
-  c.check.cannot_foresee = !seen.overlay.lock_waits.empty();
-  c.Add(c.check.cannot_foresee ? CannotForeseeVerdict(seen.overlay, verdict) : verdict);
+  c.check.cannot_foresee = !seen.foreseeing.lock_waits.empty();
+  c.Add(c.check.cannot_foresee ? CannotForeseeVerdict(seen.foreseeing, verdict) : verdict);
   c.check.run_succeeds = !end.failed();
 }
 
 // Runs the run's sequence and its failure path over the foreseeing table. The stored tally is
 // read first, by the tally's own reader, for what the report says about it.
-void RunForeseen(RunSequence make_bulletins, RunValues& run, ForeseeingDos& overlay,
+void RunForeseen(RunSequence make_bulletins, RunValues& run, ForeseeingCalls& foreseeing,
                  RunSeen* seen) {
   {
-    ForeseeingDos untouched;
-    ScopedForeseeingDos installed(untouched, Dos());
+    ForeseeingCalls untouched;
+    ScopedForeseeingCalls installed(untouched, Dos());
     seen->stored_read = !ReadStoredTally(&seen->stored).failed();
   }
-  ScopedForeseeingDos installed(overlay, Dos());
+  ScopedForeseeingCalls installed(foreseeing, Dos());
   seen->failure = make_bulletins(run);
   HeldLock log_lock;
   seen->end = EndWithLogEntry(seen->failure, &log_lock);
@@ -566,20 +567,20 @@ HostCheck CheckHost(RunSequence make_bulletins) {
   auto run = std::make_unique<RunValues>();
   ConfigFileLines lines;
   run->config_lines = &lines;
-  ForeseeingDos overlay;
-  RunSeen seen{*run, overlay, {}, false, Succeeded(), Succeeded(), {}};
-  RunForeseen(make_bulletins, *run, overlay, &seen);
+  ForeseeingCalls foreseeing;
+  RunSeen seen{*run, foreseeing, {}, false, Succeeded(), Succeeded(), {}};
+  RunForeseen(make_bulletins, *run, foreseeing, &seen);
   // The findings read what the run read, some by the run's own readers, which may write (the
   // resume record's reader gives its room back on a full disk): they too run over a table that
   // foresees, so that the check changes nothing.
-  ForeseeingDos untouched;
-  ScopedForeseeingDos installed(untouched, Dos());
+  ForeseeingCalls untouched;
+  ScopedForeseeingCalls installed(untouched, Dos());
   Checker c;
   c.Add("quorveln --check in " + CurrentDirectory());
   AddReachedFiles(c, seen);
   AddPeriodPageNotes(c, seen);
   AddFilesLeft(c, seen);
-  AddOwnFileCause(c, overlay, seen.end);
+  AddOwnFileCause(c, foreseeing, seen.end);
   AddVerdict(c, seen);
   return c.check;
 }

@@ -15,11 +15,11 @@ namespace {
 constexpr DosHandle kFirstOverlayHandle = 0x7000;
 constexpr uint16_t kLoadBlock = 32768;
 
-ForeseeingDos* g_overlay = nullptr;
+ForeseeingCalls* g_foreseeing = nullptr;
 
 DosPathReport DescribeOnDisk(const char* name) {
   DosPathReport report;
-  (void)g_overlay->native->describe(name, &report);
+  (void)g_foreseeing->native->describe(name, &report);
   return report;
 }
 
@@ -48,7 +48,7 @@ FileIdentity Identify(const DosPathReport& report) {
     none.error = report.error;
     return none;
   }
-  return g_overlay->foresight->identify(report.native.c_str());
+  return g_foreseeing->foresight->identify(report.native.c_str());
 }
 
 // The file this run already changed that the name `report` describes reaches, by the system's
@@ -57,11 +57,11 @@ FileIdentity Identify(const DosPathReport& report) {
 ForeseenFile* FindFile(const DosPathReport& report) {
   FileIdentity id = Identify(report);
   if (id.error != 0) return nullptr;
-  for (ForeseenFile& file : g_overlay->files) {
+  for (ForeseenFile& file : g_foreseeing->files) {
     if (SameFile(file.identity, id)) return &file;
   }
   if (id.exists || SystemFoldsCase()) return nullptr;
-  for (ForeseenFile& file : g_overlay->files) {
+  for (ForeseenFile& file : g_foreseeing->files) {
     const FileIdentity& made = file.identity;
     if (!made.exists && made.volume == id.volume && made.file == id.file &&
         UpperCased(made.name) == UpperCased(id.name)) {
@@ -73,8 +73,8 @@ ForeseenFile* FindFile(const DosPathReport& report) {
 
 // The disk that holds `native`, among those the run writes to.
 size_t VolumeOf(const std::string& native) {
-  VolumeRoom found = g_overlay->foresight->room(native.c_str());
-  std::vector<VolumeRoom>& volumes = g_overlay->volumes;
+  VolumeRoom found = g_foreseeing->foresight->room(native.c_str());
+  std::vector<VolumeRoom>& volumes = g_foreseeing->volumes;
   for (size_t i = 0; i < volumes.size(); ++i) {
     if (volumes[i].volume == found.volume) return i;
   }
@@ -92,18 +92,19 @@ ForeseenFile& AddFile(const char* name, const DosPathReport& report) {
                  !report.is_dangling_link && file.identity.exists;
   file.fate = on_disk ? FileFate::kUnchanged : FileFate::kNone;
   file.disk_size = on_disk ? report.size : 0;
-  g_overlay->files.push_back(std::move(file));
-  return g_overlay->files.back();
+  g_foreseeing->files.push_back(std::move(file));
+  return g_foreseeing->files.back();
 }
 
 // Reads the whole file from the start through `handle`, a native one.
 std::string ReadAll(DosHandle handle) {
   std::string bytes;
   FilePosition at = 0;
-  if (g_overlay->native->seek(handle, SeekOrigin::kStart, 0, &at).failed()) return bytes;
+  if (g_foreseeing->native->seek(handle, SeekOrigin::kStart, 0, &at).failed()) return bytes;
   std::string block(kLoadBlock, '\0');
   uint16_t done = 0;
-  while (!g_overlay->native->read(handle, block.data(), kLoadBlock, &done).failed() && done > 0) {
+  while (!g_foreseeing->native->read(handle, block.data(), kLoadBlock, &done).failed() &&
+         done > 0) {
     bytes.append(block.data(), done);
   }
   return bytes;
@@ -111,14 +112,14 @@ std::string ReadAll(DosHandle handle) {
 
 // What the file holds before the run wrote to it: read through the native handle the run's open
 // holds where it may read, so that loading takes no handle the run would not have.
-void Load(ForeseenFile& file, const ForeseeingDos::OpenFile* open = nullptr) {
+void Load(ForeseenFile& file, const ForeseeingCalls::OpenFile* open = nullptr) {
   if (file.loaded) return;
   if (!OnDiskNow(file)) {
     file.bytes.clear();
   } else if (open != nullptr && open->held_reads) {
     file.bytes = ReadAll(open->held);
   } else {
-    file.bytes = ReadDiskBytes(*g_overlay, file);
+    file.bytes = ReadDiskBytes(*g_foreseeing, file);
   }
   file.loaded = true;
 }
@@ -135,11 +136,11 @@ void MarkGone(ForeseenFile& file) {
 }
 
 size_t IndexOf(const ForeseenFile& file) {
-  return static_cast<size_t>(&file - g_overlay->files.data());
+  return static_cast<size_t>(&file - g_foreseeing->files.data());
 }
 
-ForeseeingDos::OpenFile* FindOpen(DosHandle handle) {
-  for (ForeseeingDos::OpenFile& open : g_overlay->handles) {
+ForeseeingCalls::OpenFile* FindOpen(DosHandle handle) {
+  for (ForeseeingCalls::OpenFile& open : g_foreseeing->handles) {
     if (open.handle == handle) return &open;
   }
   return nullptr;
@@ -147,13 +148,13 @@ ForeseeingDos::OpenFile* FindOpen(DosHandle handle) {
 
 // Every handle this table hands out keeps a native one open, so the process runs out of handles
 // where the run would.
-uint16_t HoldHandle(DosHandle* held) { return g_overlay->foresight->hold(held).code; }
+uint16_t HoldHandle(DosHandle* held) { return g_foreseeing->foresight->hold(held).code; }
 
 uint16_t OpenHandle(ForeseenFile& file, bool may_write, DosHandle held, bool held_reads,
                     DosHandle* handle) {
   DosHandle free_handle = kFirstOverlayHandle;
   while (FindOpen(free_handle) != nullptr) ++free_handle;
-  g_overlay->handles.push_back({free_handle, IndexOf(file), 0, may_write, held, held_reads});
+  g_foreseeing->handles.push_back({free_handle, IndexOf(file), 0, may_write, held, held_reads});
   *handle = free_handle;
   return 0;
 }
@@ -173,22 +174,22 @@ void Reallocate(DiskRoom& room, uint64_t before, uint64_t after) {
 // Gives the clusters of a file that shrinks from `before` to `after` bytes back to its disk, or
 // takes those of one that grows.
 void Reallocate(const ForeseenFile& file, uint64_t before, uint64_t after) {
-  Reallocate(g_overlay->volumes[file.volume].room, before, after);
-  if (file.volume == 0) Reallocate(g_overlay->room, before, after);
+  Reallocate(g_foreseeing->volumes[file.volume].room, before, after);
+  if (file.volume == 0) Reallocate(g_foreseeing->room, before, after);
 }
 
 // The size a file of `size` bytes may grow to in the clusters left on its disk and under the
 // process's file-size limit.
 uint64_t LargestSize(const ForeseenFile& file, uint64_t size) {
-  const DiskRoom& room = g_overlay->volumes[file.volume].room;
+  const DiskRoom& room = g_foreseeing->volumes[file.volume].room;
   uint64_t largest = room.cluster_size == 0
                          ? UINT64_MAX
                          : (Clusters(room, size) + room.free_clusters) * room.cluster_size;
-  return std::min(largest, g_overlay->size_limit);
+  return std::min(largest, g_foreseeing->size_limit);
 }
 
 void Reached(const char* name, bool for_writing, uint16_t error) {
-  g_overlay->reached.push_back({name, for_writing, error});
+  g_foreseeing->reached.push_back({name, for_writing, error});
 }
 
 DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
@@ -201,14 +202,14 @@ DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   ForeseenFile* file = FindFile(report);
   uint16_t error = 0;
   if (file == nullptr && !for_writing) {
-    error = g_overlay->native->open(on_disk, mode, handle).code;
-    if (error == 0) g_overlay->native_opens.push_back({*handle, name});
+    error = g_foreseeing->native->open(on_disk, mode, handle).code;
+    if (error == 0) g_foreseeing->native_opens.push_back({*handle, name});
   } else {
     // The native open for writing changes nothing; its handle is kept while the run's is open.
     DosHandle held = kNoHandle;
     bool held_reads = false;
     if (file == nullptr) {
-      error = g_overlay->native->open(on_disk, mode, &held).code;
+      error = g_foreseeing->native->open(on_disk, mode, &held).code;
       held_reads = (mode & kAccessMask) != kAccessWrite;
       if (error == 0) file = &AddFile(name, report);
     } else {
@@ -218,7 +219,7 @@ DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
     if (error == 0) {
       error = OpenHandle(*file, for_writing, held, held_reads, handle);
     } else if (held != kNoHandle) {
-      (void)g_overlay->native->close(held);
+      (void)g_foreseeing->native->close(held);
     }
   }
   Reached(name, for_writing, error);
@@ -228,13 +229,13 @@ DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
 // A new name takes one of its disk's free entries; with none left the create fails as on a full
 // disk.
 uint16_t TakeEntry(ForeseenFile& file) {
-  uint32_t& entries = g_overlay->volumes[file.volume].room.free_entries;
+  uint32_t& entries = g_foreseeing->volumes[file.volume].room.free_entries;
   if (entries == kEntriesUntold) return 0;
   if (entries == 0) return kDosWriteFault;
   --entries;
-  if (file.volume == 0 && g_overlay->room.free_entries != kEntriesUntold &&
-      g_overlay->room.free_entries > 0) {
-    --g_overlay->room.free_entries;
+  if (file.volume == 0 && g_foreseeing->room.free_entries != kEntriesUntold &&
+      g_foreseeing->room.free_entries > 0) {
+    --g_foreseeing->room.free_entries;
   }
   return 0;
 }
@@ -243,13 +244,13 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
   *handle = kNoHandle;
   DosPathReport report = DescribeNow(name);
   ForeseenFile* file = FindFile(report);
-  uint16_t error = file != nullptr ? 0 : g_overlay->foresight->create(name);
+  uint16_t error = file != nullptr ? 0 : g_foreseeing->foresight->create(name);
   DosHandle held = kNoHandle;
   if (error == 0) error = HoldHandle(&held);
   if (error == 0 && file == nullptr) {
     file = &AddFile(name, report);
     if (!OnDiskNow(*file)) error = TakeEntry(*file);
-    if (error != 0) g_overlay->files.pop_back();
+    if (error != 0) g_foreseeing->files.pop_back();
   }
   if (error == 0) {
     Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
@@ -258,7 +259,7 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
     file->bytes.clear();
     error = OpenHandle(*file, true, held, false, handle);
   } else if (held != kNoHandle) {
-    (void)g_overlay->native->close(held);
+    (void)g_foreseeing->native->close(held);
   }
   Reached(name, true, error);
   return {error};
@@ -266,9 +267,9 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
 
 DosStatus ForeseeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
                       FilePosition* position) {
-  ForeseeingDos::OpenFile* open = FindOpen(handle);
-  if (open == nullptr) return g_overlay->native->seek(handle, origin, offset, position);
-  ForeseenFile& file = g_overlay->files[open->file];
+  ForeseeingCalls::OpenFile* open = FindOpen(handle);
+  if (open == nullptr) return g_foreseeing->native->seek(handle, origin, offset, position);
+  ForeseenFile& file = g_foreseeing->files[open->file];
   Load(file, open);
   int64_t base = origin == SeekOrigin::kStart     ? 0
                  : origin == SeekOrigin::kCurrent ? static_cast<int64_t>(open->position)
@@ -282,9 +283,9 @@ DosStatus ForeseeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
 
 DosStatus ForeseeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
-  ForeseeingDos::OpenFile* open = FindOpen(handle);
-  if (open == nullptr) return g_overlay->native->read(handle, buffer, count, done);
-  ForeseenFile& file = g_overlay->files[open->file];
+  ForeseeingCalls::OpenFile* open = FindOpen(handle);
+  if (open == nullptr) return g_foreseeing->native->read(handle, buffer, count, done);
+  ForeseenFile& file = g_foreseeing->files[open->file];
   Load(file, open);
   uint64_t left = open->position < file.bytes.size() ? file.bytes.size() - open->position : 0;
   size_t n = static_cast<size_t>(std::min<uint64_t>(count, left));
@@ -296,7 +297,7 @@ DosStatus ForeseeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* 
 
 // Writes at the position as far as the free space and the file-size limit allow, as a full
 // disk does: the short count is the only sign.
-uint16_t WriteBytes(ForeseeingDos::OpenFile& open, ForeseenFile& file, const void* buffer,
+uint16_t WriteBytes(ForeseeingCalls::OpenFile& open, ForeseenFile& file, const void* buffer,
                     uint16_t count) {
   uint64_t size = file.bytes.size();
   uint64_t end = open.position + count;
@@ -314,11 +315,11 @@ uint16_t WriteBytes(ForeseeingDos::OpenFile& open, ForeseenFile& file, const voi
 
 DosStatus ForeseeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
-  ForeseeingDos::OpenFile* open = FindOpen(handle);
+  ForeseeingCalls::OpenFile* open = FindOpen(handle);
   // A handle of the native table was opened for reading, so the system refuses the write.
-  if (open == nullptr) return g_overlay->native->write(handle, buffer, count, done);
+  if (open == nullptr) return g_foreseeing->native->write(handle, buffer, count, done);
   if (!open->may_write) return {kDosAccessDenied};
-  ForeseenFile& file = g_overlay->files[open->file];
+  ForeseenFile& file = g_foreseeing->files[open->file];
   Load(file, open);
   MarkWritten(file);
   if (count == 0) {
@@ -331,16 +332,16 @@ DosStatus ForeseeWrite(DosHandle handle, const void* buffer, uint16_t count, uin
 }
 
 DosStatus ForeseeClose(DosHandle handle) {
-  std::vector<ForeseeingDos::NativeOpen>& natives = g_overlay->native_opens;
+  std::vector<ForeseeingCalls::NativeOpen>& natives = g_foreseeing->native_opens;
   natives.erase(
       std::remove_if(natives.begin(), natives.end(),
-                     [&](const ForeseeingDos::NativeOpen& n) { return n.handle == handle; }),
+                     [&](const ForeseeingCalls::NativeOpen& n) { return n.handle == handle; }),
       natives.end());
-  auto open = std::find_if(g_overlay->handles.begin(), g_overlay->handles.end(),
-                           [&](const ForeseeingDos::OpenFile& o) { return o.handle == handle; });
-  if (open == g_overlay->handles.end()) return g_overlay->native->close(handle);
-  if (open->held != kNoHandle) (void)g_overlay->native->close(open->held);
-  g_overlay->handles.erase(open);
+  auto open = std::find_if(g_foreseeing->handles.begin(), g_foreseeing->handles.end(),
+                           [&](const ForeseeingCalls::OpenFile& o) { return o.handle == handle; });
+  if (open == g_foreseeing->handles.end()) return g_foreseeing->native->close(handle);
+  if (open->held != kNoHandle) (void)g_foreseeing->native->close(open->held);
+  g_foreseeing->handles.erase(open);
   return {};
 }
 
@@ -348,16 +349,16 @@ DosStatus ForeseeClose(DosHandle handle) {
 // process holds now is asked without waiting and noted: the run would wait there.
 DosStatus ForeseeLock(DosHandle handle) {
   std::string name;
-  if (const ForeseeingDos::OpenFile* open = FindOpen(handle)) {
-    const ForeseenFile& file = g_overlay->files[open->file];
+  if (const ForeseeingCalls::OpenFile* open = FindOpen(handle)) {
+    const ForeseenFile& file = g_foreseeing->files[open->file];
     if (OnDiskNow(file)) name = file.dos_name;
   } else {
-    for (const ForeseeingDos::NativeOpen& native : g_overlay->native_opens) {
+    for (const ForeseeingCalls::NativeOpen& native : g_foreseeing->native_opens) {
       if (native.handle == handle) name = native.dos_name;
     }
   }
-  if (!name.empty() && g_overlay->foresight->lock_held(name.c_str())) {
-    g_overlay->lock_waits.push_back(name);
+  if (!name.empty() && g_foreseeing->foresight->lock_held(name.c_str())) {
+    g_foreseeing->lock_waits.push_back(name);
   }
   return {};
 }
@@ -386,7 +387,7 @@ DosStatus ForeseeRename(const char* from, const char* to) {
   }
   ForeseenFile* source = FindFile(from_report);
   bool made = source != nullptr && !OnDiskNow(*source);
-  if (uint16_t error = g_overlay->foresight->rename(from, to, made)) return {error};
+  if (uint16_t error = g_foreseeing->foresight->rename(from, to, made)) return {error};
   if (source == nullptr) source = &AddFile(from, from_report);
   Load(*source);
   std::string bytes = std::move(source->bytes);
@@ -406,12 +407,12 @@ DosStatus ForeseeRemove(const char* name) {
     if (report.error != 0 || report.finding != DosPathFinding::kFound) {
       return {MissingError(report)};
     }
-    if (uint16_t error = g_overlay->foresight->remove(name)) return {error};
+    if (uint16_t error = g_foreseeing->foresight->remove(name)) return {error};
     file = &AddFile(name, report);
   } else if (!ExistsAtEnd(*file)) {
     return {kDosFileNotFound};
   } else if (OnDiskNow(*file)) {
-    if (uint16_t error = g_overlay->foresight->remove(name)) return {error};
+    if (uint16_t error = g_foreseeing->foresight->remove(name)) return {error};
   }
   Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
   MarkGone(*file);
@@ -419,7 +420,7 @@ DosStatus ForeseeRemove(const char* name) {
 }
 
 DosStatus ForeseeCommit(DosHandle handle) {
-  if (FindOpen(handle) == nullptr) return g_overlay->native->commit(handle);
+  if (FindOpen(handle) == nullptr) return g_foreseeing->native->commit(handle);
   return {};
 }
 
@@ -451,20 +452,20 @@ DosStatus ForeseeOpenOwn(const char* name, uint8_t mode, bool create, DosHandle*
   }
   if (!create && file == nullptr) {
     DosHandle own = kNoHandle;
-    uint16_t error = g_overlay->native->open_own(name, mode, false, &own).code;
+    uint16_t error = g_foreseeing->native->open_own(name, mode, false, &own).code;
     if (error != 0) {
       Reached(name, (mode & kAccessMask) != kAccessRead, error);
       return {error};
     }
-    (void)g_overlay->native->close(own);
+    (void)g_foreseeing->native->close(own);
   }
   return create ? ForeseeCreate(name, 0, handle) : ForeseeOpen(name, mode, handle);
 }
 
 // The room the disk has now, less what this run's files take.
 DosStatus ForeseeDiskRoom(DiskRoom* room) {
-  if (g_overlay->room.cluster_size == 0) return g_overlay->native->disk_room(room);
-  *room = g_overlay->room;
+  if (g_foreseeing->room.cluster_size == 0) return g_foreseeing->native->disk_room(room);
+  *room = g_foreseeing->room;
   return {};
 }
 
@@ -523,37 +524,39 @@ bool SameFile(std::string_view a, std::string_view b) {
   return SameFile(foresight.identify(first.c_str()), foresight.identify(second.c_str()));
 }
 
-std::string ReadDiskBytes(const ForeseeingDos& overlay, const ForeseenFile& file, uint64_t limit) {
+std::string ReadDiskBytes(const ForeseeingCalls& foreseeing, const ForeseenFile& file,
+                          uint64_t limit) {
   std::string bytes;
   DosHandle handle = kNoHandle;
   if (!OnDiskNow(file) ||
-      overlay.native->open(file.dos_name.c_str(), kOpenReadCompat, &handle).failed()) {
+      foreseeing.native->open(file.dos_name.c_str(), kOpenReadCompat, &handle).failed()) {
     return bytes;
   }
   std::string block(kLoadBlock, '\0');
   while (bytes.size() < limit) {
     uint16_t done = 0;
-    if (overlay.native->read(handle, block.data(), kLoadBlock, &done).failed() || done == 0) break;
+    if (foreseeing.native->read(handle, block.data(), kLoadBlock, &done).failed() || done == 0)
+      break;
     bytes.append(block.data(), done);
   }
-  (void)overlay.native->close(handle);
+  (void)foreseeing.native->close(handle);
   if (bytes.size() > limit) bytes.resize(static_cast<size_t>(limit));
   return bytes;
 }
 
-ScopedForeseeingDos::ScopedForeseeingDos(ForeseeingDos& overlay, const DosCalls& native)
-    : previous_overlay(std::exchange(g_overlay, &overlay)), installed(kForeseeingCalls) {
-  overlay.native = &native;
-  overlay.foresight = &NativeForesight();
+ScopedForeseeingCalls::ScopedForeseeingCalls(ForeseeingCalls& foreseeing, const DosCalls& native)
+    : previous_foreseeing(std::exchange(g_foreseeing, &foreseeing)), installed(kForeseeingCalls) {
+  foreseeing.native = &native;
+  foreseeing.foresight = &NativeForesight();
   // A room a test set stands for the current directory's disk; a disk whose room cannot be told
   // is taken as one that never fills.
-  bool preset = overlay.room.cluster_size != 0;
-  if (!preset && native.disk_room(&overlay.room).failed()) overlay.room = DiskRoom{};
-  overlay.volumes.assign(1, overlay.foresight->room("."));
-  if (preset) overlay.volumes[0].room = overlay.room;
-  overlay.size_limit = overlay.foresight->file_size_limit();
+  bool preset = foreseeing.room.cluster_size != 0;
+  if (!preset && native.disk_room(&foreseeing.room).failed()) foreseeing.room = DiskRoom{};
+  foreseeing.volumes.assign(1, foreseeing.foresight->room("."));
+  if (preset) foreseeing.volumes[0].room = foreseeing.room;
+  foreseeing.size_limit = foreseeing.foresight->file_size_limit();
 }
 
-ScopedForeseeingDos::~ScopedForeseeingDos() { g_overlay = previous_overlay; }
+ScopedForeseeingCalls::~ScopedForeseeingCalls() { g_foreseeing = previous_foreseeing; }
 
 }  // namespace quorveln

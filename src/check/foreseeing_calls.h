@@ -36,7 +36,7 @@ struct ForeseenFile {
   std::string dos_name;   // the name as the run passed it, the first time
   std::string native;     // where it is here
   FileIdentity identity;  // which file it is, whatever name reaches it
-  size_t volume = 0;      // index into the overlay's `volumes`
+  size_t volume = 0;      // index into the table's `volumes`
   FileFate fate = FileFate::kUnchanged;
   uint64_t disk_size = 0;  // its size on the disk now
   bool loaded = false;     // `bytes` holds the file's whole content
@@ -48,7 +48,7 @@ bool OnDiskNow(const ForeseenFile& file);
 /// Whether the file exists when the run ends.
 bool ExistsAtEnd(const ForeseenFile& file);
 
-struct ForeseeingDos {
+struct ForeseeingCalls {
   const DosCalls* native = nullptr;
   const DosForesight* foresight = nullptr;
   /// The room on the disk of the current directory, as the system's disk_room reports it when
@@ -93,13 +93,13 @@ struct ForeseeingDos {
 
 /// Installs the foreseeing table over `native` for the life of a scope, then restores the
 /// previous table. Only one can be installed at a time.
-struct ScopedForeseeingDos {
-  ScopedForeseeingDos(ForeseeingDos& overlay, const DosCalls& native);
-  ~ScopedForeseeingDos();
-  ScopedForeseeingDos(const ScopedForeseeingDos&) = delete;
-  ScopedForeseeingDos& operator=(const ScopedForeseeingDos&) = delete;
+struct ScopedForeseeingCalls {
+  ScopedForeseeingCalls(ForeseeingCalls& foreseeing, const DosCalls& native);
+  ~ScopedForeseeingCalls();
+  ScopedForeseeingCalls(const ScopedForeseeingCalls&) = delete;
+  ScopedForeseeingCalls& operator=(const ScopedForeseeingCalls&) = delete;
 
-  ForeseeingDos* previous_overlay;
+  ForeseeingCalls* previous_foreseeing;
   ScopedDosCalls installed;
 };
 
@@ -111,7 +111,7 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 bool SameFile(std::string_view a, std::string_view b);
 
 /// The bytes `file` holds on the disk now, read through the native table (at most `limit`).
-std::string ReadDiskBytes(const ForeseeingDos& overlay, const ForeseenFile& file,
+std::string ReadDiskBytes(const ForeseeingCalls& foreseeing, const ForeseenFile& file,
                           uint64_t limit = UINT64_MAX);
 
 }  // namespace quorveln

@@ -23,7 +23,7 @@ using Op = ScriptOp;
 
 void Write(const std::string& path, const char* bytes) { WriteWholeFile(path, bytes); }
 
-TEST(ForeseeingDosPosixTest, AnswersAsTheNativeTableDoes) {
+TEST(ForeseeingCallsPosixTest, AnswersAsTheNativeTableDoes) {
   std::vector<DiskState> cases = {
       {"a read-only file, read-only for root too (wine creates over one)",
        [](const std::string& d) {

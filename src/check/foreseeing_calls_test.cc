@@ -22,7 +22,7 @@ using Op = ScriptOp;
 
 void Write(const std::string& path, const char* bytes) { WriteWholeFile(path, bytes); }
 
-TEST(ForeseeingDosTest, AnswersAsTheNativeTableDoes) {
+TEST(ForeseeingCallsTest, AnswersAsTheNativeTableDoes) {
   const DiskState cases[] = {
       {"a new file, written and read back",
        nullptr,
@@ -128,12 +128,12 @@ TEST(ForeseeingDosTest, AnswersAsTheNativeTableDoes) {
 }
 
 // A full disk shows as a short write, counted in clusters against the room the table was given.
-TEST(ForeseeingDosTest, AFullDiskIsAShortWrite) {
+TEST(ForeseeingCallsTest, AFullDiskIsAShortWrite) {
   ScopedTempDir temp;
-  ForeseeingDos overlay;
-  overlay.room.cluster_size = 1;
-  overlay.room.free_clusters = 5;
-  ScopedForeseeingDos installed(overlay, NativeDosCalls());
+  ForeseeingCalls foreseeing;
+  foreseeing.room.cluster_size = 1;
+  foreseeing.room.free_clusters = 5;
+  ScopedForeseeingCalls installed(foreseeing, NativeDosCalls());
   DosHandle handle = kNoHandle;
   ASSERT_EQ(Dos().create("FULL.TXT", 0, &handle).code, 0);
   uint16_t done = 0;
@@ -143,8 +143,8 @@ TEST(ForeseeingDosTest, AFullDiskIsAShortWrite) {
   EXPECT_EQ(done, 1);
   EXPECT_EQ(Dos().close(handle).code, 0);
   EXPECT_FALSE(FileExists("FULL.TXT"));
-  ASSERT_EQ(overlay.files.size(), 1u);
-  EXPECT_EQ(overlay.files[0].bytes, "abcde");
+  ASSERT_EQ(foreseeing.files.size(), 1u);
+  EXPECT_EQ(foreseeing.files[0].bytes, "abcde");
   DiskRoom room;
   ASSERT_EQ(Dos().disk_room(&room).code, 0);
   EXPECT_EQ(room.free_clusters, 0u);

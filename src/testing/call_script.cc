@@ -88,10 +88,10 @@ void ExpectForeseenAsNative(const std::string& base, int index, const DiskState&
   }
   std::vector<std::string> native = AnswerScript(native_dir, state.steps);
   std::map<std::string, std::string> before = FilesUnder(foreseen_dir);
-  ForeseeingDos overlay;
+  ForeseeingCalls foreseeing;
   std::vector<std::string> foreseen;
   {
-    ScopedForeseeingDos installed(overlay, NativeDosCalls());
+    ScopedForeseeingCalls installed(foreseeing, NativeDosCalls());
     foreseen = AnswerScript(foreseen_dir, state.steps);
   }
   EXPECT_EQ(foreseen, native);
