@@ -177,6 +177,11 @@ TEST_F(CheckHostTest, NamesTheFaultOfABrokenHostAndForeseesTheRun) {
        "QUORVELN.ERR (it is a link to \"gone/QUORVELN.ERR\", whose directory does not exist; "
        "make that directory, or remove the link)",
        1},
+      {"display-path-ending-in-a-line-feed",
+       [](const std::string& dir) {
+         WriteConfig(dir, {"THE BOARD", "Daily", "host/", "logs/", "TOTALS.BBS", "PERIOD.BBS\n"});
+       },
+       kNode3, "display file 2: \"PERIOD.BBS<LF>\" made by the run (here PERIOD.BBS<LF>)", 1},
       {"names-differing-in-case",
        [](const std::string& dir) {
          fs::rename(dir + "/host/MAKEWILD.DAT", dir + "/host/makewild.dat");

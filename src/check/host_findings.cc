@@ -55,15 +55,17 @@ std::string NamedControl(uint8_t byte) {
   return {'<', kHex[byte >> 4], kHex[byte & 0x0F], '>'};
 }
 
-// Puts a value in quotes, with its control characters named.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
+std::string WithControlsNamed(std::string_view text) {
+  std::string named;
   for (char c : text) {
     uint8_t byte = static_cast<uint8_t>(c);
-    quoted += IsControl(byte) ? NamedControl(byte) : std::string(1, c);
+    named += IsControl(byte) ? NamedControl(byte) : std::string(1, c);
   }
-  return quoted + "\"";
+  return named;
 }
+
+// Puts a value in quotes, with its control characters named.
+std::string Quoted(std::string_view text) { return "\"" + WithControlsNamed(text) + "\""; }
 
 // Shows text as the callers' screens show it: bytes above 127 become their code page 437
 // glyphs, and control characters are named.
@@ -116,14 +118,16 @@ bool EndsAsDirectory(std::string_view dir) {
 }
 
 std::string DescribeFound(const DosPathReport& report) {
+  // A path may hold a line feed or a tab from the configuration: named, it keeps the line whole.
+  std::string native = WithControlsNamed(report.native);
   switch (report.finding) {
     case DosPathFinding::kFound:
-      if (report.is_directory) return "is the directory " + report.native + ", not a file";
-      return "is " + report.native + ", " + Number(static_cast<int64_t>(report.size)) + " bytes";
+      if (report.is_directory) return "is the directory " + native + ", not a file";
+      return "is " + native + ", " + Number(static_cast<int64_t>(report.size)) + " bytes";
     case DosPathFinding::kNotFound:
-      return "not found (it would be " + report.native + ")";
+      return "not found (it would be " + native + ")";
     case DosPathFinding::kNoDirectory:
-      return "not found: a directory on the way to " + report.native + " does not exist";
+      return "not found: a directory on the way to " + native + " does not exist";
     case DosPathFinding::kAmbiguous:
       return "ambiguous: several names match " + report.name +
              " in letter case alone and none exactly, so none is taken";

@@ -22,7 +22,9 @@ namespace quorveln {
 std::string Number(int64_t value);
 /// What the installed table says `dos_path` names.
 DosPathReport DescribePath(std::string_view dos_path);
-/// The value in quotes, with its control characters named (<LF>, <09>).
+/// The text with its control characters named (<LF>, <09>).
+std::string WithControlsNamed(std::string_view text);
+/// The value in quotes, with its control characters named.
 std::string Quoted(std::string_view text);
 /// "is /the/native/path, N bytes", "not found (it would be ...)" and the like.
 std::string DescribeFound(const DosPathReport& report);
@@ -50,7 +52,8 @@ struct Checker {
     DosPathReport report = DescribePath(dos_path);
     bool made = run_makes && report.finding == DosPathFinding::kNotFound && report.writable;
     Add(std::string(label) + ": " + Quoted(dos_path) + " " +
-        (made ? "made by the run (here " + report.native + ")" : DescribeFound(report)));
+        (made ? "made by the run (here " + WithControlsNamed(report.native) + ")"
+              : DescribeFound(report)));
     return report;
   }
 };
