@@ -394,9 +394,10 @@ std::string ErrorLog(const std::string& dir) {
 // Runs --check in `checked` and the program in `ran`, two copies of one host, and holds what the
 // check foresees against what the run did.
 // The programs' output goes through pipes, since the disk under the host may be full.
-// Returns the check's own exit code.
+// Returns the check's own exit code; `check_lines`, if given, gets the check's report.
 int ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& ran,
-                                 const RunLimits& limits = {}) {
+                                 const RunLimits& limits = {},
+                                 std::vector<std::string>* check_lines = nullptr) {
   Files checked_before = FilesUnder(checked);
   Files before = FilesUnder(ran);
   std::string old_log = ErrorLog(ran);
@@ -411,6 +412,7 @@ int ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& 
   ProgramResult run = RunBoundedProgram(QUORVELN_BINARY, ran, options).result;
   EXPECT_EQ(FilesUnder(checked), checked_before) << "--check changed the directory";
   std::vector<std::string> lines = SplitLines(check.standard_output);
+  if (check_lines != nullptr) *check_lines = lines;
   EXPECT_FALSE(lines.empty()) << check.standard_error;
   if (lines.empty()) return check.exit_code;
   int foreseen_code = -1;
@@ -584,8 +586,18 @@ TEST(CheckForeseesTheRunTest, ALockAnotherProcessHoldsIsForeseenAsAWait) {
     int held = open((checked + "/" + lock).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    EXPECT_EQ(ExpectTheCheckForeseesTheRun(checked, ran), kCannotForeseeExitCode);
+    std::vector<std::string> lines;
+    EXPECT_EQ(ExpectTheCheckForeseesTheRun(checked, ran, {}, &lines), kCannotForeseeExitCode);
     close(held);
+    // The holder is this test's process, named as the system tells.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("verdict: cannot foresee when a run here would go on: another "
+                                 "process (process " +
+                                     std::to_string(getpid()) + ") holds the lock on \"" + lock +
+                                     "\" now",
+                                 0),
+              0u)
+        << lines.back();
   }
 }
 

@@ -524,9 +524,12 @@ std::string WrittenEntry(const ForeseeingCalls& foreseeing, std::string_view mes
 std::string CannotForeseeVerdict(const ForeseeingCalls& foreseeing, std::string verdict) {
   constexpr std::string_view kStart = "verdict: a run here would ";
   if (verdict.rfind(kStart, 0) == 0) verdict.erase(0, kStart.size());
-  return "verdict: cannot foresee when a run here would go on: another process holds the lock "
-         "on " +
-         Quoted(foreseeing.lock_waits.front()) +
+  const ForeseeingCalls::LockWait& wait = foreseeing.lock_waits.front();
+  std::string holder = wait.holder == kHolderUntold
+                           ? "another process"
+                           : "another process (process " + Number(wait.holder) + ")";
+  return "verdict: cannot foresee when a run here would go on: " + holder + " holds the lock on " +
+         Quoted(wait.dos_name) +
          " now (another node's run, or a hung one), and a run waits until it is let go, for "
          "ever if it never is; once it has the lock, a run here would " +
          verdict;

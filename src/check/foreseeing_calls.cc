@@ -357,9 +357,8 @@ DosStatus ForeseeLock(DosHandle handle) {
       if (native.handle == handle) name = native.dos_name;
     }
   }
-  if (!name.empty() && g_foreseeing->foresight->lock_held(name.c_str())) {
-    g_foreseeing->lock_waits.push_back(name);
-  }
+  uint32_t holder = name.empty() ? 0 : g_foreseeing->foresight->lock_holder(name.c_str());
+  if (holder != 0) g_foreseeing->lock_waits.push_back({name, holder});
   return {};
 }
 

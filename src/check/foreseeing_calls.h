@@ -70,8 +70,13 @@ struct ForeseeingCalls {
     uint16_t error = 0;
   };
   std::vector<Reach> reached;
-  /// The files whose lock another process held when the run would take it: the run waits there.
-  std::vector<std::string> lock_waits;
+  /// The files whose lock another process held when the run would take it, with the holder
+  /// (see lock_holder): the run waits there.
+  struct LockWait {
+    std::string dos_name;
+    uint32_t holder = kHolderUntold;
+  };
+  std::vector<LockWait> lock_waits;
 
   // The table's own bookkeeping.
   struct OpenFile {

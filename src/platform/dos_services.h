@@ -162,6 +162,9 @@ struct EntryFacts {
   bool mount_point = false;              // a volume of its own is mounted there
 };
 
+/// A lock's holder the system does not name.
+inline constexpr uint32_t kHolderUntold = 0xFFFFFFFF;
+
 /// Questions that change nothing, for --check: each tells what one native call would meet now,
 /// found by asking the system the question the call itself asks (the same open without create
 /// or truncate, the file's identity, the directory's rules, the process's limits). Names are
@@ -178,8 +181,9 @@ struct DosForesight {
   /// create the system has not seen).
   uint16_t (*rename)(const char* from, const char* to, bool from_made);
   /// Whether another process holds the lock on `name` now: a lock tried without waiting and let
-  /// go at once. False where the file is missing or cannot be opened.
-  bool (*lock_held)(const char* name);
+  /// go at once; 0 where none does (or the file is missing or cannot be opened), otherwise the
+  /// holder's process id where the system tells, or kHolderUntold.
+  uint32_t (*lock_holder)(const char* name);
   /// The room this process may take on the disk that holds `name` (its directory, for a name the
   /// disk does not hold): root's reserved blocks count for root, and new names are the disk's
   /// free inodes where it has them.

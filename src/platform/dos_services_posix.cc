@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -510,15 +512,42 @@ uint16_t ForeseeNativeRename(const char* from, const char* to, bool from_made) {
   return 0;
 }
 
+// The process that holds a flock on the file `st`, as /proc/locks lists it ("1: FLOCK ADVISORY
+// WRITE 1234 08:01:56789 0 EOF": the pid, then the device in hex and the inode).
+uint32_t FlockHolder(const struct stat& st) {
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return kHolderUntold;
+  uint32_t holder = kHolderUntold;
+  char type[16];
+  unsigned long pid = 0;
+  unsigned int major_number = 0;
+  unsigned int minor_number = 0;
+  unsigned long long inode = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, locks) != nullptr) {
+    if (std::sscanf(line, "%*s %15s %*s %*s %lu %x:%x:%llu", type, &pid, &major_number,
+                    &minor_number, &inode) == 5 &&
+        std::string_view(type) == "FLOCK" && major_number == major(st.st_dev) &&
+        minor_number == minor(st.st_dev) && inode == st.st_ino) {
+      holder = static_cast<uint32_t>(pid);
+      break;
+    }
+  }
+  std::fclose(locks);
+  return holder;
+}
+
 // flock, as NativeLock takes it, tried without waiting.
-bool LockHeldElsewhere(const char* name) {
+uint32_t LockHolder(const char* name) {
   std::string path;
-  if (TranslateDosPath(name, &path) != 0) return false;
+  if (TranslateDosPath(name, &path) != 0) return 0;
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return 0;
   bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  struct stat st;
+  uint32_t holder = !held ? 0 : fstat(fd, &st) == 0 ? FlockHolder(st) : kHolderUntold;
   close(fd);
-  return held;
+  return holder;
 }
 
 VolumeRoom RoomOf(const char* name) {
@@ -589,7 +618,7 @@ const DosForesight kNativeForesight = {
     .create = ForeseeNativeCreate,
     .remove = ForeseeNativeRemove,
     .rename = ForeseeNativeRename,
-    .lock_held = LockHeldElsewhere,
+    .lock_holder = LockHolder,
     .room = RoomOf,
     .hold = HoldHandle,
     .facts = FactsOf,

@@ -471,18 +471,19 @@ uint16_t ForeseeNativeRename(const char* from, const char* to, bool from_made) {
 }
 
 // LockFileEx, as NativeLock takes it, tried without waiting.
-bool LockHeldElsewhere(const char* name) {
+uint32_t LockHolder(const char* name) {
   std::wstring path;
-  if (WidePath(name, &path) != 0) return false;
+  if (WidePath(name, &path) != 0) return 0;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return 0;
   OVERLAPPED whole = {};
   bool held = !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                           MAXDWORD, &whole);
   if (!held) UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
   CloseHandle(file);
-  return held;
+  // Windows does not name a lock's holder.
+  return held ? kHolderUntold : 0;
 }
 
 VolumeRoom RoomOf(const char* name) {
@@ -544,7 +545,7 @@ const DosForesight kNativeForesight = {
     .create = ForeseeNativeCreate,
     .remove = ForeseeNativeRemove,
     .rename = ForeseeNativeRename,
-    .lock_held = LockHeldElsewhere,
+    .lock_holder = LockHolder,
     .room = RoomOf,
     .hold = HoldHandle,
     .facts = FactsOf,
