@@ -67,6 +67,30 @@ class SharingTest : public ::testing::Test {
   ScopedTempDir dir;
 };
 
+// A node that holds the host's lock (a run, or a hung one): --check tries the lock without
+// waiting, says it cannot foresee when a run goes on, and what the run does once it has it.
+TEST_F(SharingTest, ACheckTellsOfALockAnotherNodeHolds) {
+  WriteWholeFile("QUORVELN.LCK", "");
+  std::vector<std::string> lines;
+  {
+    HeldFile lock("QUORVELN.LCK", HeldFile::Locked::kLocked);
+    ASSERT_EQ(lock.open_error, 0);
+    ProgramResult check = RunProgram(QUORVELN_BINARY, {"--check"}, dir.path, {{"WCNODEID", "3"}});
+    EXPECT_EQ(check.exit_code, 3) << check.standard_output;
+    lines = SplitLines(check.standard_output);
+  }
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "verdict: cannot foresee when a run here would go on: another process holds the lock "
+            "on \"QUORVELN.LCK\" now (another node's run, or a hung one), and a run waits until "
+            "it is let go, for ever if it never is; once it has the lock, a run here would "
+            "succeed (the run's exit code 0)");
+  ExpectTheWorkedExample(Run());
+}
+
 TEST_F(SharingTest, RecordsAndLogAreReadWhileOtherNodesWriteThem) {
   for (uint8_t mode : {kWriteDenyNone, kReadWriteDenyNone}) {
     SCOPED_TRACE(static_cast<int>(mode));

@@ -17,6 +17,9 @@ struct HeldFile {
   HeldFile(const std::string& name, uint8_t mode);
   /// The same with the DOS create service in place of the open.
   explicit HeldFile(const std::string& name);
+  /// Opens `name` for reading and holds the lock on it, as another node's run holds the host's.
+  enum class Locked { kLocked };
+  HeldFile(const std::string& name, Locked);
   /// Lets the holder close the file and waits for it to end.
   ~HeldFile();
   HeldFile(const HeldFile&) = delete;

@@ -81,6 +81,8 @@ HeldFile::HeldFile(const std::string& name, uint8_t mode) {
 
 HeldFile::HeldFile(const std::string& name) { StartHolder(*this, "create", name); }
 
+HeldFile::HeldFile(const std::string& name, Locked) { StartHolder(*this, "lock", name); }
+
 HeldFile::~HeldFile() {
   if (input != nullptr) CloseHandle(input);
   if (process != nullptr) {

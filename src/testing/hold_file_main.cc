@@ -4,8 +4,9 @@
 //
 //   quorveln_hold_file MODE NAME
 //
-// MODE is the DOS access-and-sharing byte in hex (41: write only, deny none), or "create" for
-// the create service. If the file was opened with read access, all of it is read. As soon as
+// MODE is the DOS access-and-sharing byte in hex (41: write only, deny none), "create" for
+// the create service, or "lock" to open the file for reading and hold the lock on it, as a run
+// holds QUORVELN.LCK. If the file was opened with read access, all of it is read. As soon as
 // that is done, one line is written to standard output: "open=E read=N", where E is the DOS
 // error code of the open and N the number of bytes read. Then the program waits for the end of
 // its standard input, closes the file and exits with code 0 (2 for wrong arguments).
@@ -22,6 +23,11 @@ namespace {
 
 DosStatus OpenAsAsked(const std::string& mode, const char* name, DosHandle* handle,
                       bool* readable) {
+  if (mode == "lock") {
+    *readable = false;
+    DosStatus opened = NativeDosCalls().open(name, kOpenReadCompat, handle);
+    return opened.failed() ? opened : NativeDosCalls().lock(*handle);
+  }
   if (mode == "create") {
     *readable = true;
     return NativeDosCalls().create(name, 0, handle);
