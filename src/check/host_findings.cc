@@ -690,7 +690,8 @@ void AddStandingLockWarnings(Checker& c) {
 }
 
 // Each run counts the last call's new user. A run when the log has not grown since the last one
-// counts that caller again. The resume record is read with the scan's own reader.
+// counts that caller again. The resume record is read as the scan reads it, but never removed:
+// on DOS this runs on the disk itself, where the scan's reader would give a short disk's room back.
 void AddCountAgainNote(Checker& c, std::string_view log_path) {
   std::string path(log_path);
   DosPathReport log = DescribePath(path);
@@ -699,7 +700,7 @@ void AddCountAgainNote(Checker& c, std::string_view log_path) {
       Dos().open(path.c_str(), kOpenReadDenyNone, &handle).failed()) {
     return;
   }
-  LogScanState resume = FindScanResume(NodeNumber().view(), path, handle);
+  LogScanState resume = PeekScanResume(NodeNumber().view(), path, handle);
   (void)Dos().close(handle);
   if (resume.scanned == 0 || resume.scanned != log.size || !resume.new_user) return;
   c.Add(

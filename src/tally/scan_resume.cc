@@ -250,7 +250,10 @@ bool DecodeScanResume(const uint8_t* record, ScanResume* resume) {
   return true;
 }
 
-LogScanState FindScanResume(std::string_view node, std::string_view path, DosHandle log) {
+namespace {
+
+LogScanState ReadScanResume(std::string_view node, std::string_view path, DosHandle log,
+                            bool give_room_back) {
   ScanResume found;
   {
     ResumeFile file;
@@ -262,10 +265,20 @@ LogScanState FindScanResume(std::string_view node, std::string_view path, DosHan
     }
     // Before this run writes anything: on a disk short of room, the record's room goes back, so
     // that this run has all a run without the record would have.
-    if (!LeavesRoomForARun(file.size, file.size, false)) GiveBackRoom(file);
+    if (give_room_back && !LeavesRoomForARun(file.size, file.size, false)) GiveBackRoom(file);
   }
   if (!found.known || found.path != path || !StopHolds(found, log)) return {};
   return found.state;
+}
+
+}  // namespace
+
+LogScanState FindScanResume(std::string_view node, std::string_view path, DosHandle log) {
+  return ReadScanResume(node, path, log, true);
+}
+
+LogScanState PeekScanResume(std::string_view node, std::string_view path, DosHandle log) {
+  return ReadScanResume(node, path, log, false);
 }
 
 void GiveBackRoomBeforeTheLock(const char* lock_directory) {

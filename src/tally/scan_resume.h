@@ -113,6 +113,10 @@ bool DecodeScanResume(const uint8_t* record, ScanResume* resume);
 /// removed once read. The log's position is left undefined.
 LogScanState FindScanResume(std::string_view node, std::string_view path, DosHandle log);
 
+/// What FindScanResume returns, without changing anything: the file stays on a short disk too.
+/// For --check, which leaves the disk as it found it.
+LogScanState PeekScanResume(std::string_view node, std::string_view path, DosHandle log);
+
 /// Before the run takes the host's lock: on a disk short of the room of a run, gives the record's
 /// room back (removes QUORVELN.SCN, if ours) while no run holds the lock, which its holder shows
 /// by the directory `lock_directory`; so the lock itself, which may take room, has all a run

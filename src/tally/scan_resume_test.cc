@@ -60,10 +60,13 @@ std::string RecordAfterScanning(FakeDos& dos, const std::string& log,
 }
 
 // Returns where a run of `node` on the log, as `dos` holds it, would continue from.
-LogScanState Lookup(const std::string& node, const std::string& path) {
+using ResumeReader = LogScanState (*)(std::string_view, std::string_view, DosHandle);
+
+LogScanState Lookup(const std::string& node, const std::string& path,
+                    ResumeReader read = FindScanResume) {
   DosHandle handle = kNoHandle;
   EXPECT_EQ(Dos().open(kLogName.c_str(), kOpenReadDenyNone, &handle).code, 0);
-  LogScanState state = FindScanResume(node, path, handle);
+  LogScanState state = read(node, path, handle);
   EXPECT_EQ(Dos().close(handle).code, 0);
   return state;
 }
@@ -449,6 +452,27 @@ TEST_F(ScanResumeFakeTest, GivesItsRoomBackBeforeTheLockOnlyWhileNoRunHoldsIt) {
     GiveBackRoomBeforeTheLock("QUORVELN.LCD");
     EXPECT_EQ(dos.files.count(kResumeName), c.kept ? 1u : 0u);
   }
+}
+
+// The check's look-up finds what the run's finds, and leaves a short disk's record where it is.
+TEST_F(ScanResumeFakeTest, APeekFindsTheStopAndRemovesNothing) {
+  const std::string log = LongLog();
+  const std::string mine = RecordAfterScanning(dos, log);
+  constexpr uint32_t kCluster = 512;
+  constexpr uint32_t kRun = kRoomForARunClusters + kRoomForARunBytes / kCluster;
+  dos.files = {{kLogName, log}, {kResumeName, mine}};
+  dos.cluster_size = kCluster;
+  dos.disk_free = uint64_t{kRun - 1} * kCluster;
+  ScanResume stored;
+  ASSERT_TRUE(DecodeScanResume(reinterpret_cast<const uint8_t*>(mine.data()), &stored));
+  ASSERT_GT(stored.state.scanned, 0u);
+  LogScanState peeked = Lookup("002", kLogName, PeekScanResume);
+  EXPECT_EQ(peeked.scanned, stored.state.scanned);
+  ASSERT_EQ(dos.files.count(kResumeName), 1u);
+  EXPECT_EQ(dos.files[kResumeName], mine);
+  LogScanState found = Lookup("002", kLogName);
+  EXPECT_EQ(found.scanned, peeked.scanned);
+  EXPECT_EQ(dos.files.count(kResumeName), 0u);
 }
 
 // Many histories of one host on the real disk. Between runs the log grows by calls cut at random
