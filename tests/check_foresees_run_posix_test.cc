@@ -91,6 +91,8 @@ std::map<std::string, std::string> ForeseenChanges(const std::string& dir,
       R"re(leaves: "(.*)" made by the run, (\d+) bytes(, the same .*)?)re");
   static const std::regex removed(R"re(leaves: "(.*)" removed(, the same .*)?)re");
   static const std::regex changed(R"re(leaves: "(.*)" rewritten, (\d+) bytes \(was .*)re");
+  // FilesUnder tells a directory as "(other)".
+  static const std::regex directory(R"re(leaves: "(.*)" made by the run, a lock's directory .*)re");
   std::map<std::string, std::string> changes;
   for (const std::string& line : lines) {
     std::smatch m;
@@ -100,6 +102,8 @@ std::map<std::string, std::string> ForeseenChanges(const std::string& dir,
       changes[Folded(ReachedName(dir, m[1]))] = "removed";
     } else if (std::regex_match(line, m, changed)) {
       changes[Folded(ReachedName(dir, m[1]))] = "changed " + m[2].str();
+    } else if (std::regex_match(line, m, directory)) {
+      changes[Folded(ReachedName(dir, m[1]))] = "made " + std::to_string(sizeof "(other)" - 1);
     }
   }
   return changes;

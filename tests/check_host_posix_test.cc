@@ -462,11 +462,11 @@ TEST_F(CheckHostTest, NamesWhatMakesASuccessfulRunPublishWrongBulletins) {
        {"the pages carry @1c@ and @4e@ as written", "shows callers the code as text"},
        "TOTALS.BBS",
        "@1c@"},
-      // Without SHARE the next DOS run waits for a lock directory left standing.
+      // A run waits for a lock directory left standing.
       {{"standing-lock-directory",
         [](const std::string& dir) { fs::create_directory(dir + "/QUORVELN.LCD"); }, kNode3,
         "warning: the lock directory QUORVELN.LCD stands", 0},
-       {"every run waits while it stands, until the lock is a minute old", "RD QUORVELN.LCD"},
+       {"every run may wait a minute for it", "RD QUORVELN.LCD"},
        nullptr,
        ""},
       {{"leftover-temporary",

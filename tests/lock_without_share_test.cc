@@ -1,6 +1,6 @@
 // The tally's update without SHARE, where a directory holds the host's lock: a power cut after
-// any call of a run leaves at most that directory behind, and the next run takes it over within
-// a few seconds of looking and goes on from the count the disk kept.
+// any call of a run leaves at most that directory behind, and the next run takes it over once it
+// has seen it unchanged for the stale-lock minute, and goes on from the count the disk kept.
 
 #include <gtest/gtest.h>
 
@@ -73,9 +73,9 @@ TEST(LockWithoutShareRunTest, APowerCutAnywhereLeavesALockTheNextRunTakesOver) {
     ASSERT_TRUE(stored == TallyBytes(5) || stored == TallyBytes(6));
     some_lock_left = some_lock_left || !cut.directories_at_power_cut.empty();
 
-    // The next run starts a while later, longer than any run holds the lock.
+    // The next run starts a while later, on a clock of its own.
     ScopedFixedClock later(clock.date, clock.time);
-    AdvanceClock(later, kStaleLockSeconds + 1);
+    AdvanceClock(later, 3600);
     uint32_t started = ClockSeconds();
     FakeDos next;
     next.files = cut.files_at_power_cut;
@@ -87,7 +87,7 @@ TEST(LockWithoutShareRunTest, APowerCutAnywhereLeavesALockTheNextRunTakesOver) {
     uint16_t count = 0;
     ASSERT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());
     EXPECT_EQ(TallyBytes(count), *stored);
-    EXPECT_LE(ClockSeconds() - started, 3u);
+    EXPECT_LE(ClockSeconds() - started, kStaleLockSeconds + 3);
     EXPECT_TRUE(next.directories.empty());
     EXPECT_EQ(next.files.count("QUORVELN.TMP"), 0u);
   }

@@ -86,8 +86,8 @@ TEST_F(SharingTest, ACheckTellsOfALockAnotherNodeHolds) {
   EXPECT_EQ(lines.back(),
             "verdict: cannot foresee when a run here would go on: another process holds the lock "
             "on \"QUORVELN.LCK\" now (another node's run, or a hung one), and a run waits until "
-            "it is let go, for ever if it never is; once it has the lock, a run here would "
-            "succeed (the run's exit code 0)");
+            "it is let go, or four minutes and then ends with run-time error 33; once it has the "
+            "lock, a run here would succeed (the run's exit code 0)");
   ExpectTheWorkedExample(Run());
 }
 

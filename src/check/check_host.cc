@@ -467,6 +467,12 @@ void AddFilesLeft(Checker& c, const RunSeen& seen) {
       c.Add("leaves: " + Quoted(name) + left + ", the same file as " + Quoted(file.dos_name));
     }
   }
+  // A lock's directory whose stamp the directory's rules keep (an append-only directory).
+  for (const ForeseeingCalls::MadeDirectory& made : foreseeing.directories) {
+    c.Add("leaves: " + Quoted(made.name + "\\STAMP") + " made by the run, " +
+          std::to_string(made.stamp_size) + " bytes");
+    c.Add("leaves: " + Quoted(made.name) + " made by the run, a lock's directory that stays");
+  }
 }
 
 // Why a run-time error on one of the run's own files comes, where the disk tells.
@@ -518,9 +524,9 @@ std::string WrittenEntry(const ForeseeingCalls& foreseeing, std::string_view mes
   return std::string(message);
 }
 
-// Where another process holds a lock the run takes, the run waits until it is let go, for ever
-// if it never is (a hung node); no question tells which, so the verdict says so and tells what
-// the run does once it has the lock.
+// Where another process holds a lock the run takes, the run waits until it is let go, or gives
+// up after kLongestLockWaitSeconds (a hung node); no question tells which, so the verdict says so
+// and tells what the run does once it has the lock.
 std::string CannotForeseeVerdict(const ForeseeingCalls& foreseeing, std::string verdict) {
   constexpr std::string_view kStart = "verdict: a run here would ";
   if (verdict.rfind(kStart, 0) == 0) verdict.erase(0, kStart.size());
@@ -530,8 +536,9 @@ std::string CannotForeseeVerdict(const ForeseeingCalls& foreseeing, std::string 
                            : "another process (process " + Number(wait.holder) + ")";
   return "verdict: cannot foresee when a run here would go on: " + holder + " holds the lock on " +
          Quoted(wait.dos_name) +
-         " now (another node's run, or a hung one), and a run waits until it is let go, for "
-         "ever if it never is; once it has the lock, a run here would " +
+         " now (another node's run, or a hung one), and a run waits until it is let go, or "
+         "four minutes and then ends with run-time error 33; once it has the lock, a run here "
+         "would " +
          verdict;
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 // Far above any handle DOS or the other systems hand out to a program of a few files.
 constexpr DosHandle kFirstOverlayHandle = 0x7000;
+// The handles of the locks' stamps, above those of the run's files.
+constexpr DosHandle kFirstStampHandle = 0x7F00;
 constexpr uint16_t kLoadBlock = 32768;
 
 ForeseeingCalls* g_foreseeing = nullptr;
@@ -21,6 +23,43 @@ DosPathReport DescribeOnDisk(const char* name) {
   DosPathReport report;
   (void)g_foreseeing->native->describe(name, &report);
   return report;
+}
+
+ForeseeingCalls::MadeDirectory* FindMadeDirectory(const std::string& capitals) {
+  for (ForeseeingCalls::MadeDirectory& made : g_foreseeing->directories) {
+    if (made.name == capitals) return &made;
+  }
+  return nullptr;
+}
+
+// The lock's directory the run made that holds `name`, which only this table holds: the lock's
+// stamp, which the run makes, writes and removes there and never reads back. Null for any other
+// name.
+ForeseeingCalls::MadeDirectory* MadeDirectoryOf(const char* name) {
+  std::string directory(name);
+  size_t separator = directory.find_last_of("\\/");
+  if (separator == std::string::npos) return nullptr;
+  return FindMadeDirectory(UpperCased(directory.substr(0, separator)));
+}
+
+ForeseeingCalls::Stamp* FindStamp(DosHandle handle) {
+  for (ForeseeingCalls::Stamp& stamp : g_foreseeing->stamps) {
+    if (stamp.handle == handle) return &stamp;
+  }
+  return nullptr;
+}
+
+// A lock's stamp, once written, takes a cluster of the disk; false when none is left.
+bool TakeCluster(ForeseeingCalls::MadeDirectory& made) {
+  DiskRoom& room = g_foreseeing->volumes[made.volume].room;
+  if (room.cluster_size != 0) {
+    if (room.free_clusters == 0) return false;
+    --room.free_clusters;
+    if (made.volume == 0 && g_foreseeing->room.free_clusters > 0)
+      --g_foreseeing->room.free_clusters;
+  }
+  ++made.clusters;
+  return true;
 }
 
 ForeseenFile* FindFile(const DosPathReport& report);
@@ -194,6 +233,8 @@ void Reached(const char* name, bool for_writing, uint16_t error) {
 
 DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   *handle = kNoHandle;
+  // The check waits for no other node, so it never reads a stamp but its own: none.
+  if (MadeDirectoryOf(name) != nullptr) return {kDosFileNotFound};
   bool for_writing = (mode & kAccessMask) != kAccessRead;
   if ((mode & kAccessMask) > kAccessReadWrite) return {kDosInvalidAccess};
   bool found_twin = false;
@@ -242,6 +283,13 @@ uint16_t TakeEntry(ForeseenFile& file) {
 
 DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
   *handle = kNoHandle;
+  if (const ForeseeingCalls::MadeDirectory* made = MadeDirectoryOf(name)) {
+    DosHandle stamp = kFirstStampHandle;
+    while (FindStamp(stamp) != nullptr) ++stamp;
+    g_foreseeing->stamps.push_back({stamp, made->name});
+    *handle = stamp;
+    return {};
+  }
   DosPathReport report = DescribeNow(name);
   ForeseenFile* file = FindFile(report);
   uint16_t error = file != nullptr ? 0 : g_foreseeing->foresight->create(name);
@@ -315,6 +363,13 @@ uint16_t WriteBytes(ForeseeingCalls::OpenFile& open, ForeseenFile& file, const v
 
 DosStatus ForeseeWrite(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
+  if (const ForeseeingCalls::Stamp* stamp = FindStamp(handle)) {
+    ForeseeingCalls::MadeDirectory* made = FindMadeDirectory(stamp->directory);
+    if (made != nullptr && made->clusters == 0 && !TakeCluster(*made)) return {};
+    if (made != nullptr) made->stamp_size = count;
+    *done = count;
+    return {};
+  }
   ForeseeingCalls::OpenFile* open = FindOpen(handle);
   // A handle of the native table was opened for reading, so the system refuses the write.
   if (open == nullptr) return g_foreseeing->native->write(handle, buffer, count, done);
@@ -332,6 +387,11 @@ DosStatus ForeseeWrite(DosHandle handle, const void* buffer, uint16_t count, uin
 }
 
 DosStatus ForeseeClose(DosHandle handle) {
+  if (ForeseeingCalls::Stamp* stamp = FindStamp(handle)) {
+    g_foreseeing->stamps.erase(g_foreseeing->stamps.begin() +
+                               (stamp - g_foreseeing->stamps.data()));
+    return {};
+  }
   std::vector<ForeseeingCalls::NativeOpen>& natives = g_foreseeing->native_opens;
   natives.erase(
       std::remove_if(natives.begin(), natives.end(),
@@ -400,6 +460,12 @@ DosStatus ForeseeRename(const char* from, const char* to) {
 }
 
 DosStatus ForeseeRemove(const char* name) {
+  // The stamp is a file the run made in a directory the run made: it goes where the directory
+  // the lock's directory is in lets an entry the run made give up its name (an append-only
+  // directory passes its attribute on to what is made in it).
+  if (const ForeseeingCalls::MadeDirectory* made = MadeDirectoryOf(name)) {
+    return {g_foreseeing->foresight->rename(made->name.c_str(), made->name.c_str(), true)};
+  }
   DosPathReport report = DescribeNow(name);
   ForeseenFile* file = FindFile(report);
   if (file == nullptr) {
@@ -468,11 +534,31 @@ DosStatus ForeseeDiskRoom(DiskRoom* room) {
   return {};
 }
 
-// Only a lock that answers 1 makes and removes directories, and this table's never does; so they
-// are answered as done, with nothing made, and there is nothing to wait for.
-DosStatus ForeseeMakeDirectory(const char* /*name*/) { return {}; }
+// The locks' directories are made here only. One that stands on the disk (another node's, or
+// one left behind) is taken as made too: the check waits for no other node.
+DosStatus ForeseeMakeDirectory(const char* name) {
+  DosPathReport report = DescribeNow(name);
+  if (report.error != 0) return {report.error};
+  if (report.finding == DosPathFinding::kNoDirectory) return {kDosPathNotFound};
+  if (report.finding == DosPathFinding::kNotFound && !report.writable) return {kDosAccessDenied};
+  // What a directory itself takes is the file system's affair (nothing on tmpfs, a block on
+  // ext2, a cluster on FAT); it is counted as nothing, its stamp as a file.
+  g_foreseeing->directories.push_back({UpperCased(name), VolumeOf(report.native), 0});
+  return {};
+}
 
-DosStatus ForeseeRemoveDirectory(const char* /*name*/) { return {}; }
+DosStatus ForeseeRemoveDirectory(const char* name) {
+  ForeseeingCalls::MadeDirectory* made = FindMadeDirectory(UpperCased(name));
+  if (made == nullptr) return {};
+  DiskRoom& room = g_foreseeing->volumes[made->volume].room;
+  if (room.cluster_size != 0) {
+    room.free_clusters += made->clusters;
+    if (made->volume == 0) g_foreseeing->room.free_clusters += made->clusters;
+  }
+  g_foreseeing->directories.erase(g_foreseeing->directories.begin() +
+                                  (made - g_foreseeing->directories.data()));
+  return {};
+}
 
 void ForeseeIdle() {}
 

@@ -77,6 +77,20 @@ struct ForeseeingCalls {
     uint32_t holder = kHolderUntold;
   };
   std::vector<LockWait> lock_waits;
+  /// The locks' directories the run made: they are only here, and so are the stamps the run
+  /// makes in them, by their open handles. A stamp takes a cluster of its disk.
+  struct MadeDirectory {
+    std::string name;       // the DOS name in capitals
+    size_t volume = 0;      // index into `volumes`
+    uint32_t clusters = 0;  // what its stamp takes
+    uint16_t stamp_size = 0;
+  };
+  std::vector<MadeDirectory> directories;
+  struct Stamp {
+    DosHandle handle = kNoHandle;
+    std::string directory;  // the MadeDirectory's name
+  };
+  std::vector<Stamp> stamps;
 
   // The table's own bookkeeping.
   struct OpenFile {

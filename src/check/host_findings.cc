@@ -663,8 +663,8 @@ void AddOtherNodesFinding(Checker& c, const Configuration& config) {
       "WCNODEID=n)");
 }
 
-// Without SHARE a directory beside each lock file holds the lock, named as the file with the last
-// letter D (lock_file.h). One that stands while no node runs was left by a run that was stopped.
+// A directory beside each lock file holds the lock, named as the file with the last letter D
+// (lock_file.h). One that stands while no node runs was left by a run that was stopped.
 struct LockWaiter {
   std::string_view lock;
   std::string_view waiter;
@@ -681,11 +681,10 @@ void AddStandingLockWarnings(Checker& c) {
     directory.back() = 'D';
     DosPathReport report = DescribePath(directory);
     if (report.finding != DosPathFinding::kFound || !report.is_directory) continue;
-    c.Add("warning: the lock directory " + directory + " stands: on DOS without SHARE (DOSBox), " +
-          std::string(waits.waiter) +
-          " waits while it stands, until the lock is a minute old, then takes it over; unless a "
-          "node runs now, a run that was stopped left it: remove it (RD " +
-          directory + ") while no node runs");
+    // Only a run of the kind that left it (Linux, Windows, DOS with SHARE) takes it at once.
+    c.Add("warning: the lock directory " + directory + " stands: unless a node runs now, a run " +
+          "that was stopped left it, and " + std::string(waits.waiter) +
+          " may wait a minute for it: remove it (RD " + directory + ") while no node runs");
   }
 }
 

@@ -9,10 +9,19 @@ namespace quorveln {
 
 namespace {
 
-constexpr uint16_t kStampSize = 4;
+constexpr uint16_t kStampSize = 7;
+constexpr size_t kStampHundredthsAt = 4;
+constexpr size_t kStampKindAt = 5;
+constexpr size_t kStampLetGoAt = 6;
 constexpr char kDirectoryLetter = 'D';
 constexpr char kGuardLetter = 'T';
+constexpr std::string_view kStampFileName = "\\STAMP";
 constexpr int kPathNotFoundTries = 3;
+// Answers of 5 with no directory under the name, in a row, that tell a cause other than a holder:
+// several, because a holder may let go between the refused make and the look.
+constexpr int kNotThereTries = 10;
+// Tries of the release's removals, with the idle call between them.
+constexpr int kReleaseTries = 100;
 
 constexpr uint32_t kSecondsADay = uint32_t{24} * 60 * 60;
 constexpr uint16_t kEpochYear = 1980;
@@ -44,59 +53,97 @@ void CopyLockName(std::string_view name, char letter, char* out) {
 // The distance between two readings of the clock, whichever is later.
 uint32_t SecondsApart(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
 
+bool WaitedTooLong(uint32_t started) {
+  return SecondsApart(ClockSeconds(), started) > kLongestLockWaitSeconds;
+}
+
+struct Stamp {
+  uint8_t bytes[kStampSize] = {};
+};
+
+bool SameStamp(const Stamp& a, const Stamp& b) {
+  for (uint16_t i = 0; i < kStampSize; ++i) {
+    if (a.bytes[i] != b.bytes[i]) return false;
+  }
+  return true;
+}
+
 // The stamp is read and written through a handle of its own, opened at offset 0 and closed at
 // once. DOSBox reads and writes through the host's buffered streams: a handle kept open may be
 // given back bytes it read before, however it seeks, and what it wrote reaches the host's file
 // only when it is closed, so another instance would see neither a new holder's stamp nor this
-// run's.
-DosStatus ReadStamp(const char* lock_name, uint32_t* stamp) {
-  *stamp = 0;
+// run's. A stamp that is missing or short (its holder is writing it, or died first) reads as
+// all zeros.
+DosStatus ReadStamp(const char* stamp_name, Stamp* stamp) {
+  *stamp = Stamp{};
   FileHandle reading;
-  DosStatus opened = Dos().open(lock_name, kOpenReadCompat, &reading.value);
+  DosStatus opened = Dos().open(stamp_name, kOpenReadCompat, &reading.value);
+  if (opened.code == kDosFileNotFound || opened.code == kDosPathNotFound) return {};
   if (opened.failed()) return opened;
-  uint8_t bytes[kStampSize] = {};
+  Stamp read_back;
   uint16_t done = 0;
-  if (DosStatus read = Dos().read(reading.value, bytes, kStampSize, &done); read.failed()) {
+  if (DosStatus read = Dos().read(reading.value, read_back.bytes, kStampSize, &done);
+      read.failed()) {
     return read;
   }
-  // A lock file that holds no whole stamp (a new one) tells of no holder: its stamp is 0, as old
-  // as a stamp can be.
-  if (done == kStampSize) *stamp = DecodeUint32Le(bytes);
+  if (done == kStampSize) *stamp = read_back;
   return CloseFileHandle(reading);
 }
 
-DosStatus WriteStamp(const char* lock_name) {
-  uint8_t bytes[kStampSize];
-  EncodeUint32Le(ClockSeconds(), bytes);
+DosStatus WriteStamp(const char* stamp_name, uint8_t kind, uint8_t let_go) {
+  Stamp stamp;
+  EncodeUint32Le(ClockSeconds(), stamp.bytes);
+  stamp.bytes[kStampHundredthsAt] = static_cast<uint8_t>(GetTime().hundredths);
+  stamp.bytes[kStampKindAt] = kind;
+  stamp.bytes[kStampLetGoAt] = let_go;
   FileHandle stamping;
-  DosStatus opened = Dos().open(lock_name, kOpenReadWriteCompat, &stamping.value);
-  if (opened.failed()) return opened;
+  DosStatus created = Dos().create(stamp_name, 0, &stamping.value);
+  if (created.failed()) return created;
   uint16_t done = 0;
-  if (DosStatus written = Dos().write(stamping.value, bytes, kStampSize, &done); written.failed()) {
+  if (DosStatus written = Dos().write(stamping.value, stamp.bytes, kStampSize, &done);
+      written.failed()) {
     return written;
   }
   if (done != kStampSize) return {kDosDiskWrite};
   return CloseFileHandle(stamping);
 }
 
-// What a waiting run has seen of the lock's holder.
+// Removes the stamp, then the directory, trying again for a moment while either fails. A
+// directory that stays is marked as let go, so that no node waits the stale-lock minute for it.
+DosStatus LetGoOfDirectory(const HeldLock& lock) {
+  DosStatus removed;
+  for (int tries = 0; tries < kReleaseTries; ++tries) {
+    removed = Dos().remove(lock.stamp);
+    if (removed.code == kDosFileNotFound) removed = {};
+    if (!removed.failed()) removed = Dos().remove_directory(lock.directory);
+    if (!removed.failed()) return removed;
+    Dos().idle();
+  }
+  (void)WriteStamp(lock.stamp, kNoRegionLock, 1);
+  return removed;
+}
+
+// What a waiting run has seen of the lock's holder, by its own clock.
 struct HolderSeen {
+  uint8_t kind = kNoRegionLock;  // the waiting run's own region lock
+  uint32_t started = 0;
   bool looked = false;
   uint32_t looked_at = 0;  // the clock at the last look
-  uint32_t stamp = 0;
+  Stamp stamp;
   uint32_t stamp_since = 0;  // the clock when the stamp was first read as it is now
   bool guard_busy = false;
   uint32_t guard_busy_since = 0;
+  int not_there = 0;
 };
 
 // Under the guard, the stamp is read again: a run that took the lock over since this one read
-// it has written its own. Sets `*taken` when the stamp is still the stale one and now this
+// it has written its own. Sets `*taken` when the stamp is still the one judged gone and now this
 // run's.
-DosStatus TakeOverUnderGuard(const HeldLock& lock, uint32_t stale_stamp, bool* taken) {
-  uint32_t stamp = 0;
-  if (DosStatus read = ReadStamp(lock.name, &stamp); read.failed()) return read;
-  if (stamp != stale_stamp) return {};
-  if (DosStatus written = WriteStamp(lock.name); written.failed()) return written;
+DosStatus TakeOverUnderGuard(const HeldLock& lock, const HolderSeen& seen, bool* taken) {
+  Stamp stamp;
+  if (DosStatus read = ReadStamp(lock.stamp, &stamp); read.failed()) return read;
+  if (!SameStamp(stamp, seen.stamp)) return {};
+  if (DosStatus written = WriteStamp(lock.stamp, seen.kind, 0); written.failed()) return written;
   *taken = true;
   return {};
 }
@@ -113,7 +160,7 @@ DosStatus MakeLockDirectory(const char* name) {
   return made;
 }
 
-// Takes over a lock whose holder died, unless another run is doing so. A guard that stays made
+// Takes over a lock whose holder is gone, unless another run is doing so. A guard that stays made
 // for longer than a lock is ever held, while the stamp stays the same, was left by a run that
 // died taking the lock over; it is removed, and the next look tries again.
 DosStatus TakeOver(HeldLock& lock, const char* guard, uint32_t now, HolderSeen& seen, bool* taken) {
@@ -129,83 +176,90 @@ DosStatus TakeOver(HeldLock& lock, const char* guard, uint32_t now, HolderSeen& 
     return {};
   }
   if (guarded.failed()) return guarded;
-  DosStatus took = TakeOverUnderGuard(lock, seen.stamp, taken);
+  DosStatus took = TakeOverUnderGuard(lock, seen, taken);
   DosStatus unguarded = Dos().remove_directory(guard);
   if (took.failed()) return took;
   if (*taken && unguarded.failed()) {
     // The lock is this run's now, but the run ends on the failure: it lets go of it first.
     *taken = false;
-    (void)Dos().remove_directory(lock.directory);
+    (void)LetGoOfDirectory(lock);
   }
   return unguarded;
 }
 
+// After a refused make: a 5 with no directory under the name, several times in a row, is a cause
+// no holder's release will end (a file of that name among them). Once is not enough: a holder
+// may let go between the make and the look, or while the look is under way.
+DosStatus LookForDirectory(const char* directory, HolderSeen& seen) {
+  DosPathReport there;
+  (void)Dos().describe(directory, &there);
+  if (there.finding == DosPathFinding::kFound && there.is_directory) {
+    seen.not_there = 0;
+    return {};
+  }
+  return {++seen.not_there < kNotThereTries ? uint16_t{0} : kDosAccessDenied};
+}
+
 // Looks at the holder's stamp, at most once a second, and takes the lock over when the holder
-// died.
+// is gone.
 DosStatus LookAtHolder(HeldLock& lock, const char* guard, HolderSeen& seen, bool* taken) {
   uint32_t now = ClockSeconds();
   if (seen.looked && now == seen.looked_at) return {};
-  uint32_t stamp = 0;
-  if (DosStatus read = ReadStamp(lock.name, &stamp); read.failed()) return read;
-  bool first_look = !seen.looked;
-  seen.looked = true;
-  seen.looked_at = now;
-  if (first_look || stamp != seen.stamp) {
+  Stamp stamp;
+  if (DosStatus read = ReadStamp(lock.stamp, &stamp); read.failed()) return read;
+  if (!seen.looked || !SameStamp(stamp, seen.stamp)) {
     seen.stamp = stamp;
     seen.stamp_since = now;
     seen.guard_busy = false;
-    return {};
   }
-  // Two seconds on the clock are at least one whole second.
-  if (SecondsApart(now, seen.stamp_since) < 2) return {};
-  if (SecondsApart(now, stamp) <= kStaleLockSeconds) return {};
-  return TakeOver(lock, guard, now, seen, taken);
+  seen.looked = true;
+  seen.looked_at = now;
+  bool own_kind = seen.kind != kNoRegionLock && stamp.bytes[kStampKindAt] == seen.kind;
+  bool gone = own_kind || stamp.bytes[kStampLetGoAt] != 0 ||
+              SecondsApart(now, seen.stamp_since) > kStaleLockSeconds;
+  return gone ? TakeOver(lock, guard, now, seen, taken) : DosStatus{};
 }
 
 // Holds the lock by making its directory, waiting while another run holds it.
-DosStatus LockByDirectory(HeldLock& lock) {
+DosStatus LockByDirectory(HeldLock& lock, HolderSeen& seen) {
   char guard[kLockNameSize];
   CopyLockName(lock.directory, kGuardLetter, guard);
-  uint32_t started = ClockSeconds();
-  HolderSeen seen;
   for (;;) {
     DosStatus made = MakeLockDirectory(lock.directory);
     if (!made.failed()) {
-      DosStatus stamped = WriteStamp(lock.name);
-      if (stamped.failed()) (void)Dos().remove_directory(lock.directory);
+      DosStatus stamped = WriteStamp(lock.stamp, seen.kind, 0);
+      if (stamped.failed()) (void)LetGoOfDirectory(lock);
       return stamped;
     }
-    // 5 is what DOS answers for a name that exists: another run holds the lock.
+    // 5 is what DOS answers for a name that exists: another run may hold the lock.
     if (made.code != kDosAccessDenied) return made;
+    if (DosStatus there = LookForDirectory(lock.directory, seen); there.failed()) return there;
     bool taken = false;
     if (DosStatus looked = LookAtHolder(lock, guard, seen, &taken); looked.failed()) return looked;
     if (taken) return {};
-    if (SecondsApart(ClockSeconds(), started) > kLongestLockWaitSeconds) {
-      return {kDosLockViolation};
-    }
+    if (WaitedTooLong(seen.started)) return {kDosLockViolation};
     Dos().idle();
   }
 }
 
-// Without the region lock the lock file's handle is held as the region lock's would be; the
-// stamps go through handles of their own (ReadStamp, WriteStamp).
-DosStatus LockWithoutRegionLock(std::string_view name, FileHandle& taking, HeldLock* lock) {
-  CopyLockName(name, 0, lock->name);
-  CopyLockName(name, kDirectoryLetter, lock->directory);
-  lock->handle.value = ReleaseFileHandle(taking);
-  DosStatus locked = LockByDirectory(*lock);
-  if (locked.failed()) {
-    lock->directory[0] = '\0';
-    (void)CloseFileHandle(lock->handle);
+// Takes the region lock, trying again while another run of this kind holds it. Sets `*kind` to
+// the kind held, kNoRegionLock where the system has none.
+DosStatus TakeRegionLock(DosHandle handle, uint32_t started, uint8_t* kind) {
+  for (;;) {
+    DosStatus locked = Dos().lock(handle);
+    if (!locked.failed()) *kind = NativeRegionLockKind();
+    if (locked.code == kDosInvalidFunction) return {};
+    if (locked.code != kDosLockViolation) return locked;
+    if (WaitedTooLong(started)) return locked;
+    Dos().idle();
   }
-  return locked;
 }
 
 }  // namespace
 
 HeldLock::~HeldLock() {
   // Only a failure path gets here holding a lock, and that path reports its own failure.
-  if (directory[0] != '\0') (void)Dos().remove_directory(directory);
+  if (directory[0] != '\0') (void)LetGoOfDirectory(*this);
 }
 
 uint32_t ClockSeconds() {
@@ -228,17 +282,30 @@ DosStatus LockFile(std::string_view name, HeldLock* lock) {
   DosStatus opened = Dos().open(dos_name.c_str(), kAccessRead, &taking.value);
   if (opened.code == kDosFileNotFound) opened = Dos().create(dos_name.c_str(), 0, &taking.value);
   if (opened.failed()) return opened;
-  DosStatus locked = Dos().lock(taking.value);
-  if (locked.code == kDosInvalidFunction) return LockWithoutRegionLock(name, taking, lock);
-  if (locked.failed()) return locked;
+  HolderSeen seen;
+  seen.started = ClockSeconds();
+  if (DosStatus locked = TakeRegionLock(taking.value, seen.started, &seen.kind); locked.failed()) {
+    return locked;
+  }
+  CopyLockName(name, kDirectoryLetter, lock->directory);
+  size_t at = 0;
+  for (const char* letter = lock->directory; *letter != '\0'; ++letter) lock->stamp[at++] = *letter;
+  for (char letter : kStampFileName) lock->stamp[at++] = letter;
+  lock->stamp[at] = '\0';
   lock->handle.value = ReleaseFileHandle(taking);
-  return {};
+  DosStatus locked = LockByDirectory(*lock, seen);
+  if (locked.failed()) {
+    lock->directory[0] = '\0';
+    (void)CloseFileHandle(lock->handle);
+  }
+  return locked;
 }
 
 DosStatus UnlockFile(HeldLock& lock) {
+  // The directory goes before the region lock (see the header).
   DosStatus removed;
   if (lock.directory[0] != '\0') {
-    removed = Dos().remove_directory(lock.directory);
+    removed = LetGoOfDirectory(lock);
     lock.directory[0] = '\0';
   }
   DosStatus closed = CloseFileHandle(lock.handle);

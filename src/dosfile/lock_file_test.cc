@@ -16,71 +16,72 @@ namespace {
 
 const std::string kLockName = "QUORVELN.LCK";
 const std::string kLockDirectory = "QUORVELN.LCD";
+const std::string kStampName = "QUORVELN.LCD\\STAMP";
 const std::string kGuardDirectory = "QUORVELN.LCT";
+// A region lock that this system's runs do not hold.
+const uint8_t kOtherKind =
+    NativeRegionLockKind() == kWindowsRegionLock ? kFlockRegionLock : kWindowsRegionLock;
 
-std::string StampBytes(uint32_t seconds) {
-  return {static_cast<char>(seconds & 0xFF), static_cast<char>((seconds >> 8) & 0xFF),
-          static_cast<char>((seconds >> 16) & 0xFF), static_cast<char>(seconds >> 24)};
+std::string StampBytes(uint32_t seconds, uint8_t kind, uint8_t let_go = 0, uint8_t hundredths = 0) {
+  return {static_cast<char>(seconds & 0xFF),
+          static_cast<char>((seconds >> 8) & 0xFF),
+          static_cast<char>((seconds >> 16) & 0xFF),
+          static_cast<char>(seconds >> 24),
+          static_cast<char>(hundredths),
+          static_cast<char>(kind),
+          static_cast<char>(let_go)};
 }
 
-// A host directory on DOS without SHARE: every lock answers 1, and, as in DOSBox, a handle
-// reads what the file held when it was opened.
-class LockWithoutShareTest : public ::testing::Test {
+// A host directory where, as in DOSBox, a handle reads what the file held when it was opened,
+// and each idle call moves the clock on by one second.
+class LockFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dos_.faults.lock_not_there = true;
     dos_.reads_as_opened = true;
     dos_.clock = &clock_;
   }
 
-  // A lock held by another run, taken at `stamp`.
-  void HeldElsewhere(uint32_t stamp) {
-    dos_.files[kLockName] = StampBytes(stamp);
+  // A lock held by another run that left `stamp`.
+  void HeldElsewhere(const std::string& stamp) {
+    dos_.files[kLockName] = "";
     dos_.directories.insert(kLockDirectory);
+    dos_.files[kStampName] = stamp;
   }
 
   int Idles() const { return CountCalls(dos_, DosCall::kIdle); }
 
-  ScopedFixedClock clock_{{2026, 3, 2, 1}, {10, 0, 0}};
+  ScopedFixedClock clock_{{2026, 3, 2, 1}, {10, 0, 0, 42}};
   FakeDos dos_;
 };
 
-TEST(LockWithShareTest, TheRegionLockAloneHoldsIt) {
-  FakeDos dos;
-  ScopedFakeDos installed(dos);
-  {
+// With a region lock (SHARE, Linux, Windows) and without one (DOS without SHARE, DOSBox).
+TEST_F(LockFileTest, EveryRunHoldsTheDirectoryAfterItsRegionLock) {
+  for (bool region_lock : {true, false}) {
+    SCOPED_TRACE(region_lock ? "region lock" : "none");
+    FakeDos dos;
+    dos.faults.lock_not_there = !region_lock;
+    ScopedFakeDos installed(dos);
     HeldLock lock;
     ASSERT_EQ(LockFile(kLockName, &lock).code, 0);
-    EXPECT_EQ(lock.directory[0], '\0');
+    EXPECT_EQ(dos.directories, (std::set<std::string>{kLockDirectory}));
+    uint8_t kind = region_lock ? NativeRegionLockKind() : kNoRegionLock;
+    EXPECT_EQ(dos.files[kStampName], StampBytes(ClockSeconds(), kind, 0, 42));
+    // The lock file is never written: a sysop may have made it read-only.
+    EXPECT_EQ(dos.files[kLockName], "");
+    // Only the lock file's handle stays open; the stamp's was closed at once, so that another
+    // DOSBox instance reads it.
+    EXPECT_EQ(dos.open_files.size(), 1u);
     EXPECT_EQ(UnlockFile(lock).code, 0);
+    EXPECT_TRUE(dos.directories.empty());
+    EXPECT_EQ(dos.files.count(kStampName), 0u);
+    EXPECT_TRUE(dos.open_files.empty());
+    // The region lock goes last, once the directory is gone.
+    EXPECT_EQ(dos.log.back().call, DosCall::kClose);
+    EXPECT_EQ(dos.log[dos.log.size() - 2].call, DosCall::kRemoveDirectory);
   }
-  EXPECT_EQ(CountCalls(dos, DosCall::kMakeDirectory), 0);
-  EXPECT_EQ(CountCalls(dos, DosCall::kWrite), 0);
-  EXPECT_EQ(dos.files[kLockName], "");
-
-  // A lock that fails as SHARE fails it ends the taking, as before.
-  FailCall(dos, DosCall::kLock, 2, kDosLockViolation);
-  HeldLock lock;
-  EXPECT_EQ(LockFile(kLockName, &lock).code, kDosLockViolation);
-  EXPECT_EQ(CountCalls(dos, DosCall::kMakeDirectory), 0);
-  EXPECT_TRUE(dos.open_files.empty());
 }
 
-TEST_F(LockWithoutShareTest, ADirectoryHoldsItWithTheHoldersStamp) {
-  ScopedFakeDos installed(dos_);
-  HeldLock lock;
-  ASSERT_EQ(LockFile(kLockName, &lock).code, 0);
-  EXPECT_EQ(dos_.directories, (std::set<std::string>{kLockDirectory}));
-  EXPECT_EQ(dos_.files[kLockName], StampBytes(ClockSeconds()));
-  // Written through a handle closed at once, so that another DOSBox instance reads it.
-  EXPECT_EQ(dos_.open_files.size(), 1u);
-  EXPECT_EQ(Idles(), 0);
-  EXPECT_EQ(UnlockFile(lock).code, 0);
-  EXPECT_TRUE(dos_.directories.empty());
-  EXPECT_TRUE(dos_.open_files.empty());
-}
-
-TEST_F(LockWithoutShareTest, ClockSecondsCountFrom1980) {
+TEST_F(LockFileTest, ClockSecondsCountFrom1980) {
   const struct {
     CalendarDate date;
     ClockTime time;
@@ -100,7 +101,7 @@ TEST_F(LockWithoutShareTest, ClockSecondsCountFrom1980) {
 
 // DOSBox's answer when the holder removes the directory between the failed make and DOSBox's
 // look at why it failed.
-TEST_F(LockWithoutShareTest, APathNotFoundThatDoesNotLastIsTriedAgain) {
+TEST_F(LockFileTest, APathNotFoundThatDoesNotLastIsTriedAgain) {
   FailCall(dos_, DosCall::kMakeDirectory, 1, kDosPathNotFound);
   FailCall(dos_, DosCall::kMakeDirectory, 2, kDosPathNotFound);
   ScopedFakeDos installed(dos_);
@@ -110,52 +111,66 @@ TEST_F(LockWithoutShareTest, APathNotFoundThatDoesNotLastIsTriedAgain) {
   EXPECT_EQ(Idles(), 0);
 }
 
-TEST_F(LockWithoutShareTest, AWaitingRunTakesTheLockWhenItsHolderLetsGo) {
-  HeldElsewhere(ClockSeconds());
+TEST_F(LockFileTest, AWaitingRunTakesTheLockWhenItsHolderLetsGo) {
+  HeldElsewhere(StampBytes(ClockSeconds(), kOtherKind));
   // The holder ends its run on the third idle call of the waiting one.
   dos_.after_call = [&](const DosCallRecord& record) {
-    if (record.call == DosCall::kIdle && Idles() == 3) dos_.directories.erase(kLockDirectory);
+    if (record.call == DosCall::kIdle && Idles() == 3) {
+      dos_.files.erase(kStampName);
+      dos_.directories.erase(kLockDirectory);
+    }
   };
   ScopedFakeDos installed(dos_);
   HeldLock lock;
   ASSERT_EQ(LockFile(kLockName, &lock).code, 0);
   EXPECT_EQ(Idles(), 3);
-  EXPECT_EQ(dos_.files[kLockName], StampBytes(ClockSeconds()));
+  EXPECT_EQ(dos_.files[kStampName], StampBytes(ClockSeconds(), NativeRegionLockKind(), 0, 42));
   EXPECT_EQ(CountCalls(dos_, DosCall::kMakeDirectory), 4);  // no guard was made
 }
 
-// Each idle call moves the clock on by one second.
-TEST_F(LockWithoutShareTest, ALockLeftBehindIsTakenOverOnceItIsOlderThanAnyRun) {
+// Each idle call moves the clock on by one second. Only the waiter's own clock tells a stale
+// stamp: the time in it is never compared with the clock.
+TEST_F(LockFileTest, AHolderThatIsGoneIsToldWithoutComparingClocks) {
+  constexpr uint32_t kMinute = kStaleLockSeconds;
+  const uint8_t own = NativeRegionLockKind();
   const struct {
     const char* name;
-    uint32_t age;      // of the stamp when the run starts
-    int least_wait;    // seconds
-    int longest_wait;  // seconds
+    bool region_lock;
+    bool stamped;
+    int32_t age;  // of the stamp's time, by the waiter's clock
+    uint8_t kind;
+    uint8_t let_go;
+    uint32_t least_wait;
   } cases[] = {
-      // Read the same a second apart, then taken over.
-      {"long dead", 3600, 2, 3},
-      {"just over the bound", kStaleLockSeconds + 1, 2, 3},
-      // Waited for until the stamp is older than a run can hold a lock.
-      {"died a moment ago", 0, kStaleLockSeconds + 1, kStaleLockSeconds + 2},
-      // A stamp far ahead of the clock is no holder either (a clock set back).
-      {"from the future", static_cast<uint32_t>(-3600), 2, 3},
+      // The waiter holds the region lock such a holder would hold.
+      {"own kind", true, true, 0, own, 0, 0},
+      {"own kind, not held by the waiter", false, true, 0, own, 0, kMinute},
+      {"let go", true, true, 0, kNoRegionLock, 1, 0},
+      {"another kind", true, true, 0, kOtherKind, 0, kMinute},
+      {"no region lock", false, true, 0, kNoRegionLock, 0, kMinute},
+      // A holder killed before it wrote its stamp.
+      {"no stamp", true, false, 0, 0, 0, kMinute},
+      // A clock far behind or ahead of the waiter's (a DOSBox instance's drifts) changes nothing.
+      {"an hour ahead", false, true, -3600, kNoRegionLock, 0, kMinute},
+      {"a day behind", false, true, 86400, kNoRegionLock, 0, kMinute},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeDos dos;
-    dos.faults.lock_not_there = true;
+    dos.faults.lock_not_there = !c.region_lock;
     ScopedFixedClock clock({2026, 3, 2, 1}, {10, 0, 0});
     dos.clock = &clock;
     uint32_t started = ClockSeconds();
-    dos.files[kLockName] = StampBytes(started - c.age);
     dos.directories.insert(kLockDirectory);
+    if (c.stamped) dos.files[kStampName] = StampBytes(started - c.age, c.kind, c.let_go);
     ScopedFakeDos installed(dos);
     HeldLock lock;
     ASSERT_EQ(LockFile(kLockName, &lock).code, 0);
     uint32_t waited = ClockSeconds() - started;
-    EXPECT_GE(waited, static_cast<uint32_t>(c.least_wait));
-    EXPECT_LE(waited, static_cast<uint32_t>(c.longest_wait));
-    EXPECT_EQ(dos.files[kLockName], StampBytes(ClockSeconds()));
+    EXPECT_GE(waited, c.least_wait);
+    EXPECT_LE(waited, c.least_wait == 0 ? 0 : c.least_wait + 1);
+    uint8_t kind = c.region_lock ? NativeRegionLockKind() : kNoRegionLock;
+    EXPECT_EQ(dos.files[kStampName], StampBytes(ClockSeconds(), kind));
     // Taken over under the guard, which is gone again; the lock's directory stays, now ours.
     EXPECT_EQ(CountCalls(dos, DosCall::kRemoveDirectory), 1);
     EXPECT_EQ(dos.directories, (std::set<std::string>{kLockDirectory}));
@@ -164,8 +179,9 @@ TEST_F(LockWithoutShareTest, ALockLeftBehindIsTakenOverOnceItIsOlderThanAnyRun) 
   }
 }
 
-TEST_F(LockWithoutShareTest, AGuardLeftByARunThatDiedTakingOverIsRemoved) {
-  HeldElsewhere(ClockSeconds() - 3600);
+TEST_F(LockFileTest, AGuardLeftByARunThatDiedTakingOverIsRemoved) {
+  dos_.faults.lock_not_there = true;
+  HeldElsewhere(StampBytes(ClockSeconds(), kNoRegionLock, 1));
   dos_.directories.insert(kGuardDirectory);
   uint32_t started = ClockSeconds();
   ScopedFakeDos installed(dos_);
@@ -174,14 +190,15 @@ TEST_F(LockWithoutShareTest, AGuardLeftByARunThatDiedTakingOverIsRemoved) {
   uint32_t waited = ClockSeconds() - started;
   EXPECT_GT(waited, kStaleLockSeconds);
   EXPECT_LT(waited, kStaleLockSeconds + 5);
-  EXPECT_EQ(dos_.files[kLockName], StampBytes(ClockSeconds()));
+  EXPECT_EQ(dos_.files[kStampName], StampBytes(ClockSeconds(), kNoRegionLock, 0, 42));
   EXPECT_EQ(dos_.directories, (std::set<std::string>{kLockDirectory}));
 }
 
-// Two runs read the same stale stamp. The second takes the lock over while the first is about to
-// make the guard; the first then finds the stamp changed and waits for the second to let go.
-TEST_F(LockWithoutShareTest, TwoRunsThatFindTheSameStaleLockDoNotBothTakeIt) {
-  HeldElsewhere(ClockSeconds() - 3600);
+// Two runs find the same stamp of a holder that let go. The second takes the lock over while the
+// first is about to make the guard; the first then finds the stamp changed and waits for the
+// second to let go.
+TEST_F(LockFileTest, TwoRunsThatFindTheSameHolderGoneDoNotBothTakeIt) {
+  HeldElsewhere(StampBytes(ClockSeconds(), kOtherKind, 1));
   HeldLock second;
   bool second_ran = false;
   bool second_holds = false;
@@ -191,8 +208,8 @@ TEST_F(LockWithoutShareTest, TwoRunsThatFindTheSameStaleLockDoNotBothTakeIt) {
     if (second_holds && !second_released && record.call == DosCall::kWrite) {
       ++first_stamp_writes_while_second_held;
     }
-    // The first run's look that finds the stamp stale: the first guard it would make comes next.
-    bool first_decides = record.call == DosCall::kRead && CountCalls(dos_, DosCall::kRead) == 3;
+    // The first run's look that finds the holder gone: the guard it would make comes next.
+    bool first_decides = record.call == DosCall::kRead && CountCalls(dos_, DosCall::kRead) == 1;
     if (first_decides && !second_ran) {
       second_ran = true;
       ASSERT_EQ(LockFile(kLockName, &second).code, 0);
@@ -213,67 +230,113 @@ TEST_F(LockWithoutShareTest, TwoRunsThatFindTheSameStaleLockDoNotBothTakeIt) {
   EXPECT_EQ(UnlockFile(first).code, 0);
 }
 
-TEST_F(LockWithoutShareTest, ARunThatNeverGetsTheLockGivesUpAfterABoundedWait) {
-  HeldElsewhere(ClockSeconds());
-  // Other runs keep taking the lock: the stamp changes every second.
-  dos_.after_call = [&](const DosCallRecord& record) {
-    if (record.call == DosCall::kIdle) dos_.files[kLockName] = StampBytes(ClockSeconds());
-  };
-  uint32_t started = ClockSeconds();
-  ScopedFakeDos installed(dos_);
-  HeldLock lock;
-  EXPECT_EQ(LockFile(kLockName, &lock).code, kDosLockViolation);
-  EXPECT_EQ(ClockSeconds() - started, kLongestLockWaitSeconds + 1);
-  EXPECT_TRUE(dos_.open_files.empty());
-  EXPECT_EQ(dos_.directories, (std::set<std::string>{kLockDirectory}));
+TEST_F(LockFileTest, ARunThatNeverGetsTheLockGivesUpAfterABoundedWait) {
+  for (bool region_busy : {true, false}) {
+    SCOPED_TRACE(region_busy ? "region lock held" : "directory held");
+    FakeDos dos;
+    ScopedFixedClock clock({2026, 3, 2, 1}, {10, 0, 0});
+    dos.clock = &clock;
+    dos.files[kLockName] = "";
+    dos.directories.insert(kLockDirectory);
+    if (region_busy) FailCallsFrom(dos, DosCall::kLock, 1, kDosLockViolation);
+    // Other runs keep taking the lock: the stamp changes every second.
+    dos.after_call = [&](const DosCallRecord& record) {
+      if (record.call == DosCall::kIdle) dos.files[kStampName] = StampBytes(ClockSeconds(), 0);
+    };
+    uint32_t started = ClockSeconds();
+    ScopedFakeDos installed(dos);
+    HeldLock lock;
+    EXPECT_EQ(LockFile(kLockName, &lock).code, kDosLockViolation);
+    EXPECT_EQ(ClockSeconds() - started, kLongestLockWaitSeconds + 1);
+    EXPECT_EQ(CountCalls(dos, DosCall::kMakeDirectory) == 0, region_busy);
+    EXPECT_TRUE(dos.open_files.empty());
+    EXPECT_EQ(dos.directories, (std::set<std::string>{kLockDirectory}));
+  }
 }
 
-// A failure of any call the lock makes ends the taking with that call's error, and leaves
-// neither a handle open nor a directory of ours behind.
-TEST_F(LockWithoutShareTest, AFailedCallEndsTheTakingAndLeavesNothingHeld) {
+// A failure of any call the lock makes ends the taking at once with that call's error, and
+// leaves neither a handle open nor a directory of ours behind.
+TEST_F(LockFileTest, AFailedCallEndsTheTakingAtOnceAndLeavesNothingHeld) {
   const struct {
     const char* name;
     DosCall call;
-    int nth;
     uint16_t error;
     uint16_t status;
     bool from_then_on = false;
+    bool short_write = false;
   } cases[] = {
-      {"open for writing", DosCall::kOpen, 2, kDosAccessDenied, kDosAccessDenied},
-      {"directory in a missing path", DosCall::kMakeDirectory, 1, kDosPathNotFound,
-       kDosPathNotFound, true},
-      {"stamp write", DosCall::kWrite, 1, kDosWriteFault, kDosWriteFault},
+      {"lock file", DosCall::kOpen, kDosAccessDenied, kDosAccessDenied},
+      {"directory in a missing path", DosCall::kMakeDirectory, kDosPathNotFound, kDosPathNotFound,
+       true},
+      // A write-protected disk, or a directory that takes no new entries: 5 with nothing there.
+      {"directory refused", DosCall::kMakeDirectory, kDosAccessDenied, kDosAccessDenied, true},
+      {"directory on a failing disk", DosCall::kMakeDirectory, kDosWriteFault, kDosWriteFault},
+      {"stamp made", DosCall::kCreate, kDosAccessDenied, kDosAccessDenied},
+      {"stamp written", DosCall::kWrite, kDosWriteFault, kDosWriteFault},
+      {"stamp on a full disk", DosCall::kWrite, 0, kDosDiskWrite, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeDos dos;
-    dos.faults.lock_not_there = true;
     dos.files[kLockName] = "";
-    if (c.from_then_on) {
-      FailCallsFrom(dos, c.call, c.nth, c.error);
+    if (c.short_write) {
+      dos.disk_free = 0;
+    } else if (c.from_then_on) {
+      FailCallsFrom(dos, c.call, 1, c.error);
     } else {
-      FailCall(dos, c.call, c.nth, c.error);
+      FailCall(dos, c.call, 1, c.error);
     }
     ScopedFakeDos installed(dos);
     HeldLock lock;
     EXPECT_EQ(LockFile(kLockName, &lock).code, c.status);
+    EXPECT_LE(CountCalls(dos, DosCall::kIdle), 10);
     EXPECT_EQ(lock.directory[0], '\0');
     EXPECT_TRUE(dos.open_files.empty());
     EXPECT_TRUE(dos.directories.empty());
+    EXPECT_EQ(dos.files.count(kStampName), 0u);
   }
 
-  // A directory that cannot be removed is the release's failure.
+  // A file under the directory's name never goes: the taking ends after a few looks too.
   FakeDos dos;
-  dos.faults.lock_not_there = true;
-  FailCall(dos, DosCall::kRemoveDirectory, 1, kDosAccessDenied);
+  dos.files["QUORVELN.LCD"] = "";
   ScopedFakeDos installed(dos);
   HeldLock lock;
-  ASSERT_EQ(LockFile(kLockName, &lock).code, 0);
-  EXPECT_EQ(UnlockFile(lock).code, kDosAccessDenied);
-  EXPECT_TRUE(dos.open_files.empty());
+  EXPECT_EQ(LockFile(kLockName, &lock).code, kDosAccessDenied);
+  EXPECT_LT(CountCalls(dos, DosCall::kIdle), 10);
 }
 
-TEST_F(LockWithoutShareTest, ALockDroppedOnAFailureLeavesNoDirectory) {
+TEST_F(LockFileTest, ADirectoryThatCannotBeRemovedIsTriedAgainThenMarkedLetGo) {
+  // Removed at the second try (a Windows waiter held the stamp open for a moment).
+  {
+    FakeDos dos;
+    FailCall(dos, DosCall::kRemoveDirectory, 1, kDosAccessDenied);
+    ScopedFakeDos installed(dos);
+    HeldLock lock;
+    ASSERT_EQ(LockFile(kLockName, &lock).code, 0);
+    EXPECT_EQ(UnlockFile(lock).code, 0);
+    EXPECT_TRUE(dos.directories.empty());
+  }
+  // Never removed: the release fails, and the stamp tells the next run the holder let go.
+  ScopedFakeDos installed(dos_);
+  {
+    FailCallsFrom(dos_, DosCall::kRemoveDirectory, 1, kDosAccessDenied);
+    HeldLock lock;
+    ASSERT_EQ(LockFile(kLockName, &lock).code, 0);
+    EXPECT_EQ(UnlockFile(lock).code, kDosAccessDenied);
+    EXPECT_TRUE(dos_.open_files.empty());
+    EXPECT_EQ(dos_.files[kStampName], StampBytes(ClockSeconds(), kNoRegionLock, 1, 42));
+  }
+  dos_.faults = DosFaults{};
+  dos_.faults.lock_not_there = true;
+  uint32_t started = ClockSeconds();
+  HeldLock next;
+  ASSERT_EQ(LockFile(kLockName, &next).code, 0);
+  EXPECT_EQ(ClockSeconds(), started);
+  EXPECT_EQ(UnlockFile(next).code, 0);
+  EXPECT_TRUE(dos_.directories.empty());
+}
+
+TEST_F(LockFileTest, ALockDroppedOnAFailureLeavesNoDirectory) {
   ScopedFakeDos installed(dos_);
   {
     HeldLock lock;

@@ -16,6 +16,7 @@ struct ClockTime {
   uint16_t hour = 0;
   uint16_t minute = 0;
   uint16_t second = 0;
+  uint16_t hundredths = 0;  // of the second, where the system tells (0 where it does not)
 };
 
 /// Today's date and the current time: the operating system's, unless a test has fixed them.

@@ -19,7 +19,7 @@ ClockTime NativeTime() {
   DosRegisters regs;
   regs.ax = 0x2C00;
   (void)CallDos(regs);
-  return ClockTime{High(regs.cx), Low(regs.cx), High(regs.dx)};
+  return ClockTime{High(regs.cx), Low(regs.cx), High(regs.dx), Low(regs.dx)};
 }
 
 }  // namespace quorveln

@@ -5,10 +5,12 @@
 namespace quorveln {
 
 namespace {
-struct tm LocalNow() {
-  time_t seconds = time(nullptr);
+struct tm LocalNow(long* nanoseconds = nullptr) {
+  struct timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
   struct tm local;
-  localtime_r(&seconds, &local);
+  localtime_r(&now.tv_sec, &local);
+  if (nanoseconds != nullptr) *nanoseconds = now.tv_nsec;
   return local;
 }
 }  // namespace
@@ -21,9 +23,11 @@ CalendarDate NativeDate() {
 }
 
 ClockTime NativeTime() {
-  struct tm local = LocalNow();
+  long nanoseconds = 0;
+  struct tm local = LocalNow(&nanoseconds);
   return ClockTime{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                   static_cast<uint16_t>(local.tm_sec)};
+                   static_cast<uint16_t>(local.tm_sec),
+                   static_cast<uint16_t>(nanoseconds / 10000000)};
 }
 
 }  // namespace quorveln

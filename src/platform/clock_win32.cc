@@ -14,7 +14,8 @@ CalendarDate NativeDate() {
 ClockTime NativeTime() {
   SYSTEMTIME local;
   GetLocalTime(&local);
-  return ClockTime{local.wHour, local.wMinute, local.wSecond};
+  return ClockTime{local.wHour, local.wMinute, local.wSecond,
+                   static_cast<WORD>(local.wMilliseconds / 10)};
 }
 
 }  // namespace quorveln

@@ -92,8 +92,9 @@ struct DosCalls {
   DosStatus (*write)(DosHandle handle, const void* buffer, uint16_t count, uint16_t* done);
   /// Function 0x3E: closes the handle.
   DosStatus (*close)(DosHandle handle);
-  /// Takes an exclusive lock on the whole open file, waiting until it is free; the lock is
-  /// released when the handle is closed or the process ends.
+  /// Takes an exclusive lock on the whole open file without waiting: 33 (lock violation) while
+  /// another holds it, 1 where the system has no such lock (DOS without SHARE, DOSBox). The
+  /// lock is released when the handle is closed or the process ends.
   DosStatus (*lock)(DosHandle handle);
   /// Function 0x56: renames `from` to `to`. As on DOS, an existing `to` is never replaced: the
   /// call fails with 5 (access denied) and both files stay as they were. Once it has returned 0,
@@ -200,6 +201,17 @@ struct DosForesight {
 
 /// The hosted system's questions.
 const DosForesight& NativeForesight();
+
+/// The kinds of region lock the systems' lock calls take, as a lock's stamp names them
+/// (dosfile/lock_file.h). Runs of one kind exclude each other by it; runs of different kinds do
+/// not see each other's.
+inline constexpr uint8_t kNoRegionLock = 0;
+inline constexpr uint8_t kFlockRegionLock = 1;    // Linux's flock
+inline constexpr uint8_t kWindowsRegionLock = 2;  // LockFileEx, under wine a POSIX record lock
+inline constexpr uint8_t kShareRegionLock = 3;    // function 5Ch under SHARE
+
+/// The kind the native lock call takes on this system.
+uint8_t NativeRegionLockKind();
 
 /// Returns the installed table.
 const DosCalls& Dos();

@@ -238,17 +238,11 @@ DosStatus NativeClose(DosHandle handle) {
   return {CloseHandle(handle)};
 }
 
+// Without SHARE the function is not there (1); the caller then locks another way.
 DosStatus NativeLock(DosHandle handle) {
-  for (;;) {
-    uint16_t error = LockCall(handle, 0);
-    if (error == 0) {
-      MarkLocked(handle, true);
-      return {};
-    }
-    // Without SHARE the function is not there (1); the caller then locks another way.
-    if (error != kDosSharingViolation && error != kDosLockViolation) return {error};
-    NativeIdle();
-  }
+  uint16_t error = LockCall(handle, 0);
+  if (error == 0) MarkLocked(handle, true);
+  return {error == kDosSharingViolation ? kDosLockViolation : error};
 }
 
 DosStatus NativeRename(const char* from, const char* to) {
@@ -303,5 +297,7 @@ const DosCalls kNativeCalls = {
 }  // namespace
 
 const DosCalls& NativeDosCalls() { return kNativeCalls; }
+
+uint8_t NativeRegionLockKind() { return kShareRegionLock; }
 
 }  // namespace quorveln

@@ -205,8 +205,10 @@ DosStatus NativeClose(DosHandle handle) {
   return {};
 }
 
+// A file system that keeps no flock (ENOLCK, EOPNOTSUPP) leaves the directory lock alone.
 DosStatus NativeLock(DosHandle handle) {
-  while (flock(handle, LOCK_EX) != 0) {
+  while (flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == ENOLCK || errno == EOPNOTSUPP) return {kDosInvalidFunction};
     if (errno != EINTR) return {DosErrorFromErrno(errno, CallKind::kLock)};
   }
   return {};
@@ -636,5 +638,7 @@ const DosCalls& NativeDosCalls() {
   (void)kIgnoresFileSizeSignal;
   return kNativeCalls;
 }
+
+uint8_t NativeRegionLockKind() { return kFlockRegionLock; }
 
 }  // namespace quorveln

@@ -255,10 +255,11 @@ DosStatus NativeClose(DosHandle handle) {
 DosStatus NativeLock(DosHandle handle) {
   HandleSlot* slot = FindSlot(handle);
   if (slot == nullptr) return {kDosInvalidHandle};
-  // On a handle opened for synchronous use, the call waits until the lock is granted.
   OVERLAPPED whole = {};
-  if (!LockFileEx(slot->file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-    return {kDosLockViolation};
+  if (!LockFileEx(slot->file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                  MAXDWORD, &whole)) {
+    // A file system that keeps no locks leaves the directory lock alone.
+    return {GetLastError() == ERROR_INVALID_FUNCTION ? kDosInvalidFunction : kDosLockViolation};
   }
   slot->locked = true;
   return {};
@@ -557,5 +558,7 @@ const DosForesight kNativeForesight = {
 const DosForesight& NativeForesight() { return kNativeForesight; }
 
 const DosCalls& NativeDosCalls() { return kNativeCalls; }
+
+uint8_t NativeRegionLockKind() { return kWindowsRegionLock; }
 
 }  // namespace quorveln

@@ -221,7 +221,7 @@ TEST(DosServicesWin32Test, LockIsGivenBackAtTheClose) {
   ASSERT_EQ(NativeDosCalls().open("QUORVELN.LCK", 0x00, &second).code, 0);
   EXPECT_EQ(NativeDosCalls().lock(first).code, 0);
   EXPECT_EQ(NativeDosCalls().close(first).code, 0);
-  // This would wait for ever if the close had kept the lock.
+  // This would answer the lock violation if the close had kept the lock.
   EXPECT_EQ(NativeDosCalls().lock(second).code, 0);
   EXPECT_EQ(NativeDosCalls().close(second).code, 0);
 }

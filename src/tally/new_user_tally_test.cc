@@ -305,9 +305,9 @@ DosFault FailingCall(int n) {
 TEST_F(NewUserTallyTest, FullDiskLeavesThePreviousTally) {
   WriteWholeFile("QUORVELN.DAT", TallyBytes(5, kJanuary));
   WriteWholeFile("ACTIVITY.001", NewUserCall());
-  // Every write is short, as on a full disk.
+  // Every write after the lock's stamp is short, as on a disk that fills then.
   DosFaults faults;
-  FailCallsFrom(faults, DosCall::kWrite, 1, 0);
+  FailCallsFrom(faults, DosCall::kWrite, 2, 0);
   faults.planned.back().short_write = true;
   {
     ScopedFaultyDos installed(faults, NativeDosCalls());
@@ -477,7 +477,11 @@ TEST_F(NewUserTallyTest, APowerCutAnywhereLosesNoCount) {
 
     FakeDos next;
     next.files = cut.files_at_power_cut;
+    next.directories = cut.directories_at_power_cut;
     next.files["ACTIVITY.001"] = KnownUserCall();
+    // A lock's directory the cut left behind is waited out on this clock.
+    ScopedFixedClock clock({2026, kJanuary, 5, 1}, {10, 0, 0});
+    next.clock = &clock;
     ScopedFakeDos installed(next);
     uint16_t count = 0;
     EXPECT_FALSE(UpdateNewUserTally("", NodeNumber(), &count).failed());

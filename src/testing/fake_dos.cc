@@ -286,7 +286,7 @@ DosStatus FakeDescribe(const char* name, DosPathReport* report) {
   } else if (record.error == 0) {
     report->native = record.name;
     auto file = g_fake->files.find(record.name);
-    bool is_directory = file == g_fake->files.end() && g_fake->directories.count(record.name) != 0;
+    bool is_directory = file == g_fake->files.end() && DirectoryExists(*g_fake, record.name);
     if (file != g_fake->files.end() || is_directory) {
       report->finding = DosPathFinding::kFound;
       report->is_directory = is_directory;

@@ -10,6 +10,10 @@ left behind, one of them waited for it, and the count is at least the runs that 
 
 Each run is started by TIMEIT.COM, which writes the BIOS ticks before and after it and its exit
 code, so the test reads how long every run took inside DOS.
+
+Nodes on different systems share the host directory too: DOSBox instances with Linux processes,
+with the Windows build under wine, and Linux with wine, all at once, keep every count, since
+every run takes the lock's directory after its own system's region lock.
 """
 
 import os
@@ -18,6 +22,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -61,13 +66,13 @@ def lay_out_host(directory):
     shutil.copy(harness.dos_program(), os.path.join(directory, "QUORVELN.EXE"))
 
 
-def write_batch(directory, instance, gate_after=None):
-    """RUNn.BAT runs the program RUNS times as node 3; times and codes go into RESn. With
+def write_batch(directory, instance, gate_after=None, runs=RUNS):
+    """RUNn.BAT runs the program `runs` times as node 3; times and codes go into RESn. With
     `gate_after`, it waits after that many runs until the test makes the file GO."""
     results = f"RES{instance}"
     os.makedirs(os.path.join(directory, results))
     lines = ["@echo off", "set WCNODEID=3"]
-    for run in range(RUNS):
+    for run in range(runs):
         if run == gate_after:
             lines.append(f"C:\\WAITFOR.COM C:\\{GATE}")
         lines.append(f"C:\\TIMEIT.COM C:\\{results}\\R{run:02d}.TXT C:\\QUORVELN.EXE")
@@ -101,9 +106,9 @@ def run_result(path):
     return span / TICKS_A_SECOND, result & 0xFF
 
 
-def results_of(directory, instance):
+def results_of(directory, instance, runs=RUNS):
     found = []
-    for run in range(RUNS):
+    for run in range(runs):
         result = run_result(os.path.join(directory, f"RES{instance}", f"R{run:02d}.TXT"))
         if result is None:
             break
@@ -135,6 +140,44 @@ def tally(directory):
     return int.from_bytes(data[:2], "little")
 
 
+# Runs of each node in the test of nodes on different systems: few, so the four mixes stay quick.
+MIXED_RUNS = 15
+WINE = "/usr/lib/wine/wine64"
+
+
+def windows_program():
+    """The Windows build, to run under wine, or None."""
+    return harness.find_program("QUORVELN_WINDOWS_EXE", "build/windows/quorveln.exe")
+
+
+def wine_environment():
+    return dict(os.environ, WINEPREFIX=os.path.join(TOP, "build", "windows-wine"),
+                WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+
+
+# A pause between a host node's runs, so that its runs spread over those of the DOSBox instances,
+# which take far longer each.
+HOST_NODE_PAUSE = 0.1
+
+
+def host_node(command, directory, env, runs, codes):
+    """Runs `command` `runs` times as node 3 in `directory`, one after the other; appends each
+    exit code (and what it said, on a failure) to `codes`."""
+    env = dict(env, WCNODEID="3")
+    for _ in range(runs):
+        time.sleep(HOST_NODE_PAUSE)
+        for attempt in range(3):
+            run = subprocess.run(command, cwd=directory, env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 timeout=LAUNCH_TIMEOUT)
+            # Wine at times fails to start a process at all, or loses its server; only such a
+            # run is tried again.
+            if not (run.returncode == 1 and (b"shared user data" in run.stderr
+                                             or b"wine client error" in run.stderr)):
+                break
+        codes.append((run.returncode, (run.stdout[-200:] + run.stderr).decode(errors="replace")))
+
+
 class DosNodesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -153,8 +196,8 @@ class DosNodesTest(unittest.TestCase):
         self.processes = []
         self.addCleanup(stop_all, self.processes)
 
-    def start(self, instance, cycles=harness.CYCLES, gate_after=None):
-        write_batch(self.host, instance, gate_after)
+    def start(self, instance, cycles=harness.CYCLES, gate_after=None, runs=RUNS):
+        write_batch(self.host, instance, gate_after, runs)
         home = os.path.join(self.temp.name, f"home{instance}")
         os.makedirs(home)
         self.processes.append(start_instance(self.host, instance, home, cycles))
@@ -225,6 +268,79 @@ class DosNodesTest(unittest.TestCase):
         self.assertLessEqual(count, ended_runs + 1)
         self.assertFalse(os.path.exists(os.path.join(self.host, "QUORVELN.ERR")))
         self.assertFalse(os.path.exists(os.path.join(self.host, LOCK_DIRECTORY)))
+
+    def test_nodes_on_different_systems_keep_every_count(self):
+        linux = harness.linux_program()
+        windows = windows_program()
+        commands = {}
+        if linux is not None:
+            commands["linux"] = ([linux], os.environ)
+        if windows is not None and os.path.exists(WINE):
+            commands["wine"] = ([WINE, windows], wine_environment())
+        mixes = [("dosbox", "linux"), ("dosbox", "wine"), ("linux", "wine"),
+                 ("dosbox", "linux", "wine")]
+        ran = 0
+        for mix in mixes:
+            missing = [system for system in mix if system != "dosbox" and system not in commands]
+            if missing:
+                continue
+            ran += 1
+            with self.subTest(" with ".join(mix)):
+                self.run_mix(mix, commands)
+        if ran < len(mixes):
+            harness.skip_unless_ci(self, "some mixes need the Linux build (build the dev preset) "
+                                   "and the Windows build with wine (.ci/windows)")
+
+    def run_mix(self, mix, commands):
+        """Two nodes of each system in `mix` run MIXED_RUNS times each, all at once."""
+        host = os.path.join(self.temp.name, "-".join(mix))
+        lay_out_host(host)
+        self.host = host
+        instances = []
+        if "dosbox" in mix:
+            for instance in (1, 2):
+                write_batch(host, instance, runs=MIXED_RUNS)
+                home = os.path.join(self.temp.name, f"home-{'-'.join(mix)}-{instance}")
+                os.makedirs(home)
+                self.processes.append(start_instance(host, instance, home, harness.CYCLES))
+                instances.append(instance)
+            # The other nodes start once DOSBox runs, which takes it a moment.
+            deadline = time.monotonic() + LAUNCH_TIMEOUT
+            while time.monotonic() < deadline and not results_of(host, 1, MIXED_RUNS):
+                time.sleep(0.05)
+        results = []
+        threads = []
+        for system in mix:
+            if system == "dosbox":
+                continue
+            command, env = commands[system]
+            for _ in (1, 2):
+                codes = []
+                results.append((system, codes))
+                threads.append(threading.Thread(target=host_node,
+                                                args=(command, host, env, MIXED_RUNS, codes)))
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        dosbox = self.processes[-len(instances):] if instances else []
+        ended = wait_for_all(dosbox, time.monotonic() + LAUNCH_TIMEOUT)
+        self.assertTrue(ended, f"the DOSBox instances ran past {LAUNCH_TIMEOUT} s")
+        for instance in instances:
+            found = results_of(host, instance, MIXED_RUNS)
+            self.assertEqual(len(found), MIXED_RUNS, f"DOSBox instance {instance}")
+            for run, (_, code) in enumerate(found):
+                self.assertEqual(code, 0, f"DOSBox instance {instance}, run {run + 1}: "
+                                 f"{self.screen_text(instance, run)}")
+        for system, codes in results:
+            for run, (code, said) in enumerate(codes):
+                self.assertEqual(code, 0, f"{system}, run {run + 1}: {said}")
+        nodes = len(instances) + len(results)
+        self.assertEqual(tally(host), nodes * MIXED_RUNS)
+        self.assertEqual(hosts.read(os.path.join(host, "TOTALS.BBS")),
+                         hosts.read(os.path.join(GOLDEN_DIR, "totals_the_board.bbs")))
+        self.assertFalse(os.path.exists(os.path.join(host, "QUORVELN.ERR")))
+        self.assertFalse(os.path.exists(os.path.join(host, LOCK_DIRECTORY)))
 
     def kill_while_holding(self, slow, deadline):
         """Kills the slow instance once the lock's directory has stood for
