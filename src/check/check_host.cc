@@ -259,73 +259,13 @@ FileIdentity IdentityOf(std::string_view dos_name) {
   return NativeForesight().identify(name.c_str());
 }
 
-// What each run destroys when a display file is one of the run's own inputs or state files.
-struct OwnFile {
-  Role role;
-  std::string_view destroyed;
-};
-
-constexpr OwnFile kOwnFiles[] = {
-    {Role::kConfig, "the configuration, which the next run then reads as a page"},
-    {Role::kHostConfig, "the host's configuration record"},
-    {Role::kHostStats, "the host's statistics record"},
-    {Role::kTally, "the month's count, which starts again at every run"},
-    {Role::kLog, "the node's activity log"},
-    {Role::kColors, "the colour file, whose colours the next run reads from the page"},
-    {Role::kErrorLog, "the error log and its entries"},
-};
-
-// The path of the file a role names, where the run formed it.
-std::string PathOfRole(const RunSeen& seen, Role role) {
+// The run's own files, by the paths this run formed.
+std::vector<OwnFile> OwnFilesOf(const RunSeen& seen) {
   const RunValues& run = seen.run;
-  switch (role) {
-    case Role::kConfig:
-      return std::string(kConfigFileName);
-    case Role::kHostConfig:
-      return Concat({run.config.host_config_dir.view(), kHostConfigFileName});
-    case Role::kHostStats:
-      return run.host_config_read
-                 ? Concat({NodeInfoDir(run.host_config_record), kHostStatsFileName})
-                 : std::string();
-    case Role::kTally:
-      return std::string(kTallyFileName);
-    case Role::kLog:
-      return seen.log_path;
-    case Role::kColors:
-      return std::string(kColorFileName);
-    case Role::kErrorLog:
-      return std::string(kErrorLogName);
-    default:
-      return std::string();
-  }
-}
-
-void AddOwnFileFindings(Checker& c, const RunSeen& seen, int number, std::string_view display) {
-  for (const OwnFile& own : kOwnFiles) {
-    std::string path = PathOfRole(seen, own.role);
-    if (path.empty() || !SameFile(display, path)) continue;
-    c.AddBulletinFault("warning: display file " + Number(number) + ", " + Quoted(display) +
-                       ", is the run's " + std::string(kRoleLabels[static_cast<size_t>(own.role)]) +
-                       " " + Quoted(path) + ": every run writes its page over " +
-                       std::string(own.destroyed) + "; give the display file a name of its own");
-  }
-}
-
-// Findings about the display paths that only the configuration shows.
-void AddDisplayPathFindings(Checker& c, const RunSeen& seen) {
-  const Configuration& config = seen.run.config;
-  std::string_view path1 = config.display_path1.view();
-  std::string_view path2 = config.display_path2.view();
-  AddOwnFileFindings(c, seen, 1, path1);
-  if (!WantsPeriodPage(config)) return;
-  AddOwnFileFindings(c, seen, 2, path2);
-  if (!Equal(config.display_path1, config.display_path2) && SameFile(path1, path2)) {
-    c.AddBulletinFault("warning: display file 2, " + Quoted(path2) + ", is display file 1, " +
-                       Quoted(path1) +
-                       ", spelled another way: the run writes the period page over the totals "
-                       "page, so callers never see the totals; write both paths alike to have "
-                       "both pages in one file, or name two files");
-  }
+  std::string host_stats = run.host_config_read
+                               ? Concat({NodeInfoDir(run.host_config_record), kHostStatsFileName})
+                               : std::string();
+  return RunOwnFiles(run.config, host_stats, seen.log_path);
 }
 
 void AddRoleFindings(Checker& c, const RunSeen& seen, Role role,
@@ -360,7 +300,7 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role,
       break;
     case Role::kDisplay1:
       AddDisplayFindings(c, reach, file, "totals");
-      AddDisplayPathFindings(c, seen);
+      AddDisplayPathFindings(c, seen.run.config, OwnFilesOf(seen));
       break;
     case Role::kDisplay2:
       AddDisplayFindings(c, reach, file, "period");
@@ -451,7 +391,7 @@ void AddFilesLeft(Checker& c, const RunSeen& seen) {
   const ForeseeingCalls& foreseeing = seen.foreseeing;
   std::vector<std::string> names;
   for (const ForeseeingCalls::Reach& reach : foreseeing.reached) names.push_back(reach.dos_name);
-  for (const OwnFile& own : kOwnFiles) names.push_back(PathOfRole(seen, own.role));
+  for (const OwnFile& own : OwnFilesOf(seen)) names.push_back(own.path);
   for (const ForeseenFile& file : foreseeing.files) {
     std::string left = Left(foreseeing, file);
     if (left.empty()) continue;

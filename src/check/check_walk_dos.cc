@@ -1,5 +1,7 @@
 // QVCHECK.EXE's check, DOS only: the steps of a run followed by hand, as the other systems'
-// check did before it ran the run itself (check_host.cc).
+// check did before it ran the run itself (check_host.cc). What each open and create of the run
+// meets it asks the system under it with questions that change nothing (the run's own open for
+// reading, ForeseeCreate), as DOSBox and a DOS kernel answer differently.
 #include "check/host_findings.h"
 #include "check/screen_report.h"
 
@@ -37,36 +39,48 @@ bool GoesOn(Checker& c, const RunFailure& failure) {
   return false;
 }
 
-// Checks the lock a run takes on the tally. The first run creates QUORVELN.LCK.
+// What the run's open for reading of `path` answers: the open itself, which changes nothing,
+// closed at once.
+uint16_t OpenAnswer(std::string_view path) {
+  std::string name(path);
+  DosHandle handle = kNoHandle;
+  uint16_t error = Dos().open(name.c_str(), kOpenReadCompat, &handle).code;
+  if (error == 0) (void)Dos().close(handle);
+  return error;
+}
+
+uint16_t CreateAnswer(std::string_view path) {
+  std::string name(path);
+  return ForeseeCreate(name.c_str());
+}
+
+// Checks the lock a run takes on the tally: it opens QUORVELN.LCK, and the first run creates it.
 RunFailure CheckLock(Checker& c) {
-  DosPathReport lock = c.AddFile("lock file", kHostLockName, true);
+  c.AddFile("lock file", kHostLockName, true);
   AddStandingLockWarnings(c);
-  if (lock.finding == DosPathFinding::kNotFound && !lock.writable) {
-    c.Add("warning: the current directory takes no new files");
-    return RunTimeError(kDosAccessDenied, kHostLockName);
-  }
-  return Succeeded();
+  uint16_t error = OpenAnswer(kHostLockName);
+  if (error == kDosFileNotFound) error = CreateAnswer(kHostLockName);
+  return RunTimeErrorUnless0(error, kHostLockName);
 }
 
 // Checks that the run can create QUORVELN.TMP for the new record, which it does after the
 // scan.
 RunFailure CheckTempCreate(Checker& c) {
   DosPathReport temp = DescribePath(kTallyTempName);
-  if (temp.error != 0) return RunTimeError(temp.error, kTallyTempName);
-  if (temp.finding == DosPathFinding::kFound && (temp.is_directory || !temp.writable)) {
+  uint16_t error = CreateAnswer(kTallyTempName);
+  if (error != 0 && temp.finding == DosPathFinding::kFound) {
     c.Add("warning: QUORVELN.TMP is " +
           std::string(temp.is_directory ? "a directory" : "a read-only file") +
-          ", which the run cannot write its new record over; remove it");
-    return RunTimeError(kDosAccessDenied, kTallyTempName);
+          ", which the run cannot write its new record over; " +
+          (temp.is_directory ? "remove it"
+                             : "make it writable, as it may hold the only stored count, which "
+                               "removing it would lose"));
   }
-  if (!temp.writable) {
-    c.Add("warning: the current directory takes no new files");
-    return RunTimeError(kDosAccessDenied, kTallyTempName);
-  }
-  return Succeeded();
+  return RunTimeErrorUnless0(error, kTallyTempName);
 }
 
-RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_count) {
+RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_count,
+                      std::string* log_path_out) {
   uint16_t month = GetDate().month;
   DosPathReport dat = c.AddFile("tally", kTallyFileName);
   if (dat.finding != DosPathFinding::kFound) {
@@ -83,6 +97,7 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
   AddOtherNodesFinding(c, config);
   ShortString<3> node_number = NodeNumber();
   std::string log_path = ActivityLogPath(config.activity_dir.view(), node_number);
+  *log_path_out = log_path;
   AddNodeSpaceWarning(c, node, log_path, c.AddFile("activity log", log_path));
   AddCountAgainNote(c, log_path);
   uint16_t scanned = count;
@@ -102,27 +117,33 @@ RunFailure CheckColors(Checker& c, ColorSlots* slots) {
   DosPathReport file = c.AddFile("colour file", kColorFileName);
   *slots = DefaultColorSlots();
   if (RunFailure read = ReadColorFile(slots); read.failed()) return read;
+  AddUnreadableColorFinding(c, OpenAnswer(kColorFileName));
   AddColorFindings(c, file, *slots);
   return Succeeded();
 }
 
-// Whether a create of `path` would succeed; if it would fail for lack of write access, says so.
-bool Creatable(Checker& c, const DosPathReport& report) {
-  if (report.error != 0 || report.finding == DosPathFinding::kNoDirectory) return false;
-  if (report.is_directory) return false;
-  AddWriteRefusal(c, report);
-  return report.writable;
+// What the run's create of display file `path` answers; where the file may not be written, says
+// so.
+uint16_t DisplayCreateAnswer(Checker& c, std::string_view path, const DosPathReport& report) {
+  uint16_t error = CreateAnswer(path);
+  if (error != 0 && report.finding == DosPathFinding::kFound && !report.is_directory) {
+    AddWriteRefusal(c, report);
+  }
+  return error;
 }
 
-RunFailure CheckDisplayFile1(Checker& c, const Configuration& config) {
-  DosPathReport report = c.AddFile("display file 1", config.display_path1.view(), true);
-  if (!Creatable(c, report)) {
-    return LoggedFailure(kDisplayFile1NotCreated);
+RunFailure CheckDisplayFile1(Checker& c, const Configuration& config,
+                             const std::vector<OwnFile>& own) {
+  std::string_view path = config.display_path1.view();
+  DosPathReport report = c.AddFile("display file 1", path, true);
+  uint16_t error = DisplayCreateAnswer(c, path, report);
+  if (error == 0) {
+    c.Add(report.finding == DosPathFinding::kFound
+              ? "  the totals page is rewritten in place"
+              : "  the totals page goes into a new file there; the directory takes new files");
   }
-  c.Add(report.finding == DosPathFinding::kFound
-            ? "  the totals page is rewritten in place"
-            : "  the totals page goes into a new file there; the directory takes new files");
-  return Succeeded();
+  AddDisplayPathFindings(c, config, own);
+  return error == 0 ? Succeeded() : LoggedFailure(kDisplayFile1NotCreated);
 }
 
 RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
@@ -132,13 +153,9 @@ RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
         "it");
     return Succeeded();
   }
-  DosPathReport report = c.AddFile("display file 2", config.display_path2.view(), true);
-  if (!Creatable(c, report)) {
-    uint16_t status = report.error != 0                                ? report.error
-                      : report.finding == DosPathFinding::kNoDirectory ? kDosPathNotFound
-                                                                       : kDosAccessDenied;
-    return RunTimeError(status, config.display_path2.view());
-  }
+  std::string_view path = config.display_path2.view();
+  DosPathReport report = c.AddFile("display file 2", path, true);
+  if (uint16_t error = DisplayCreateAnswer(c, path, report)) return RunTimeError(error, path);
   c.Add(report.finding == DosPathFinding::kFound
             ? "  the period page is rewritten in place"
             : "  the period page goes into a new file there; the directory takes new files");
@@ -146,7 +163,8 @@ RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
 }
 
 // Reads the host's two records as a run does and lists the figures a run would draw.
-RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatistics* stats) {
+RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatistics* stats,
+                            std::string* stats_path_out) {
   HostConfigRecord host_config;
   std::string config_path = Concat({config.host_config_dir.view(), kHostConfigFileName});
   DosPathReport config_file = c.AddFile("host configuration", config_path);
@@ -157,6 +175,7 @@ RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatist
   AddHostConfigFindings(c, config_path, config_file, host_config);
   HostStatsRecord host_stats;
   std::string stats_path = Concat({NodeInfoDir(host_config), kHostStatsFileName});
+  *stats_path_out = stats_path;
   DosPathReport stats_file = c.AddFile("host statistics", stats_path);
   if (RunFailure read = ReadHostStats(host_config, &host_stats); read.failed()) return read;
   *stats = DecodeHostStats(host_stats);
@@ -188,7 +207,9 @@ RunFailure CheckErrorLog(Checker& c, const RunFailure& failure) {
 
 void Finish(Checker& c, const RunFailure& failure) {
   RunFailure end = failure.kind == FailureKind::kLogged ? CheckErrorLog(c, failure) : failure;
-  c.Add(Verdict(end, c.check.bulletins_wrong));
+  c.Add(end.kind == FailureKind::kLogged
+            ? Verdict(LoggedFailure(LoggedMessage(end.message())), false)
+            : Verdict(end, c.check.bulletins_wrong));
   c.check.run_succeeds = !end.failed();
 }
 
@@ -202,16 +223,18 @@ void WalkTheRun(Checker& c) {
   AddConfigLines(c, config, lines);
 
   HostStatistics stats;
-  if (!GoesOn(c, CheckHostRecords(c, config, &stats))) return;
+  std::string stats_path;
+  if (!GoesOn(c, CheckHostRecords(c, config, &stats, &stats_path))) return;
   if (!GoesOn(c, CheckLock(c))) return;
   uint16_t new_count = 0;
-  if (!GoesOn(c, CheckTally(c, config, &new_count))) return;
+  std::string log_path;
+  if (!GoesOn(c, CheckTally(c, config, &new_count, &log_path))) return;
   ColorSlots slots;
   if (!GoesOn(c, CheckColors(c, &slots))) return;
 
   // The run draws each page's graph before it writes the page.
   if (!GoesOn(c, CheckGraphRange(TotalsGraph(stats)))) return;
-  if (!GoesOn(c, CheckDisplayFile1(c, config))) return;
+  if (!GoesOn(c, CheckDisplayFile1(c, config, RunOwnFiles(config, stats_path, log_path)))) return;
   if (!WantsPeriodPage(config)) {
     c.Add("display file 2: not written, the period page being off");
   } else {

@@ -593,22 +593,6 @@ bool ExistsAtEnd(const ForeseenFile& file) {
          file.fate == FileFate::kMade;
 }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  if (a.error != 0 || b.error != 0 || a.exists != b.exists || a.volume != b.volume ||
-      a.file != b.file) {
-    return false;
-  }
-  return a.exists || a.name == b.name ||
-         (SystemFoldsCase() && UpperCased(a.name) == UpperCased(b.name));
-}
-
-bool SameFile(std::string_view a, std::string_view b) {
-  std::string first(a);
-  std::string second(b);
-  const DosForesight& foresight = NativeForesight();
-  return SameFile(foresight.identify(first.c_str()), foresight.identify(second.c_str()));
-}
-
 std::string ReadDiskBytes(const ForeseeingCalls& foreseeing, const ForeseenFile& file,
                           uint64_t limit) {
   std::string bytes;

@@ -122,13 +122,6 @@ struct ScopedForeseeingCalls {
   ScopedDosCalls installed;
 };
 
-/// Whether two identities are one file: the same entry, or the same name a create makes in the
-/// same directory (in any letter case where the system finds names so).
-bool SameFile(const FileIdentity& a, const FileIdentity& b);
-
-/// Whether two DOS paths reach the same file here, by the system's identity of what each reaches.
-bool SameFile(std::string_view a, std::string_view b);
-
 /// The bytes `file` holds on the disk now, read through the native table (at most `limit`).
 std::string ReadDiskBytes(const ForeseeingCalls& foreseeing, const ForeseenFile& file,
                           uint64_t limit = UINT64_MAX);

@@ -708,6 +708,50 @@ void AddCountAgainNote(Checker& c, std::string_view log_path) {
       "call; a run by hand counts the last caller once more)");
 }
 
+std::vector<OwnFile> RunOwnFiles(const Configuration& config, std::string_view host_stats,
+                                 std::string_view log) {
+  return {
+      {"configuration", std::string(kConfigFileName),
+       "the configuration, which the next run then reads as a page"},
+      {"host configuration", Concat({config.host_config_dir.view(), kHostConfigFileName}),
+       "the host's configuration record"},
+      {"host statistics", std::string(host_stats), "the host's statistics record"},
+      {"tally", std::string(kTallyFileName), "the month's count, which starts again at every run"},
+      {"activity log", std::string(log), "the node's activity log"},
+      {"colour file", std::string(kColorFileName),
+       "the colour file, whose colours the next run reads from the page"},
+      {"error log", std::string(kErrorLogName), "the error log and its entries"},
+  };
+}
+
+// What each run destroys when display file `number` is one of the run's own files.
+void AddOwnFileFindings(Checker& c, const std::vector<OwnFile>& own, int number,
+                        std::string_view display) {
+  for (const OwnFile& file : own) {
+    if (file.path.empty() || !SameFile(display, file.path)) continue;
+    c.AddBulletinFault("warning: display file " + Number(number) + ", " + Quoted(display) +
+                       ", is the run's " + std::string(file.label) + " " + Quoted(file.path) +
+                       ": every run writes its page over " + std::string(file.destroyed) +
+                       "; give the display file a name of its own");
+  }
+}
+
+void AddDisplayPathFindings(Checker& c, const Configuration& config,
+                            const std::vector<OwnFile>& own) {
+  std::string_view path1 = config.display_path1.view();
+  std::string_view path2 = config.display_path2.view();
+  AddOwnFileFindings(c, own, 1, path1);
+  if (!WantsPeriodPage(config)) return;
+  AddOwnFileFindings(c, own, 2, path2);
+  if (!Equal(config.display_path1, config.display_path2) && SameFile(path1, path2)) {
+    c.AddBulletinFault("warning: display file 2, " + Quoted(path2) + ", is display file 1, " +
+                       Quoted(path1) +
+                       ", spelled another way: the run writes the period page over the totals "
+                       "page, so callers never see the totals; write both paths alike to have "
+                       "both pages in one file, or name two files");
+  }
+}
+
 // A period name of NONE with spaces does not switch the page off.
 void AddPeriodNameFinding(Checker& c, const Configuration& config) {
   std::string_view name = config.period_name.view();

@@ -92,6 +92,20 @@ void AddWriteRefusal(Checker& c, const DosPathReport& report);
 void AddUnreadableColorFinding(Checker& c, uint16_t open_error);
 /// The colours in force, and every value that is no hex digit.
 void AddColorFindings(Checker& c, const DosPathReport& file, const ColorSlots& slots);
+/// One of the run's own inputs and state files, by the path the run forms for it.
+struct OwnFile {
+  std::string_view label;
+  std::string path;  // empty where the run formed none
+  std::string_view destroyed;
+};
+/// The run's own files that a display file may be: `host_stats` and `log` are the paths of
+/// NODEINFO.DAT and the activity log as the run formed them, or empty.
+std::vector<OwnFile> RunOwnFiles(const Configuration& config, std::string_view host_stats,
+                                 std::string_view log);
+/// A display file that is one of `own`, and display file 2 that is display file 1 spelt
+/// another way.
+void AddDisplayPathFindings(Checker& c, const Configuration& config,
+                            const std::vector<OwnFile>& own);
 /// Where MAKEWILD.DAT keeps NODEINFO.DAT, and what is wrong with the record.
 void AddHostConfigFindings(Checker& c, std::string_view path, const DosPathReport& file,
                            const HostConfigRecord& host_config);

@@ -30,11 +30,12 @@ DosStatus OpenLog(TextFile& log) {
   return OpenTextForAppending(log);
 }
 
+// The message's line: a short text, so a long message loses its end.
+std::string MessageLine(std::string_view message) { return Concat({kMessagePrefix, message}); }
+
 DosStatus WriteLines(TextFile& log, std::string_view stamp, std::string_view message) {
   if (DosStatus line = WriteLogLine(log, stamp); line.failed()) return line;
-  if (DosStatus line = WriteLogLine(log, Concat({kMessagePrefix, message})); line.failed()) {
-    return line;
-  }
+  if (DosStatus line = WriteLogLine(log, MessageLine(message)); line.failed()) return line;
   return WriteLogLine(log, std::string(kRuleWidth, '-'));
 }
 
@@ -45,6 +46,10 @@ DosStatus WriteEntry(TextFile& log, std::string_view stamp, std::string_view mes
 }
 
 }  // namespace
+
+std::string LoggedMessage(std::string_view message) {
+  return MessageLine(message).substr(kMessagePrefix.size());
+}
 
 std::string TwoDigits(uint16_t value) {
   std::string text = DecimalText(value);

@@ -29,6 +29,9 @@ RunFailure WriteErrorLogEntry(std::string_view message, HeldLock* lock);
 /// `*lock` gets the log's lock, as above.
 RunFailure EndWithLogEntry(const RunFailure& failure, HeldLock* lock);
 
+/// The message as the entry holds it: cut where its line, "     * " and the message, is cut.
+std::string LoggedMessage(std::string_view message);
+
 /// "Sat  1/4/25": day name, two spaces, month/day/two-digit year, no leading zeros.
 std::string DateStamp();
 /// "09:05:03": hour, minute and second in two digits each.

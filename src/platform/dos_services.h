@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_error.h"
 
@@ -212,6 +213,23 @@ inline constexpr uint8_t kShareRegionLock = 3;    // function 5Ch under SHARE
 
 /// The kind the native lock call takes on this system.
 uint8_t NativeRegionLockKind();
+
+/// The identity of what `name` reaches: NativeForesight().identify on the hosted systems; on DOS,
+/// which has no file numbers, the name as DOS makes it canonical (function 60h), which names one
+/// file whatever way the path was spelt.
+FileIdentity IdentifyFile(const char* name);
+
+/// What the native create of `name` would answer now, making and cutting nothing:
+/// NativeForesight().create on the hosted systems; on DOS, found by questions that change
+/// nothing, so that DOSBox and a DOS kernel each give their own answer.
+uint16_t ForeseeCreate(const char* name);
+
+/// Whether two identities are one file: the same entry, or the same name a create makes in the
+/// same directory (in any letter case where the system finds names so).
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+/// Whether two DOS paths reach the same file here, by the system's identity of what each reaches.
+bool SameFile(std::string_view a, std::string_view b);
 
 /// Returns the installed table.
 const DosCalls& Dos();

@@ -285,6 +285,84 @@ DosStatus NativeDescribe(const char* name, DosPathReport* report) {
 
 DosStatus NativeMakeDirectory(const char* name) { return NameCall(0x3900, name); }
 
+// A search finds directories, read-only, hidden and system files as well as plain ones.
+constexpr uint16_t kSearchAnyEntry = 0x17;
+constexpr size_t kSearchRecordSize = 43;
+constexpr size_t kCanonicalNameSize = 128;
+// What function 5Bh answers for a name that exists, where function 3Ch answers 5.
+constexpr uint16_t kDosFileExists = 80;
+
+// What a directory search (function 4Eh) for `name` answers; it fills a transfer area of its
+// own and opens nothing.
+uint16_t SearchAnswer(const char* name) {
+  uint8_t record[kSearchRecordSize] = {};
+  DosRegisters regs;
+  regs.ax = 0x1A00;
+  regs.dx = NearOffset(record);
+  (void)CallDos(regs);
+  regs = DosRegisters{};
+  regs.ax = 0x4E00;
+  regs.cx = kSearchAnyEntry;
+  regs.dx = NearOffset(name);
+  return Call(regs);
+}
+
+// A create of a name that exists as a directory is what function 5Bh answers, which makes nothing
+// over a name that exists: DOSBox says 2 where a DOS kernel says 80, its 3Ch's 5.
+uint16_t CreateOverDirectory(const char* name) {
+  DosRegisters regs;
+  regs.ax = 0x5B00;
+  regs.dx = NearOffset(name);
+  if (CallDos(regs)) {
+    // Never seen; the file it made is taken back.
+    (void)CloseHandle(regs.ax);
+    (void)NativeRemove(name);
+    return 0;
+  }
+  return regs.ax == kDosFileExists ? kDosAccessDenied : regs.ax;
+}
+
+}  // namespace
+
+FileIdentity IdentifyFile(const char* name) {
+  FileIdentity id;
+  char canonical[kCanonicalNameSize] = {};
+  DosRegisters regs;
+  regs.ax = 0x6000;
+  regs.si = NearOffset(name);
+  regs.di = NearOffset(canonical);
+  if (!CallDos(regs)) {
+    id.error = regs.ax;
+    return id;
+  }
+  id.exists = DescribeNativePath(name).finding == DosPathFinding::kFound;
+  id.volume = static_cast<uint8_t>(canonical[0]);
+  id.name = canonical;
+  return id;
+}
+
+uint16_t ForeseeCreate(const char* name) {
+  // A create of "" is a file not found.
+  if (*name == '\0') return kDosFileNotFound;
+  DosPathReport report = DescribeNativePath(name);
+  bool found = report.finding == DosPathFinding::kFound;
+  if (found && report.is_directory) return CreateOverDirectory(name);
+  // The open refuses a device with 5, as the create does.
+  DosHandle handle = kNoHandle;
+  uint16_t opened = NativeOpen(name, kOpenReadDenyNone, &handle).code;
+  if (opened == 0) {
+    (void)NativeClose(handle);
+    return found && !report.writable ? kDosAccessDenied : 0;
+  }
+  if (opened != kDosFileNotFound && opened != kDosPathNotFound) return opened;
+  // A missing name: the create fails as the open did where its directory is missing too (DOSBox
+  // says 2 for "NOWHERE/X", 3 for "NOWHERE\X"), and makes the file otherwise (DOSBox makes MISS
+  // for "MISS\", whose open says 3 and whose search says 12h).
+  return SearchAnswer(name) == kDosPathNotFound ? opened : 0;
+}
+
+namespace {
+
 DosStatus NativeRemoveDirectory(const char* name) { return NameCall(0x3A00, name); }
 
 const DosCalls kNativeCalls = {

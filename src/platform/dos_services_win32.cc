@@ -557,6 +557,10 @@ const DosForesight kNativeForesight = {
 
 const DosForesight& NativeForesight() { return kNativeForesight; }
 
+FileIdentity IdentifyFile(const char* name) { return kNativeForesight.identify(name); }
+
+uint16_t ForeseeCreate(const char* name) { return kNativeForesight.create(name); }
+
 const DosCalls& NativeDosCalls() { return kNativeCalls; }
 
 uint8_t NativeRegionLockKind() { return kWindowsRegionLock; }

@@ -3,10 +3,14 @@ and exit code held against what a real run of QUORVELN.EXE then does on a copy o
 host, and QUORVELN.EXE --check, which starts QVCHECK.EXE from its own directory, giving the
 same output and exit code, or naming the file when QVCHECK.EXE is not beside it.
 
+Where a DOS kernel answers otherwise than DOSBox (a create over a directory), the check and the
+run are held against each other on FreeDOS too.
+
 The programs live in C:\\QV, away from the hosts, so a check that looked for QVCHECK.EXE in the
 current directory instead would fail. All cases run in one DOSBox.
 """
 
+import concurrent.futures
 import os
 import re
 import shutil
@@ -16,13 +20,24 @@ import unittest
 
 import dos_hosts as hosts
 import dosbox_harness as harness
-from dos_whole_run_test import files_out_of_range, without, worked_example
+import freedos_host as freedos
+from dos_whole_run_test import files_out_of_range, with_file, without, worked_example
 from dosbox_harness import Step
 
 NODE_3 = {"WCNODEID": "3"}
 PROGRAMS = "QV"  # under C:, QUORVELN.EXE and QVCHECK.EXE
 ALONE = "ALONE"  # under C:, QUORVELN.EXE without QVCHECK.EXE
 OUTPUT = "OUT"  # under C:, what the checks wrote to standard output
+
+
+def with_directories(*names, **config):
+    """The worked example with these directories made, and the configuration's lines given."""
+    def prepare(directory):
+        worked_example(**config)(directory)
+        for name in names:
+            os.makedirs(os.path.join(directory, name))
+    return prepare
+
 
 # Directory prefix (at most 6 letters: a C and an R are added) -> how the host is laid out.
 CASES = {
@@ -37,9 +52,33 @@ CASES = {
     # A long path in a missing directory: the verdict and the file's line are longer than a
     # screen's line.
     "LONG": worked_example(path2="NOWHERE\\" + "LONGDIR\\" * 6 + "PERIOD.BBS"),
+    # What the run's create or open meets, as the system under it answers: a directory, one
+    # named with a "\\" at its end, a device, and the run's own files as directories.
+    "DISPD": worked_example(path2="logs"),
+    "DISPS": worked_example(path2="logs\\"),
+    "DISPN": worked_example(path2="NUL"),
+    "TMPDIR": with_directories("QUORVELN.TMP"),
+    "LCKDIR": with_directories("QUORVELN.LCK"),
+    "CLRDIR": with_directories("QuorVeln.CLR"),
+    # A display file that is one of the run's own files, or display file 1 spelt another way:
+    # a success that destroys what the next run reads, or the totals page.
+    "OWNDAT": worked_example(path2="QUORVELN.DAT"),
+    "OWNCFG": worked_example(path1="quorveln.cfg"),
+    "OWNLOG": worked_example(path1="logs\\ACTIVITY.003"),
+    "SLASH": with_directories("DISP", path1="DISP\\TOTALS.BBS", path2="DISP/TOTALS.BBS"),
+    "DOTDIR": with_directories("DISP", path1="DISP\\TOTALS.BBS", path2=".\\DISP\\TOTALS.BBS"),
+    "SPACE": with_directories("DISP", path1="DISP\\TOTALS.BBS", path2="DISP\\TOTALS.BBS "),
+    # NODEINFO.DAT's directory of 255 characters: the entry is cut where the run cuts it.
+    "WILD": with_file(os.path.join("host", "MAKEWILD.DAT"), hosts.host_config_record("X" * 255)),
 }
+# A success whose display files destroy the run's own files, the totals page or the colours.
+WRONG_BULLETINS = {"CLRDIR", "OWNDAT", "OWNCFG", "OWNLOG", "SLASH", "DOTDIR", "SPACE"}
+# Where DOSBox answers otherwise than Linux (a create over a directory, a name that is a device
+# in DOS alone).
+DOS_ONLY_VERDICTS = {"DISPD", "DISPS", "DISPN", "TMPDIR"}
 SCREEN_WIDTH = 79
 SUMMARY_ROWS = 22  # the verdict and the warnings, on a 25-row screen with the prompt below
+
 
 # A host with warnings of several kinds, checked as SET WCNODEID = 3 leaves the environment: a
 # variable "WCNODEID " that no run reads, so the run counts as node 001, whose log is there too.
@@ -74,12 +113,22 @@ SWITCHES = {
 
 VERDICT = re.compile(r"verdict: a run here would (?:"
                      r"(?P<success>succeed \(the run's exit code 0\))|"
+                     r"(?P<wrong>end as a success \(the run's exit code 0\), but .*)|"
                      r"stop with this error-log entry \(the run's exit code 0\): (?P<entry>.*)|"
                      r"stop with run-time error (?P<status>\d+): .*)$")
 
 
 def output_file(name):
     return f"C:\\{OUTPUT}\\{name}.TXT"
+
+
+def unwrapped(lines):
+    """A finding wrapped onto `lines` joined again: a line cut inside a word fills the screen's
+    width, one cut at a space does not."""
+    joined = lines[0].strip()
+    for before, line in zip(lines, lines[1:]):
+        joined += (b"" if len(before) == SCREEN_WIDTH else b" ") + line.strip()
+    return joined
 
 
 def host_files(directory):
@@ -163,7 +212,7 @@ class DosCheckTest(unittest.TestCase):
         lines = self.output(name + "Q").split(b"\r\n")
         self.assertEqual(lines[-1], b"", "the output ends with CR LF")
         last = max(i for i, line in enumerate(lines) if line.startswith(b"verdict:"))
-        return b" ".join(line.strip() for line in lines[last:-1])
+        return unwrapped(lines[last:-1])
 
     def code(self, name, command):
         return self.exit_codes[(name, command)]
@@ -177,7 +226,7 @@ class DosCheckTest(unittest.TestCase):
                 run_code = self.code(name, "run")
                 log_path = self.path(name + "R", "QUORVELN.ERR")
                 log = hosts.read(log_path) if os.path.exists(log_path) else b""
-                if verdict["success"]:
+                if verdict["success"] or verdict["wrong"]:
                     self.assertEqual((run_code, log), (0, b""))
                 elif verdict["entry"] is not None:
                     self.assertEqual(run_code, 0)
@@ -197,6 +246,9 @@ class DosCheckTest(unittest.TestCase):
         self.assertIn(b"run-time error 3: path not found (NOWHERE\\PERIOD.BBS)",
                       verdicts["PERIOD"])
         self.assertIn(b"run-time error 2: file not found (a file with no name", verdicts["NONAME"])
+        for name in WRONG_BULLETINS:
+            with self.subTest(name):
+                self.assertIn(b"but the bulletins it publishes would be wrong", verdicts[name])
 
     def test_quorveln_check_passes_on_what_qvcheck_says(self):
         for name in CASES:
@@ -272,6 +324,8 @@ class DosCheckTest(unittest.TestCase):
                                    "QUORVELN_LINUX_BINARY or build the dev preset)")
         env = dict({k: v for k, v in os.environ.items() if k != "WCNODEID"}, **NODE_3)
         for name, prepare in CASES.items():
+            if name in DOS_ONLY_VERDICTS:
+                continue
             with self.subTest(name), tempfile.TemporaryDirectory() as directory:
                 prepare(directory)
                 linux_check = subprocess.run([linux, "--check"], cwd=directory, env=env,
@@ -290,10 +344,62 @@ class DosCheckTest(unittest.TestCase):
                 self.assertLessEqual(len(head), SUMMARY_ROWS)
                 end = next((i for i, line in enumerate(head)
                             if i > 0 and line.startswith(b"warning:")), len(head))
-                self.assertEqual(b" ".join(line.strip() for line in head[:end]),
-                                 self.verdict(name))
+                self.assertEqual(unwrapped(head[:end]), self.verdict(name))
         # The long path is cut in the middle where a line cannot hold it, the cut shown.
         self.assertIn(b"...", self.output("LONGQ"))
+
+# Where a DOS kernel answers otherwise than DOSBox: a create over a directory is 5, not 2, and a
+# name ending in "\\" is a path not found.
+FREEDOS_CASES = ["DISPD", "DISPS", "TMPDIR", "LCKDIR", "DISPN"]
+FORESEEN_EXIT_CODE = re.compile(r"the run's exit code (\d+)")
+
+
+class DosCheckOnFreeDosTest(unittest.TestCase):
+    """QVCHECK.EXE and QUORVELN.EXE on FreeDOS, each on its own copy of one host: the exit code
+    the check foresees is the one the kernel's run ends with."""
+
+    def test_the_foreseen_exit_code_is_the_kernels(self):
+        reason = freedos.why_freedos_cannot_run()
+        check = os.path.join(os.path.dirname(harness.dos_program() or ""), "QVCHECK.EXE")
+        if reason is None and not os.path.exists(check):
+            reason = "QVCHECK.EXE is not built beside QUORVELN.EXE"
+        if reason:
+            self.skipTest(reason)
+        with tempfile.TemporaryDirectory(prefix="dos-check-freedos-") as work:
+            hosts_by_key = {}
+            for name in FREEDOS_CASES:
+                for role in ("check", "run"):
+                    hosts_by_key[(name, role)] = os.path.join(work, name + role)
+                    CASES[name](hosts_by_key[(name, role)])
+            outcomes = run_checks_and_runs(hosts_by_key, check)
+        for name in FREEDOS_CASES:
+            with self.subTest(name):
+                check_outcome = outcomes[(name, "check")]
+                rows = check_outcome.screen.splitlines()
+                last = max(i for i, row in enumerate(rows) if row.startswith("verdict:"))
+                verdict = " ".join(row.strip() for row in rows[last:last + 4])
+                foreseen = FORESEEN_EXIT_CODE.search(verdict)
+                self.assertIsNotNone(foreseen, verdict)
+                self.assertEqual(int(foreseen.group(1)),
+                                 freedos.exit_code(outcomes[(name, "run")]), verdict)
+
+
+def run_checks_and_runs(hosts_by_key, check):
+    """Runs QVCHECK.EXE, its screen kept, on the hosts of the (name, "check") keys and
+    QUORVELN.EXE on the others, at once; returns their Outcomes. A boot that never reached the
+    program is tried once more."""
+    def start(key, host):
+        exe = check if key[1] == "check" else harness.dos_program()
+        for _ in range(2):
+            outcome = freedos.fdvm().run_host_dir(host, exe, "3", timeout=30.0,
+                                                  hold=key[1] == "check")
+            if outcome.status == "exit" or outcome.started:
+                break
+        return outcome
+    with concurrent.futures.ThreadPoolExecutor(freedos.PARALLEL_RUNS) as pool:
+        futures = {key: pool.submit(start, key, host) for key, host in hosts_by_key.items()}
+        return {key: future.result() for key, future in futures.items()}
+
 
 if __name__ == "__main__":
     harness.main()
