@@ -349,14 +349,16 @@ class DosCheckTest(unittest.TestCase):
         self.assertIn(b"...", self.output("LONGQ"))
 
 # Where a DOS kernel answers otherwise than DOSBox: a create over a directory is 5, not 2, and a
-# name ending in "\\" is a path not found.
-FREEDOS_CASES = ["DISPD", "DISPS", "TMPDIR", "LCKDIR", "DISPN"]
+# name ending in "\\" is a path not found; and a name the kernel reads with its trailing space
+# dropped, so that the run writes both pages into one file.
+FREEDOS_CASES = ["DISPD", "DISPS", "TMPDIR", "LCKDIR", "DISPN", "SPACE"]
 FORESEEN_EXIT_CODE = re.compile(r"the run's exit code (\d+)")
 
 
 class DosCheckOnFreeDosTest(unittest.TestCase):
     """QVCHECK.EXE and QUORVELN.EXE on FreeDOS, each on its own copy of one host: the exit code
-    the check foresees is the one the kernel's run ends with."""
+    the check foresees is the one the kernel's run ends with, and it warns where the run
+    publishes wrong bulletins."""
 
     def test_the_foreseen_exit_code_is_the_kernels(self):
         reason = freedos.why_freedos_cannot_run()
@@ -372,6 +374,7 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
                     hosts_by_key[(name, role)] = os.path.join(work, name + role)
                     CASES[name](hosts_by_key[(name, role)])
             outcomes = run_checks_and_runs(hosts_by_key, check)
+            space_pages = os.listdir(os.path.join(hosts_by_key[("SPACE", "run")], "DISP"))
         for name in FREEDOS_CASES:
             with self.subTest(name):
                 check_outcome = outcomes[(name, "check")]
@@ -382,6 +385,10 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
                 self.assertIsNotNone(foreseen, verdict)
                 self.assertEqual(int(foreseen.group(1)),
                                  freedos.exit_code(outcomes[(name, "run")]), verdict)
+                self.assertEqual("but the bulletins it publishes would be wrong" in verdict,
+                                 name in WRONG_BULLETINS, verdict)
+        # The period page went over the totals page.
+        self.assertEqual(space_pages, ["TOTALS.BBS"])
 
 
 def run_checks_and_runs(hosts_by_key, check):
