@@ -189,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
                      false, 5, nullptr, true, Expect::kAbsent, Expect::kAbsent},
         FullDiskCase{"TallyOverTheLimit", "TOTALS.BBS", "PERIOD.BBS", nullptr, 2, false, 101,
                      nullptr, false, Expect::kAbsent, Expect::kAbsent},
+        // The tally fits, and the lock's stamp, longer than the tally, does not: the lock holds
+        // without it, and the run goes on to the display file and to the log for its entry.
+        FullDiskCase{"StampOverTheLimit", "TOTALS.BBS", "PERIOD.BBS", nullptr, 5, false, 101,
+                     nullptr, true, Expect::kCut, Expect::kAbsent},
         FullDiskCase{"Display1OverTheLimit", "TOTALS.BBS", "PERIOD.BBS", nullptr, 1000, false, 0,
                      "Could not create display file.", true, Expect::kCut, Expect::kAbsent},
         FullDiskCase{"Display2OverTheLimit", "TOTALS.BBS", "PERIOD.BBS", nullptr, 150, true, 0,

@@ -220,6 +220,13 @@ DosStatus LookAtHolder(HeldLock& lock, const char* guard, HolderSeen& seen, bool
   return gone ? TakeOver(lock, guard, now, seen, taken) : DosStatus{};
 }
 
+// A directory that cannot be made for a cause other than a holder (see the header, step 4).
+DosStatus DirectoryRefused(HeldLock& lock, const HolderSeen& seen, DosStatus cause) {
+  if (seen.kind == kNoRegionLock) return cause;
+  lock.directory[0] = '\0';
+  return {};
+}
+
 // Holds the lock by making its directory, waiting while another run holds it.
 DosStatus LockByDirectory(HeldLock& lock, HolderSeen& seen) {
   char guard[kLockNameSize];
@@ -227,13 +234,17 @@ DosStatus LockByDirectory(HeldLock& lock, HolderSeen& seen) {
   for (;;) {
     DosStatus made = MakeLockDirectory(lock.directory);
     if (!made.failed()) {
-      DosStatus stamped = WriteStamp(lock.stamp, seen.kind, 0);
-      if (stamped.failed()) (void)LetGoOfDirectory(lock);
-      return stamped;
+      // The directory holds the lock; the stamp only tells a waiter sooner that a holder is
+      // gone. One the disk cannot take whole (full, or past a file-size limit) is left out, and
+      // a waiter waits the stale-lock minute should this run die.
+      if (WriteStamp(lock.stamp, seen.kind, 0).failed()) (void)Dos().remove(lock.stamp);
+      return {};
     }
     // 5 is what DOS answers for a name that exists: another run may hold the lock.
-    if (made.code != kDosAccessDenied) return made;
-    if (DosStatus there = LookForDirectory(lock.directory, seen); there.failed()) return there;
+    if (made.code != kDosAccessDenied) return DirectoryRefused(lock, seen, made);
+    if (DosStatus there = LookForDirectory(lock.directory, seen); there.failed()) {
+      return DirectoryRefused(lock, seen, there);
+    }
     bool taken = false;
     if (DosStatus looked = LookAtHolder(lock, guard, seen, &taken); looked.failed()) return looked;
     if (taken) return {};

@@ -43,9 +43,14 @@
 //    late finds the stamp changed and waits on. A guard that stands, unchanged, for
 //    kStaleLockSeconds was left by a run that died taking over, and is removed.
 // 4. A directory that cannot be made for a cause other than "it exists" (a write-protected disk,
-//    a directory that takes no new entries, a file of that name) ends the taking at once with
-//    that cause. DOS and Linux answer several of those causes with 5, as they answer a name that
-//    exists, so a 5 with no directory under the name, several times over, is such a cause.
+//    a directory that takes no new entries, a full disk, a file of that name) ends the taking at
+//    once with that cause, for a run without a region lock. DOS and Linux answer several of
+//    those causes with 5, as they answer a name that exists, so a 5 with no directory under the
+//    name, several times over, is such a cause. A run that holds a region lock goes on with it
+//    alone: no run without one can make the directory there either, and the run then meets the
+//    disk where it writes, as it would without the lock (an error-log entry still fits into the
+//    old log's last cluster on a full disk). A stamp the disk cannot take is left out for the
+//    same reason; the directory still holds the lock.
 // 5. A run that waits kLongestLockWaitSeconds of its own clock in all gives up with the lock
 //    violation (33), whichever lock it waits for: a suspended holder stops no node for ever.
 // 6. The release removes the stamp and the directory, and only then lets go of the region lock,
@@ -99,8 +104,8 @@ struct HeldLock {
 };
 
 /// Waits for the lock on `name` and holds it in `lock`. On failure, returns the DOS error of the
-/// open, create, lock, directory or stamp call that failed, or the lock violation (33) after
-/// kLongestLockWaitSeconds, and no lock is held.
+/// open, create, lock or directory call that failed (a refused directory fails only a run without
+/// a region lock), or the lock violation (33) after kLongestLockWaitSeconds, and no lock is held.
 DosStatus LockFile(std::string_view name, HeldLock* lock);
 
 /// Releases the lock (does nothing if none is held) and returns the status of the directory's

@@ -255,54 +255,76 @@ TEST_F(LockFileTest, ARunThatNeverGetsTheLockGivesUpAfterABoundedWait) {
 }
 
 // A failure of any call the lock makes ends the taking at once with that call's error, and
-// leaves neither a handle open nor a directory of ours behind.
+// leaves neither a handle open nor a directory of ours behind. A directory refused for a cause
+// other than a holder ends only a run without a region lock: one with a region lock goes on with
+// it alone. A stamp the disk cannot take is left out, and the directory holds the lock.
 TEST_F(LockFileTest, AFailedCallEndsTheTakingAtOnceAndLeavesNothingHeld) {
+  enum class Outcome { kFails, kRegionLockAlone, kNoStamp };
   const struct {
     const char* name;
     DosCall call;
     uint16_t error;
     uint16_t status;
+    Outcome with_region_lock;
     bool from_then_on = false;
     bool short_write = false;
   } cases[] = {
-      {"lock file", DosCall::kOpen, kDosAccessDenied, kDosAccessDenied},
+      {"lock file", DosCall::kOpen, kDosAccessDenied, kDosAccessDenied, Outcome::kFails},
       {"directory in a missing path", DosCall::kMakeDirectory, kDosPathNotFound, kDosPathNotFound,
-       true},
+       Outcome::kRegionLockAlone, true},
       // A write-protected disk, or a directory that takes no new entries: 5 with nothing there.
-      {"directory refused", DosCall::kMakeDirectory, kDosAccessDenied, kDosAccessDenied, true},
-      {"directory on a failing disk", DosCall::kMakeDirectory, kDosWriteFault, kDosWriteFault},
-      {"stamp made", DosCall::kCreate, kDosAccessDenied, kDosAccessDenied},
-      {"stamp written", DosCall::kWrite, kDosWriteFault, kDosWriteFault},
-      {"stamp on a full disk", DosCall::kWrite, 0, kDosDiskWrite, false, true},
+      {"directory refused", DosCall::kMakeDirectory, kDosAccessDenied, kDosAccessDenied,
+       Outcome::kRegionLockAlone, true},
+      {"directory on a failing disk", DosCall::kMakeDirectory, kDosWriteFault, kDosWriteFault,
+       Outcome::kRegionLockAlone},
+      {"stamp made", DosCall::kCreate, kDosAccessDenied, 0, Outcome::kNoStamp},
+      {"stamp written", DosCall::kWrite, kDosWriteFault, 0, Outcome::kNoStamp},
+      {"stamp on a full disk", DosCall::kWrite, 0, 0, Outcome::kNoStamp, false, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeDos dos;
-    dos.files[kLockName] = "";
-    if (c.short_write) {
-      dos.disk_free = 0;
-    } else if (c.from_then_on) {
-      FailCallsFrom(dos, c.call, 1, c.error);
-    } else {
-      FailCall(dos, c.call, 1, c.error);
+    for (bool region_lock : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (region_lock ? ", region lock" : ", none"));
+      FakeDos dos;
+      dos.files[kLockName] = "";
+      dos.faults.lock_not_there = !region_lock;
+      if (c.short_write) {
+        dos.disk_free = 0;
+      } else if (c.from_then_on) {
+        FailCallsFrom(dos, c.call, 1, c.error);
+      } else {
+        FailCall(dos, c.call, 1, c.error);
+      }
+      ScopedFakeDos installed(dos);
+      HeldLock lock;
+      Outcome outcome = region_lock || c.with_region_lock == Outcome::kNoStamp ? c.with_region_lock
+                                                                               : Outcome::kFails;
+      EXPECT_EQ(LockFile(kLockName, &lock).code, outcome == Outcome::kFails ? c.status : 0);
+      EXPECT_LE(CountCalls(dos, DosCall::kIdle), 10);
+      EXPECT_EQ(dos.files.count(kStampName), 0u);
+      EXPECT_EQ(lock.directory[0] != '\0', outcome == Outcome::kNoStamp);
+      EXPECT_EQ(dos.open_files.empty(), outcome == Outcome::kFails);
+      EXPECT_EQ(dos.directories.empty(), outcome != Outcome::kNoStamp);
+      dos.faults = DosFaults{};
+      EXPECT_EQ(UnlockFile(lock).code, 0);
+      EXPECT_TRUE(dos.open_files.empty());
+      EXPECT_TRUE(dos.directories.empty());
     }
-    ScopedFakeDos installed(dos);
-    HeldLock lock;
-    EXPECT_EQ(LockFile(kLockName, &lock).code, c.status);
-    EXPECT_LE(CountCalls(dos, DosCall::kIdle), 10);
-    EXPECT_EQ(lock.directory[0], '\0');
-    EXPECT_TRUE(dos.open_files.empty());
-    EXPECT_TRUE(dos.directories.empty());
-    EXPECT_EQ(dos.files.count(kStampName), 0u);
   }
 
-  // A file under the directory's name never goes: the taking ends after a few looks too.
-  FakeDos dos;
-  dos.files["QUORVELN.LCD"] = "";
-  ScopedFakeDos installed(dos);
-  HeldLock lock;
-  EXPECT_EQ(LockFile(kLockName, &lock).code, kDosAccessDenied);
-  EXPECT_LT(CountCalls(dos, DosCall::kIdle), 10);
+  // A file under the directory's name never goes: the taking ends after a few looks too, or
+  // goes on with the region lock alone.
+  for (bool region_lock : {false, true}) {
+    SCOPED_TRACE(region_lock ? "region lock" : "none");
+    FakeDos dos;
+    dos.files["QUORVELN.LCD"] = "";
+    dos.faults.lock_not_there = !region_lock;
+    ScopedFakeDos installed(dos);
+    HeldLock lock;
+    EXPECT_EQ(LockFile(kLockName, &lock).code, region_lock ? 0 : kDosAccessDenied);
+    EXPECT_LT(CountCalls(dos, DosCall::kIdle), 10);
+    EXPECT_EQ(UnlockFile(lock).code, 0);
+    EXPECT_EQ(dos.files.count("QUORVELN.LCD"), 1u);
+  }
 }
 
 TEST_F(LockFileTest, ADirectoryThatCannotBeRemovedIsTriedAgainThenMarkedLetGo) {
