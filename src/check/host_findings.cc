@@ -663,8 +663,8 @@ void AddOtherNodesFinding(Checker& c, const Configuration& config) {
       "WCNODEID=n)");
 }
 
-// A directory beside each lock file holds the lock, named as the file with the last letter D
-// (lock_file.h). One that stands while no node runs was left by a run that was stopped.
+// A directory beside each lock file holds the lock (lock_file.h). One that stands while no node
+// runs was left by a run that was stopped.
 struct LockWaiter {
   std::string_view lock;
   std::string_view waiter;
@@ -677,8 +677,9 @@ constexpr LockWaiter kLockWaiters[] = {
 
 void AddStandingLockWarnings(Checker& c) {
   for (const LockWaiter& waits : kLockWaiters) {
-    std::string directory(waits.lock);
-    directory.back() = 'D';
+    char name[kLockNameSize];
+    LockDirectoryName(waits.lock, name);
+    std::string directory(name);
     DosPathReport report = DescribePath(directory);
     if (report.finding != DosPathFinding::kFound || !report.is_directory) continue;
     // Only a run of the kind that left it (Linux, Windows, DOS with SHARE) takes it at once.

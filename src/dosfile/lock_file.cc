@@ -273,6 +273,10 @@ HeldLock::~HeldLock() {
   if (directory[0] != '\0') (void)LetGoOfDirectory(*this);
 }
 
+void LockDirectoryName(std::string_view name, char* out) {
+  CopyLockName(name, kDirectoryLetter, out);
+}
+
 uint32_t ClockSeconds() {
   // Read around the time, so that a day that ends in between is not mixed with the next's time.
   CalendarDate date = GetDate();
@@ -298,7 +302,7 @@ DosStatus LockFile(std::string_view name, HeldLock* lock) {
   if (DosStatus locked = TakeRegionLock(taking.value, seen.started, &seen.kind); locked.failed()) {
     return locked;
   }
-  CopyLockName(name, kDirectoryLetter, lock->directory);
+  LockDirectoryName(name, lock->directory);
   size_t at = 0;
   for (const char* letter = lock->directory; *letter != '\0'; ++letter) lock->stamp[at++] = *letter;
   for (char letter : kStampFileName) lock->stamp[at++] = letter;

@@ -103,6 +103,10 @@ struct HeldLock {
   char stamp[kStampNameSize] = {};
 };
 
+/// Puts the name of the directory that holds the lock on `name` into `out` (kLockNameSize
+/// bytes): the lock file's name with its last letter made D.
+void LockDirectoryName(std::string_view name, char* out);
+
 /// Waits for the lock on `name` and holds it in `lock`. On failure, returns the DOS error of the
 /// open, create, lock or directory call that failed (a refused directory fails only a run without
 /// a region lock), or the lock violation (33) after kLongestLockWaitSeconds, and no lock is held.

@@ -18,8 +18,6 @@ namespace quorveln {
 namespace {
 
 constexpr uint16_t kMaxCount = 0xFFFF;
-// The directory the holder of the host's lock makes (dosfile/lock_file.h).
-constexpr char kHostLockDirectory[] = "QUORVELN.LCD";
 
 // Handles a failed step while writing QUORVELN.TMP: the half-written file is removed and
 // QUORVELN.DAT is kept. An open temporary is closed first, ignoring the close's result.
@@ -85,7 +83,9 @@ RunFailure UpdateNewUserTally(std::string_view activity_dir, const ShortString<3
                               uint16_t* new_user_count, ScanResume* resume) {
   uint16_t current_month = GetDate().month;
   uint16_t temp_error = 0;
-  GiveBackRoomBeforeTheLock(kHostLockDirectory);
+  char lock_directory[kLockNameSize];
+  LockDirectoryName(kHostLockName, lock_directory);
+  GiveBackRoomBeforeTheLock(lock_directory);
   HeldLock lock;
   if (DosStatus locked = LockFile(kHostLockName, &lock); locked.failed()) {
     return RunTimeError(locked.code, kHostLockName);
