@@ -24,6 +24,13 @@ inline uint16_t NearOffset(const void* pointer) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
+/// The disk transfer area a directory search fills: the attribute at 15h, the size at 1Ah.
+inline constexpr uint16_t kSearchRecordSize = 43;
+
+/// Searches for the first entry that `name` matches with `attributes` (functions 1Ah and 4Eh),
+/// filling `record` (kSearchRecordSize bytes); opens nothing. Returns 0, or the DOS error.
+uint16_t FindFirstEntry(const char* name, uint16_t attributes, uint8_t* record);
+
 /// The handle the programs' messages go to: standard output, because COMMAND.COM can redirect
 /// only that one (> FILE), so a message on standard error could never be kept in a file.
 inline constexpr uint16_t kMessageHandle = 1;

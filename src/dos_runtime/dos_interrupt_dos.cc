@@ -12,6 +12,18 @@ bool CallDos(DosRegisters& regs) {
   return carry == 0;
 }
 
+uint16_t FindFirstEntry(const char* name, uint16_t attributes, uint8_t* record) {
+  DosRegisters regs;
+  regs.ax = 0x1A00;
+  regs.dx = NearOffset(record);
+  (void)CallDos(regs);
+  regs = DosRegisters{};
+  regs.ax = 0x4E00;
+  regs.cx = attributes;
+  regs.dx = NearOffset(name);
+  return CallDos(regs) ? 0 : regs.ax;
+}
+
 bool WriteHandleFully(uint16_t handle, const char* bytes, uint16_t count) {
   DosRegisters regs;
   regs.ax = 0x4000;

@@ -17,8 +17,6 @@ constexpr uint16_t kAttributeReadOnly = 0x01;
 constexpr uint16_t kAttributeDirectory = 0x10;
 // A search finds read-only, hidden and system files as well as plain ones.
 constexpr uint16_t kSearchFileAttributes = 0x07;
-// The disk transfer area that a search fills: the attribute is at 15h, the size at 1Ah.
-constexpr size_t kSearchRecordSize = 43;
 constexpr size_t kFoundSizeOffset = 0x1A;
 constexpr size_t kCurrentDirectorySize = 64;
 
@@ -27,15 +25,7 @@ constexpr size_t kCurrentDirectorySize = 64;
 // pattern.
 uint64_t FileSize(const char* path) {
   uint8_t record[kSearchRecordSize] = {};
-  DosRegisters regs;
-  regs.ax = 0x1A00;
-  regs.dx = NearOffset(record);
-  (void)CallDos(regs);
-  regs = DosRegisters{};
-  regs.ax = 0x4E00;
-  regs.cx = kSearchFileAttributes;
-  regs.dx = NearOffset(path);
-  if (!CallDos(regs)) return 0;
+  if (FindFirstEntry(path, kSearchFileAttributes, record) != 0) return 0;
   return static_cast<uint32_t>(DecodeInt32Le(record + kFoundSizeOffset));
 }
 

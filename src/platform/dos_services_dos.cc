@@ -287,7 +287,6 @@ DosStatus NativeMakeDirectory(const char* name) { return NameCall(0x3900, name);
 
 // A search finds directories, read-only, hidden and system files as well as plain ones.
 constexpr uint16_t kSearchAnyEntry = 0x17;
-constexpr size_t kSearchRecordSize = 43;
 constexpr size_t kCanonicalNameSize = 128;
 // What function 5Bh answers for a name that exists, where function 3Ch answers 5.
 constexpr uint16_t kDosFileExists = 80;
@@ -296,15 +295,7 @@ constexpr uint16_t kDosFileExists = 80;
 // own and opens nothing.
 uint16_t SearchAnswer(const char* name) {
   uint8_t record[kSearchRecordSize] = {};
-  DosRegisters regs;
-  regs.ax = 0x1A00;
-  regs.dx = NearOffset(record);
-  (void)CallDos(regs);
-  regs = DosRegisters{};
-  regs.ax = 0x4E00;
-  regs.cx = kSearchAnyEntry;
-  regs.dx = NearOffset(name);
-  return Call(regs);
+  return FindFirstEntry(name, kSearchAnyEntry, record);
 }
 
 // A create of a name that exists as a directory is what function 5Bh answers, which makes nothing

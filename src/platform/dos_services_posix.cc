@@ -631,10 +631,6 @@ const DosForesight kNativeForesight = {
 
 const DosForesight& NativeForesight() { return kNativeForesight; }
 
-FileIdentity IdentifyFile(const char* name) { return kNativeForesight.identify(name); }
-
-uint16_t ForeseeCreate(const char* name) { return kNativeForesight.create(name); }
-
 const DosCalls& NativeDosCalls() {
   // A write past a file-size limit (ulimit -f) then fails with EFBIG, which the run meets like
   // a full disk, instead of a signal that kills the run after its bulletins.

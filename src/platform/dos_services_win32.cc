@@ -427,16 +427,22 @@ DWORD AttributesOf(const std::wstring& path, uint16_t* error) {
   return attributes;
 }
 
+// What a create over, or a remove of, `path` meets in its attributes: the look-up's error, or 5
+// for a directory or a read-only file, which refuse both calls.
+uint16_t RefusalByAttributes(const std::wstring& path) {
+  uint16_t error = 0;
+  DWORD attributes = AttributesOf(path, &error);
+  if (error != 0) return error;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ? kDosAccessDenied
+                                                                                  : 0;
+}
+
 uint16_t ForeseeNativeCreate(const char* name) {
   std::wstring path;
   if (uint16_t error = WidePath(name, &path)) return error;
-  uint16_t error = 0;
-  DWORD attributes = AttributesOf(path, &error);
+  uint16_t error = RefusalByAttributes(path);
   if (error == kDosFileNotFound) return 0;
   if (error != 0) return error;
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return kDosAccessDenied;
-  }
   DosHandle handle = kNoHandle;
   error = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, &handle);
@@ -447,13 +453,7 @@ uint16_t ForeseeNativeCreate(const char* name) {
 uint16_t ForeseeNativeRemove(const char* name) {
   std::wstring path;
   if (uint16_t error = WidePath(name, &path)) return error;
-  uint16_t error = 0;
-  DWORD attributes = AttributesOf(path, &error);
-  if (error != 0) return error;
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return kDosAccessDenied;
-  }
-  return 0;
+  return RefusalByAttributes(path);
 }
 
 uint16_t ForeseeNativeRename(const char* from, const char* to, bool from_made) {
@@ -556,10 +556,6 @@ const DosForesight kNativeForesight = {
 }  // namespace
 
 const DosForesight& NativeForesight() { return kNativeForesight; }
-
-FileIdentity IdentifyFile(const char* name) { return kNativeForesight.identify(name); }
-
-uint16_t ForeseeCreate(const char* name) { return kNativeForesight.create(name); }
 
 const DosCalls& NativeDosCalls() { return kNativeCalls; }
 
