@@ -39,6 +39,24 @@ def with_directories(*names, **config):
     return prepare
 
 
+def replaced(name, directory=None):
+    """The worked example with file `name` gone and a directory `directory` (`name` itself
+    where none is given) in its place."""
+    def prepare(host):
+        worked_example()(host)
+        os.remove(os.path.join(host, name))
+        os.makedirs(os.path.join(host, directory or name))
+    return prepare
+
+
+def moved(name, to):
+    """The worked example with file `name` renamed `to`."""
+    def prepare(host):
+        worked_example()(host)
+        os.rename(os.path.join(host, name), os.path.join(host, to))
+    return prepare
+
+
 # Directory prefix (at most 6 letters: a C and an R are added) -> how the host is laid out.
 CASES = {
     "SOUND": worked_example(),
@@ -70,12 +88,43 @@ CASES = {
     "SPACE": with_directories("DISP", path1="DISP\\TOTALS.BBS", path2="DISP\\TOTALS.BBS "),
     # NODEINFO.DAT's directory of 255 characters: the entry is cut where the run cuts it.
     "WILD": with_file(os.path.join("host", "MAKEWILD.DAT"), hosts.host_config_record("X" * 255)),
+    "OWNERR": worked_example(path2="QUORVELN.ERR"),
+    "OWNINF": worked_example(path2="stats\\NODEINFO.DAT"),
+    "OWNMKW": worked_example(path2="host\\MAKEWILD.DAT"),
+    # Display file 1 by another way up or down the tree, or by the drive and the whole path.
+    "UPDIR": with_directories("DISP", path1="DISP\\TOTALS.BBS",
+                              path2="logs\\..\\DISP\\TOTALS.BBS"),
+    "DRIVE": lambda host: with_directories(
+        "DISP", path1="DISP\\TOTALS.BBS",
+        path2=f"C:\\{os.path.basename(host)}\\DISP\\TOTALS.BBS")(host),
+    # The host's own directory by way of its parent: pages written as any other.
+    "UPDIR2": lambda host: worked_example(path2=f"..\\{os.path.basename(host)}\\PERIOD.BBS")(host),
+    "NODRV": worked_example(path2="Q:\\PERIOD.BBS"),
+    # A tally that is empty or cut short, a leftover temporary beside it or in its place.
+    "EMPDAT": with_file("QUORVELN.DAT", b""),
+    "SHTDAT": with_file("QUORVELN.DAT", b"\x06\x00\x01"),
+    "TMPONL": moved("QUORVELN.DAT", "QUORVELN.TMP"),
+    "TMPBTH": with_file("QUORVELN.TMP", hosts.tally_record(4)),
+    # Devices, which the run refuses to write into.
+    "DEVCON": worked_example(path2="CON"),
+    "DEVAUX": worked_example(path2="AUX"),
+    "DEVPRN": worked_example(path2="PRN"),
+    "DEVLPT": worked_example(path2="LPT1"),
+    "DEVCOM": worked_example(path2="COM1"),
+    "DEVNUL": worked_example(path2="NUL.BBS"),
+    "DEVNL1": worked_example(path1="NUL"),
+    # The node's log, or the error log of a logged failure, a directory.
+    "LOGDIR": replaced(os.path.join("logs", "ACTIVITY.003")),
+    "ERRDIR": with_directories("QUORVELN.ERR", path1="NOWHERE\\TOTALS.BBS"),
+    "ERRDR2": replaced("QUORVELN.CFG", "QUORVELN.ERR"),
 }
 # A success whose display files destroy the run's own files, the totals page or the colours.
-WRONG_BULLETINS = {"CLRDIR", "OWNDAT", "OWNCFG", "OWNLOG", "SLASH", "DOTDIR", "SPACE"}
+WRONG_BULLETINS = {"CLRDIR", "OWNDAT", "OWNCFG", "OWNLOG", "SLASH", "DOTDIR", "SPACE", "OWNERR",
+                   "OWNINF", "OWNMKW", "UPDIR", "DRIVE"}
 # Where DOSBox answers otherwise than Linux (a create over a directory, a name that is a device
-# in DOS alone).
-DOS_ONLY_VERDICTS = {"DISPD", "DISPS", "DISPN", "TMPDIR"}
+# or a drive in DOS alone).
+DOS_ONLY_VERDICTS = {"DISPD", "DISPS", "DISPN", "TMPDIR", "DRIVE", "NODRV", "DEVCON", "DEVAUX",
+                     "DEVPRN", "DEVLPT", "DEVCOM", "DEVNUL", "DEVNL1"}
 SCREEN_WIDTH = 79
 SUMMARY_ROWS = 22  # the verdict and the warnings, on a 25-row screen with the prompt below
 
@@ -160,7 +209,7 @@ class DosCheckTest(unittest.TestCase):
         for name, prepare in CASES.items():
             checked, run = cls.path(name + "C"), cls.path(name + "R")
             prepare(checked)
-            shutil.copytree(checked, run)
+            prepare(run)
             cls.prepared[name] = host_files(checked)
             steps += [
                 Step(name + "C", f"C:\\{PROGRAMS}\\QVCHECK.EXE > {output_file(name + 'Q')}",
@@ -225,9 +274,11 @@ class DosCheckTest(unittest.TestCase):
                 self.assertIsNotNone(verdict, told)
                 run_code = self.code(name, "run")
                 log_path = self.path(name + "R", "QUORVELN.ERR")
-                log = hosts.read(log_path) if os.path.exists(log_path) else b""
+                log = hosts.read(log_path) if os.path.isfile(log_path) else b""
                 if verdict["success"] or verdict["wrong"]:
-                    self.assertEqual((run_code, log), (0, b""))
+                    # No entry, though a display file may be the log.
+                    self.assertEqual(run_code, 0)
+                    self.assertNotIn(b"\r\n     * ", b"\r\n" + log)
                 elif verdict["entry"] is not None:
                     self.assertEqual(run_code, 0)
                     self.assertIn(b"\r\n     * " + verdict["entry"].encode("cp437") + b"\r\n",
@@ -246,6 +297,7 @@ class DosCheckTest(unittest.TestCase):
         self.assertIn(b"run-time error 3: path not found (NOWHERE\\PERIOD.BBS)",
                       verdicts["PERIOD"])
         self.assertIn(b"run-time error 2: file not found (a file with no name", verdicts["NONAME"])
+        self.assertIn(b"run-time error 5: file access denied (QUORVELN.ERR)", verdicts["ERRDIR"])
         for name in WRONG_BULLETINS:
             with self.subTest(name):
                 self.assertIn(b"but the bulletins it publishes would be wrong", verdicts[name])
@@ -348,17 +400,39 @@ class DosCheckTest(unittest.TestCase):
         # The long path is cut in the middle where a line cannot hold it, the cut shown.
         self.assertIn(b"...", self.output("LONGQ"))
 
+def read_only(layout, *names):
+    """A FreeDOS case: the host of `layout` with old files `names` made and marked read-only."""
+    def lay_out(host):
+        layout(host)
+        for name in names:
+            if not os.path.exists(os.path.join(host, name)):
+                hosts.write(os.path.join(host, name), b"old\r\n")
+    return lay_out, lambda disk: disk.attrib("+r", *names)
+
+
 # Where a DOS kernel answers otherwise than DOSBox: a create over a directory is 5, not 2, and a
-# name ending in "\\" is a path not found; and a name the kernel reads with its trailing space
-# dropped, so that the run writes both pages into one file.
-FREEDOS_CASES = ["DISPD", "DISPS", "TMPDIR", "LCKDIR", "DISPN", "SPACE"]
+# name ending in "\\" is a path not found; a name the kernel reads with its trailing space
+# dropped, so that the run writes both pages into one file; and read-only attributes, which
+# DOSBox does not keep. Name -> (lay out the host, prepare its disk).
+FREEDOS_CASES = {name: (CASES[name], None) for name in (
+    "DISPD", "DISPS", "TMPDIR", "LCKDIR", "DISPN", "SPACE", "ERRDIR", "LOGDIR", "DEVNUL",
+    "DEVNL1", "UPDIR")}
+FREEDOS_CASES.update({
+    "ROTOT": read_only(worked_example(), "TOTALS.BBS"),
+    "ROPER": read_only(worked_example(), "PERIOD.BBS"),
+    "RODAT": read_only(worked_example(), "QUORVELN.DAT"),
+    "ROERR": read_only(worked_example(path1="NOWHERE\\TOTALS.BBS"), "QUORVELN.ERR"),
+    "ROTMP": read_only(CASES["TMPBTH"], "QUORVELN.TMP"),
+    "ROTMP2": read_only(CASES["TMPONL"], "QUORVELN.TMP"),
+    "ROLCK": read_only(worked_example(), "QUORVELN.LCK", "QUORVELN.ELK"),
+})
 FORESEEN_EXIT_CODE = re.compile(r"the run's exit code (\d+)")
 
 
 class DosCheckOnFreeDosTest(unittest.TestCase):
     """QVCHECK.EXE and QUORVELN.EXE on FreeDOS, each on its own copy of one host: the exit code
-    the check foresees is the one the kernel's run ends with, and it warns where the run
-    publishes wrong bulletins."""
+    the check foresees is the one the kernel's run ends with, the entry it foresees the one the
+    run logs, and it warns where the run publishes wrong bulletins."""
 
     def test_the_foreseen_exit_code_is_the_kernels(self):
         reason = freedos.why_freedos_cannot_run()
@@ -368,43 +442,52 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
         if reason:
             self.skipTest(reason)
         with tempfile.TemporaryDirectory(prefix="dos-check-freedos-") as work:
-            hosts_by_key = {}
-            for name in FREEDOS_CASES:
+            runs = {}
+            for name, (lay_out, prepare) in FREEDOS_CASES.items():
                 for role in ("check", "run"):
-                    hosts_by_key[(name, role)] = os.path.join(work, name + role)
-                    CASES[name](hosts_by_key[(name, role)])
-            outcomes = run_checks_and_runs(hosts_by_key, check)
-            space_pages = os.listdir(os.path.join(hosts_by_key[("SPACE", "run")], "DISP"))
+                    runs[(name, role)] = (os.path.join(work, name + role), prepare)
+                    lay_out(runs[(name, role)][0])
+            outcomes = run_checks_and_runs(runs, check)
+            space_pages = os.listdir(os.path.join(runs[("SPACE", "run")][0], "DISP"))
+            logs = {name: hosts.read(os.path.join(host, "QUORVELN.ERR"))
+                    for (name, role), (host, _) in runs.items()
+                    if role == "run" and os.path.isfile(os.path.join(host, "QUORVELN.ERR"))}
         for name in FREEDOS_CASES:
             with self.subTest(name):
                 check_outcome = outcomes[(name, "check")]
-                rows = check_outcome.screen.splitlines()
-                last = max(i for i, row in enumerate(rows) if row.startswith("verdict:"))
-                verdict = " ".join(row.strip() for row in rows[last:last + 4])
-                foreseen = FORESEEN_EXIT_CODE.search(verdict)
-                self.assertIsNotNone(foreseen, verdict)
+                rows = [row.rstrip().encode("cp437") for row in check_outcome.screen.splitlines()]
+                last = max(i for i, row in enumerate(rows) if row.startswith(b"verdict:"))
+                end = next((i for i in range(last + 1, len(rows))
+                            if not rows[i].startswith(b"  ")), len(rows))
+                told = unwrapped(rows[last:end])
+                verdict = VERDICT.match(told.decode("cp437"))
+                self.assertIsNotNone(verdict, told)
+                foreseen = FORESEEN_EXIT_CODE.search(verdict.group(0))
                 self.assertEqual(int(foreseen.group(1)),
-                                 freedos.exit_code(outcomes[(name, "run")]), verdict)
-                self.assertEqual("but the bulletins it publishes would be wrong" in verdict,
-                                 name in WRONG_BULLETINS, verdict)
+                                 freedos.exit_code(outcomes[(name, "run")]), told)
+                self.assertEqual(freedos.exit_code(check_outcome), 0 if verdict["success"] else 1)
+                if verdict["entry"] is not None:
+                    self.assertIn(b"\r\n     * " + verdict["entry"].encode("cp437") + b"\r\n",
+                                  logs.get(name, b""))
+                self.assertEqual(verdict["wrong"] is not None, name in WRONG_BULLETINS, told)
         # The period page went over the totals page.
         self.assertEqual(space_pages, ["TOTALS.BBS"])
 
 
-def run_checks_and_runs(hosts_by_key, check):
-    """Runs QVCHECK.EXE, its screen kept, on the hosts of the (name, "check") keys and
+def run_checks_and_runs(runs, check):
+    """Runs QVCHECK.EXE, its screen kept, on the (host, prepare) of the (name, "check") keys and
     QUORVELN.EXE on the others, at once; returns their Outcomes. A boot that never reached the
     program is tried once more."""
-    def start(key, host):
+    def start(key, host, prepare):
         exe = check if key[1] == "check" else harness.dos_program()
         for _ in range(2):
-            outcome = freedos.fdvm().run_host_dir(host, exe, "3", timeout=30.0,
+            outcome = freedos.fdvm().run_host_dir(host, exe, "3", prepare=prepare, timeout=30.0,
                                                   hold=key[1] == "check")
             if outcome.status == "exit" or outcome.started:
                 break
         return outcome
     with concurrent.futures.ThreadPoolExecutor(freedos.PARALLEL_RUNS) as pool:
-        futures = {key: pool.submit(start, key, host) for key, host in hosts_by_key.items()}
+        futures = {key: pool.submit(start, key, *run) for key, run in runs.items()}
         return {key: future.result() for key, future in futures.items()}
 
 
