@@ -28,7 +28,7 @@
 
 namespace quorveln {
 
-std::string Number(int64_t value) { return std::to_string(value); }
+std::string Number(int64_t value) { return DecimalText(value); }
 
 // What the installed table says `dos_path` names.
 DosPathReport DescribePath(std::string_view dos_path) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/decimal_text.h"
+
 namespace quorveln {
 
 namespace {
@@ -91,7 +93,8 @@ std::vector<std::string> FitReportToScreen(const std::vector<std::string>& lines
     ++kept;
   }
   if (size_t left_out = each.size() - kept; left_out != 0) {
-    fit("and " + std::to_string(left_out) + (left_out == 1 ? " more warning" : " more warnings") +
+    fit("and " + DecimalText(static_cast<int64_t>(left_out)) +
+            (left_out == 1 ? " more warning" : " more warnings") +
             (on_screen ? " above" : " below"),
         warnings);
   }

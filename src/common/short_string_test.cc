@@ -40,6 +40,8 @@ TEST(DecimalTextTest, RightJustifiesWithoutCutting) {
   EXPECT_EQ(DecimalText(-7, 4), "  -7");
   EXPECT_EQ(DecimalText(12345678, 7), "12345678");
   EXPECT_EQ(DecimalText(0, 5), "    0");
+  EXPECT_EQ(DecimalText(INT64_MIN), "-9223372036854775808");
+  EXPECT_EQ(DecimalText(INT64_MAX, 21), "  9223372036854775807");
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "common/decimal_text.h"
 #include "platform/dos_error.h"
 #include "platform/program_end.h"
 
 namespace quorveln {
 
 void ReportRunTimeError(uint16_t status, std::string_view file) {
-  std::string line = "quorveln: run-time error " + std::to_string(status) + ": " +
+  std::string line = "quorveln: run-time error " + DecimalText(status) + ": " +
                      std::string(DescribeDosError(status)) + " (";
   // The name as a C string would show it: cut at a NUL, which the configuration may contain.
   line += file.substr(0, file.find('\0'));
