@@ -9,6 +9,7 @@
 #include "common/cp437.h"
 #include "common/cp437_unicode.h"
 #include "common/decimal_text.h"
+#include "common/fill_in.h"
 #include "common/run_failure.h"
 #include "common/short_string.h"
 #include "dosfile/lock_file.h"
@@ -40,8 +41,7 @@ DosPathReport DescribePath(std::string_view dos_path) {
 
 // Returns a label such as "line 3 (host configuration directory)".
 std::string LineLabel(ConfigLine line) {
-  return "line " + Number(kConfigFields[line].line) + " (" + std::string(kConfigFields[line].name) +
-         ")";
+  return FillIn("line {} ({})", {Number(kConfigFields[line].line), kConfigFields[line].name});
 }
 
 bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
@@ -65,7 +65,7 @@ std::string WithControlsNamed(std::string_view text) {
 }
 
 // Puts a value in quotes, with its control characters named.
-std::string Quoted(std::string_view text) { return "\"" + WithControlsNamed(text) + "\""; }
+std::string Quoted(std::string_view text) { return FillIn("\"{}\"", {WithControlsNamed(text)}); }
 
 // Shows text as the callers' screens show it: bytes above 127 become their code page 437
 // glyphs, and control characters are named.
@@ -79,7 +79,7 @@ std::string AsCallersSeeIt(std::string_view text) {
 }
 
 std::string QuotedAsCallersSeeIt(std::string_view text) {
-  return "\"" + AsCallersSeeIt(text) + "\"";
+  return FillIn("\"{}\"", {AsCallersSeeIt(text)});
 }
 
 bool HasBytesAbove127(std::string_view text) {
@@ -107,7 +107,7 @@ bool IsUtf8(std::string_view text) {
 }
 
 std::string NewUsers(uint16_t count) {
-  return Number(count) + (count == 1 ? " new user" : " new users");
+  return FillIn(count == 1 ? "{} new user" : "{} new users", {Number(count)});
 }
 
 // A directory is used as a plain prefix, with the file name directly after it.
@@ -117,22 +117,34 @@ bool EndsAsDirectory(std::string_view dir) {
   return last == '\\' || last == '/' || last == ':';
 }
 
+DosPathReport Checker::AddFile(std::string_view label, std::string_view dos_path, bool run_makes) {
+  DosPathReport report = DescribePath(dos_path);
+  bool made = run_makes && report.finding == DosPathFinding::kNotFound && report.writable;
+  Add(FillIn("{}: {} {}",
+             {label, Quoted(dos_path),
+              made ? FillIn("made by the run (here {})", {WithControlsNamed(report.native)})
+                   : DescribeFound(report)}));
+  return report;
+}
+
 std::string DescribeFound(const DosPathReport& report) {
   // A path may hold a line feed or a tab from the configuration: named, it keeps the line whole.
   std::string native = WithControlsNamed(report.native);
   switch (report.finding) {
     case DosPathFinding::kFound:
-      if (report.is_directory) return "is the directory " + native + ", not a file";
-      return "is " + native + ", " + Number(static_cast<int64_t>(report.size)) + " bytes";
+      if (report.is_directory) return FillIn("is the directory {}, not a file", {native});
+      return FillIn("is {}, {} bytes", {native, Number(static_cast<int64_t>(report.size))});
     case DosPathFinding::kNotFound:
-      return "not found (it would be " + native + ")";
+      return FillIn("not found (it would be {})", {native});
     case DosPathFinding::kNoDirectory:
-      return "not found: a directory on the way to " + native + " does not exist";
+      return FillIn("not found: a directory on the way to {} does not exist", {native});
     case DosPathFinding::kAmbiguous:
-      return "ambiguous: several names match " + report.name +
-             " in letter case alone and none exactly, so none is taken";
+      return FillIn(
+          "ambiguous: several names match {} in letter case alone and none exactly, so none is "
+          "taken",
+          {report.name});
     case DosPathFinding::kUnmappedDrive:
-      return "unmapped drive: " + report.name + " is not set";
+      return FillIn("unmapped drive: {} is not set", {report.name});
     case DosPathFinding::kNoName:
       break;
   }
@@ -143,27 +155,31 @@ std::string DescribeFound(const DosPathReport& report) {
 std::string RunTimeErrorFile(const RunFailure& failure) {
   std::string_view file = failure.file().substr(0, failure.file().find('\0'));
   if (file.empty()) return "(a file with no name: the run's message shows \"()\")";
-  return "(" + std::string(file) + ")";
+  return FillIn("({})", {file});
 }
 
 // Returns the verdict line for how the run would end. The exit code it tells is the run's; the
 // check's own is 0 or 1 (check_host.h).
 std::string Verdict(const RunFailure& failure, bool bulletins_wrong) {
-  constexpr std::string_view kStart = "verdict: a run here would ";
-  std::string code = " (the run's exit code " + Number(failure.status) + ")";
+  std::string status = Number(failure.status);
   switch (failure.kind) {
     case FailureKind::kNone:
       break;
     case FailureKind::kLogged:
-      return std::string(kStart) + "stop with this error-log entry" + code + ": " +
-             std::string(failure.message());
+      return FillIn(
+          "verdict: a run here would stop with this error-log entry (the run's exit code {}): {}",
+          {status, failure.message()});
     case FailureKind::kRunTimeError:
-      return std::string(kStart) + "stop with run-time error " + Number(failure.status) + ": " +
-             std::string(DescribeDosError(failure.status)) + " " + RunTimeErrorFile(failure) + code;
+      return FillIn(
+          "verdict: a run here would stop with run-time error {}: {} {} (the run's exit code {})",
+          {status, DescribeDosError(failure.status), RunTimeErrorFile(failure), status});
   }
-  if (!bulletins_wrong) return std::string(kStart) + "succeed" + code;
-  return std::string(kStart) + "end as a success" + code +
-         ", but the bulletins it publishes would be wrong, as the warnings tell";
+  if (!bulletins_wrong)
+    return FillIn("verdict: a run here would succeed (the run's exit code {})", {status});
+  return FillIn(
+      "verdict: a run here would end as a success (the run's exit code {}), but the bulletins it "
+      "publishes would be wrong, as the warnings tell",
+      {status});
 }
 
 // A line that contains line feeds was written with Linux line ends, so it swallowed what should
@@ -172,15 +188,16 @@ void AddLineFeedWarnings(Checker& c, const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
     const std::string& text = lines.text[i];
     if (text.find('\n') == std::string::npos) continue;
-    c.Add("warning: line " + Number(i + 1) +
-          " holds line feeds without carriage returns: DOS ends a line only at CR LF, so what "
-          "follows was not read as lines of their own (an editor's Linux line ends?)");
+    c.Add(FillIn(
+        "warning: line {} holds line feeds without carriage returns: DOS ends a line only at CR "
+        "LF, so what follows was not read as lines of their own (an editor's Linux line ends?)",
+        {Number(i + 1)}));
     size_t at = 0;
     for (int n = i + 1; n <= kConfigLines && at <= text.size(); ++n) {
       size_t end = std::min(text.find('\n', at), text.size());
       std::string_view piece(text.data() + at, end - at);
       if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-      c.Add("  with CR LF line ends, line " + Number(n) + " would be " + Quoted(piece));
+      c.Add(FillIn("  with CR LF line ends, line {} would be {}", {Number(n), Quoted(piece)}));
       at = end + 1;
     }
   }
@@ -190,32 +207,32 @@ void AddLengthAndSpaceWarnings(Checker& c, const Configuration& config,
                                const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
     ConfigLine at = static_cast<ConfigLine>(i);
-    std::string line = "warning: " + LineLabel(at);
+    std::string label = LineLabel(at);
     size_t length = lines.text[i].size();
     if (length > kConfigFields[i].capacity) {
-      std::string told = length >= static_cast<size_t>(kConfigLineKept)
-                             ? "at least " + Number(kConfigLineKept)
-                             : Number(static_cast<int64_t>(length));
-      c.Add(line + " has " + told + " characters; only its first " +
-            Number(kConfigFields[i].capacity) + " are read");
+      bool cut = length >= static_cast<size_t>(kConfigLineKept);
+      c.Add(FillIn("warning: {} has {}{} characters; only its first {} are read",
+                   {label, cut ? "at least " : "",
+                    Number(cut ? kConfigLineKept : static_cast<int64_t>(length)),
+                    Number(kConfigFields[i].capacity)}));
     }
     std::string_view value = ConfigValue(config, at);
     if (!value.empty() && value.back() == ' ') {
-      c.Add(line + " ends in spaces, which belong to the value");
+      c.Add(FillIn("warning: {} ends in spaces, which belong to the value", {label}));
     }
   }
 }
 
 void AddDirectoryWarnings(Checker& c, const Configuration& config) {
   if (!EndsAsDirectory(config.host_config_dir.view())) {
-    c.Add("warning: " + LineLabel(kHostConfigDirLine) + " does not end in \\, so " +
-          std::string(kHostConfigFileName) + " is looked for as " +
-          Quoted(Concat({config.host_config_dir.view(), kHostConfigFileName})));
+    c.Add(FillIn("warning: {} does not end in \\, so {} is looked for as {}",
+                 {LineLabel(kHostConfigDirLine), kHostConfigFileName,
+                  Quoted(Concat({config.host_config_dir.view(), kHostConfigFileName}))}));
   }
   if (!EndsAsDirectory(config.activity_dir.view())) {
-    c.Add("warning: " + LineLabel(kActivityDirLine) +
-          " does not end in \\, so the log is looked for as " +
-          Quoted(Concat({config.activity_dir.view(), kActivityLogPrefix, "nnn"})));
+    c.Add(FillIn("warning: {} does not end in \\, so the log is looked for as {}",
+                 {LineLabel(kActivityDirLine),
+                  Quoted(Concat({config.activity_dir.view(), kActivityLogPrefix, "nnn"}))}));
   }
 }
 
@@ -225,28 +242,31 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // unintended box pieces and accents; other bytes may be the sysop's own code page 437 art.
 void AddNameByteFinding(Checker& c, ConfigLine line, std::string_view name) {
   if (!HasBytesAbove127(name)) return;
-  std::string told = LineLabel(line) +
-                     " holds bytes above 127, which callers see in code page 437 as " +
-                     QuotedAsCallersSeeIt(name);
+  std::string label = LineLabel(line);
+  std::string shown = QuotedAsCallersSeeIt(name);
   if (!IsUtf8(name)) {
-    c.Add("note: " + told + "; if that is not what you meant, write the name in code page 437");
+    c.Add(FillIn(
+        "note: {} holds bytes above 127, which callers see in code page 437 as {}; if that is not "
+        "what you meant, write the name in code page 437",
+        {label, shown}));
     return;
   }
-  c.AddBulletinFault("warning: " + told + ": the bytes are UTF-8 for " + Quoted(name) +
-                     ", which the pages do not show; save QUORVELN.CFG in code page 437, or "
-                     "write the name in plain ASCII");
+  c.AddBulletinFault(FillIn(
+      "warning: {} holds bytes above 127, which callers see in code page 437 as {}: the bytes "
+      "are UTF-8 for {}, which the pages do not show; save QUORVELN.CFG in code page 437, or "
+      "write the name in plain ASCII",
+      {label, shown, Quoted(name)}));
 }
 
 // The run reads a byte-order mark as the first three characters of the board name.
 void AddNameWarnings(Checker& c, const Configuration& config) {
   std::string_view board = config.bbs_name.view();
   if (board.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    c.AddBulletinFault(
+    c.AddBulletinFault(FillIn(
         "warning: QUORVELN.CFG starts with a UTF-8 byte-order mark (EF BB BF), which is read as "
-        "the start of the board name: callers see " +
-        QuotedAsCallersSeeIt(kByteOrderMark) + " before it on both pages, " +
-        QuotedAsCallersSeeIt(board) +
-        "; save QUORVELN.CFG without the mark (an editor's \"UTF-8 with BOM\"?)");
+        "the start of the board name: callers see {} before it on both pages, {}; save "
+        "QUORVELN.CFG without the mark (an editor's \"UTF-8 with BOM\"?)",
+        {QuotedAsCallersSeeIt(kByteOrderMark), QuotedAsCallersSeeIt(board)}));
     board.remove_prefix(kByteOrderMark.size());
   }
   AddNameByteFinding(c, kBoardNameLine, board);
@@ -258,8 +278,9 @@ void AddNameWarnings(Checker& c, const Configuration& config) {
 void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
     std::string_view value = ConfigValue(config, static_cast<ConfigLine>(i));
-    c.Add("line " + Number(kConfigFields[i].line) + ", " + std::string(kConfigFields[i].name) +
-          ": " + (i <= kPeriodNameLine ? QuotedAsCallersSeeIt(value) : Quoted(value)));
+    c.Add(FillIn("line {}, {}: {}",
+                 {Number(kConfigFields[i].line), kConfigFields[i].name,
+                  i <= kPeriodNameLine ? QuotedAsCallersSeeIt(value) : Quoted(value)}));
   }
   AddNameWarnings(c, config);
   AddLineFeedWarnings(c, lines);
@@ -278,10 +299,11 @@ void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLin
 void AddSpacedNodeNameWarning(Checker& c) {
   std::string value = GetEnvironment("WCNODEID ");
   if (value.empty()) return;
-  c.AddBulletinFault("warning: \"WCNODEID \" is set to " + Quoted(value) +
-                     ", a name with a space at its end, as SET WCNODEID = n makes: the run "
-                     "reads WCNODEID alone, so it counts as node 001, with node 001's log; write "
-                     "SET WCNODEID=n, with no space around the =");
+  c.AddBulletinFault(FillIn(
+      "warning: \"WCNODEID \" is set to {}, a name with a space at its end, as SET WCNODEID = n "
+      "makes: the run reads WCNODEID alone, so it counts as node 001, with node 001's log; write "
+      "SET WCNODEID=n, with no space around the =",
+      {Quoted(value)}));
 }
 
 // Returns the node number as a run derives it from WCNODEID.
@@ -292,10 +314,10 @@ std::string CheckNode(Checker& c) {
     c.Add("node: WCNODEID is not set, so node 001 is assumed");
     AddSpacedNodeNameWarning(c);
   } else if (value.size() > 3) {
-    c.Add("node: WCNODEID is " + Quoted(value) + "; only its first three characters count: node " +
-          std::string(node.view()));
+    c.Add(FillIn("node: WCNODEID is {}; only its first three characters count: node {}",
+                 {Quoted(value), node.view()}));
   } else {
-    c.Add("node: WCNODEID is " + Quoted(value) + ": node " + std::string(node.view()));
+    c.Add(FillIn("node: WCNODEID is {}: node {}", {Quoted(value), node.view()}));
   }
   return std::string(node.view());
 }
@@ -310,13 +332,12 @@ void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log
     if (ch != ' ') digits += ch;
   }
   ShortString<3> meant = PadNodeNumber(MakeShortString<3>(digits));
-  c.AddBulletinFault(
-      "warning: WCNODEID holds spaces, which the run keeps in the node number, so "
-      "it reads the log " +
-      Quoted(log_path) + (log.native.empty() ? "" : " (here " + log.native + ")") + ", not " +
-      std::string(kActivityLogPrefix) + std::string(meant.view()) +
-      ", and counts the new users of that log; set WCNODEID to the node's digits "
-      "alone");
+  c.AddBulletinFault(FillIn(
+      "warning: WCNODEID holds spaces, which the run keeps in the node number, so it reads the "
+      "log {}{}{}{}, not {}{}, and counts the new users of that log; set WCNODEID to the node's "
+      "digits alone",
+      {Quoted(log_path), log.native.empty() ? "" : " (here ", log.native,
+       log.native.empty() ? "" : ")", kActivityLogPrefix, meant.view()}));
 }
 
 // A QUORVELN.TMP next to QUORVELN.DAT is an interrupted run's unfinished record. The run writes
@@ -335,11 +356,11 @@ void AddLeftoverTempNote(Checker& c) {
 void AddShortTallyWarning(Checker& c, const DosPathReport& dat) {
   if (dat.finding != DosPathFinding::kFound || dat.is_directory) return;
   if (dat.size >= kTallyRecordSize) return;
-  c.Add("warning: QUORVELN.DAT is " + Number(static_cast<int64_t>(dat.size)) +
-        " bytes, shorter than its " + Number(kTallyRecordSize) +
-        "-byte record: every run stops with run-time error 100 before the bulletins, and goes "
-        "on doing so; delete QUORVELN.DAT to let the runs go on, the month's count then starting "
-        "again at 0");
+  c.Add(FillIn(
+      "warning: QUORVELN.DAT is {} bytes, shorter than its {}-byte record: every run stops with "
+      "run-time error 100 before the bulletins, and goes on doing so; delete QUORVELN.DAT to let "
+      "the runs go on, the month's count then starting again at 0",
+      {Number(static_cast<int64_t>(dat.size)), Number(kTallyRecordSize)}));
 }
 
 void AddStoredTallyFindings(Checker& c, const StoredTally& stored, uint16_t month) {
@@ -347,20 +368,22 @@ void AddStoredTallyFindings(Checker& c, const StoredTally& stored, uint16_t mont
     c.Add("  no count stored: the month starts at 0");
     return;
   }
-  c.Add("  stored: " + NewUsers(stored.count) + " in month " + Number(stored.month) +
-        (stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run puts it "
-                          "in place first"
-                        : ""));
+  std::string stored_month = Number(stored.month);
+  c.Add(FillIn("  stored: {} in month {}{}",
+               {NewUsers(stored.count), stored_month,
+                stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run "
+                                 "puts it in place first"
+                               : ""}));
   if (stored.month != month) {
-    c.Add("  month " + Number(stored.month) + " is not this month, " + Number(month) +
-          ": the count starts again at 0");
+    c.Add(FillIn("  month {} is not this month, {}: the count starts again at 0",
+                 {stored_month, Number(month)}));
   }
 }
 
 void AddScanFindings(Checker& c, uint16_t before, uint16_t after, uint16_t month) {
   c.Add(after != before ? "  the last call in it was a new user's"
                         : "  the last call in it was not a new user's");
-  c.Add("tally: this run would make it " + NewUsers(after) + " in month " + Number(month));
+  c.Add(FillIn("tally: this run would make it {} in month {}", {NewUsers(after), Number(month)}));
 }
 
 void AddWriteRefusal(Checker& c, const DosPathReport& report) {
@@ -452,8 +475,10 @@ void AddColorFileCauses(Checker& c) {
   }
   if (text.size() < bytes.size()) c.Add("  QuorVeln.CLR holds a Ctrl-Z, which ends its text");
   if (lines < 7) {
-    c.Add("  QuorVeln.CLR holds " + Number(lines) +
-          " lines ended by CR where seven are read; past its text every value is Ctrl-Z");
+    c.Add(FillIn(
+        "  QuorVeln.CLR holds {} lines ended by CR where seven are read; past its text every "
+        "value is Ctrl-Z",
+        {Number(lines)}));
   }
   c.Add(
       "  mend: one hex digit, 0 to F, at the start of each of the seven lines, with CR LF "
@@ -477,15 +502,15 @@ void AddColorWarnings(Checker& c, const ColorSlots& s) {
       if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
     }
     bool one = codes.size() == 1;
-    c.AddBulletinFault("warning: QuorVeln.CLR gives the " + Listed(roles) +
-                       (roles.size() == 1 ? " colour as " : " colours as ") +
-                       DescribeColorValue(value) + ", not a hex digit: the pages carry " +
-                       (one ? "the code " : "the codes ") + Listed(codes) +
-                       (one ? " as it stands, which names" : " as they stand, which name") +
-                       " none of the 16 colours, so callers do not see the colours meant" +
-                       (told[kBackgroundRole] && first == kBackgroundRole
-                            ? " (the background is in every code but the bars')"
-                            : ""));
+    c.AddBulletinFault(FillIn(
+        "warning: QuorVeln.CLR gives the {} {} as {}, not a hex digit: the pages carry the {} {} "
+        "as {}, which {} none of the 16 colours, so callers do not see the colours meant{}",
+        {Listed(roles), roles.size() == 1 ? "colour" : "colours", DescribeColorValue(value),
+         one ? "code" : "codes", Listed(codes), one ? "it stands" : "they stand",
+         one ? "names" : "name",
+         told[kBackgroundRole] && first == kBackgroundRole
+             ? " (the background is in every code but the bars')"
+             : ""}));
   }
   if (std::find(std::begin(told), std::end(told), true) != std::end(told)) AddColorFileCauses(c);
 }
@@ -503,28 +528,29 @@ void AddSmallLetterWarning(Checker& c, const ColorSlots& s) {
     if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
   }
   if (roles.empty()) return;
-  c.Add("warning: QuorVeln.CLR writes the " + Listed(roles) +
-        (roles.size() == 1 ? " colour" : " colours") + " in a small letter: the pages carry " +
-        Listed(codes) +
-        " as written, but colour digits are 0 to 9 and A to F in capitals, and a host that reads "
-        "capitals alone shows callers the code as text instead of the colour; write capitals");
+  c.Add(FillIn(
+      "warning: QuorVeln.CLR writes the {} {} in a small letter: the pages carry {} as written, "
+      "but colour digits are 0 to 9 and A to F in capitals, and a host that reads capitals alone "
+      "shows callers the code as text instead of the colour; write capitals",
+      {Listed(roles), roles.size() == 1 ? "colour" : "colours", Listed(codes)}));
 }
 
 // The reader takes the default colours when the file cannot be opened, whatever the reason.
 void AddUnreadableColorFinding(Checker& c, uint16_t open_error) {
   if (open_error == 0 || open_error == kDosFileNotFound) return;
-  c.AddBulletinFault("warning: QuorVeln.CLR cannot be read (" +
-                     std::string(DescribeDosError(open_error)) +
-                     "), so the pages use the default colours without a word; make it a file "
-                     "the run may read, or remove it");
+  c.AddBulletinFault(FillIn(
+      "warning: QuorVeln.CLR cannot be read ({}), so the pages use the default colours without a "
+      "word; make it a file the run may read, or remove it",
+      {DescribeDosError(open_error)}));
 }
 
 void AddColorFindings(Checker& c, const DosPathReport& file, const ColorSlots& s) {
-  std::string told = std::string("  colours") +
-                     (file.finding == DosPathFinding::kFound ? "" : " (the defaults)") + ":";
+  std::string told =
+      FillIn("  colours{}:", {file.finding == DosPathFinding::kFound ? "" : " (the defaults)"});
   for (size_t role = 0; role < std::size(kColorRoles); ++role) {
-    told += std::string(role == 0 ? " " : ", ") + std::string(kColorRoles[role].name) + " " +
-            AsCallersSeeIt(std::string_view(&(s.*kColorRoles[role].slot), 1));
+    told += FillIn(role == 0 ? " {} {}" : ", {} {}",
+                   {kColorRoles[role].name,
+                    AsCallersSeeIt(std::string_view(&(s.*kColorRoles[role].slot), 1))});
   }
   c.Add(told);
   AddColorWarnings(c, s);
@@ -538,9 +564,9 @@ bool IsShortRecord(const DosPathReport& file, uint16_t record_size) {
 
 std::string ShortRecordText(std::string_view path, const DosPathReport& file,
                             uint16_t record_size) {
-  return Quoted(path) + " is " + Number(static_cast<int64_t>(file.size)) +
-         " bytes, shorter than the " + Number(record_size) +
-         "-byte record a run reads; the rest reads as zeros";
+  return FillIn(
+      "{} is {} bytes, shorter than the {}-byte record a run reads; the rest reads as zeros",
+      {Quoted(path), Number(static_cast<int64_t>(file.size)), Number(record_size)});
 }
 
 void AddShortHostConfigFinding(Checker& c, std::string_view path, const DosPathReport& file,
@@ -549,14 +575,13 @@ void AddShortHostConfigFinding(Checker& c, std::string_view path, const DosPathR
   std::string told = ShortRecordText(path, file, kHostConfigRecordSize);
   uint64_t field_end = kNodeInfoDirOffset + 1u + record.bytes[kNodeInfoDirOffset];
   if (file.size >= field_end) {
-    c.Add("note: " + told + ", but the NODEINFO.DAT directory lies within it");
+    c.Add(FillIn("note: {}, but the NODEINFO.DAT directory lies within it", {told}));
     return;
   }
-  c.AddBulletinFault("warning: " + told + ", the NODEINFO.DAT directory at offset " +
-                     Number(kNodeInfoDirOffset) + " among them, which reads as " +
-                     Quoted(NodeInfoDir(record)) +
-                     ": the run takes NODEINFO.DAT from there; put the host's whole MAKEWILD.DAT "
-                     "back");
+  c.AddBulletinFault(FillIn(
+      "warning: {}, the NODEINFO.DAT directory at offset {} among them, which reads as {}: the "
+      "run takes NODEINFO.DAT from there; put the host's whole MAKEWILD.DAT back",
+      {told, Number(kNodeInfoDirOffset), Quoted(NodeInfoDir(record))}));
 }
 
 struct HostFigure {
@@ -586,57 +611,59 @@ void AddShortHostStatsFinding(Checker& c, std::string_view path, const DosPathRe
   std::string past_end;
   for (size_t i = 0; i < std::size(kHostFigures); ++i) {
     if (kHostFigures[i].offset + kHostFigures[i].width <= file.size) continue;
-    past_end += (past_end.empty() ? "" : ", ") + std::string(kHostFigures[i].name) + " " +
-                Number(values[i]);
+    past_end +=
+        FillIn(past_end.empty() ? "{} {}" : ", {} {}", {kHostFigures[i].name, Number(values[i])});
   }
   std::string told = ShortRecordText(path, file, kHostStatsRecordSize);
   if (past_end.empty()) {
-    c.Add("note: " + told + ", but the eight figures lie within it");
+    c.Add(FillIn("note: {}, but the eight figures lie within it", {told}));
     return;
   }
-  c.AddBulletinFault(
-      "warning: " + told +
-      ", so the pages would publish what lies wholly or in part past its end as read: " + past_end +
-      "; let the host write NODEINFO.DAT whole again, or put a whole copy back");
+  c.AddBulletinFault(FillIn(
+      "warning: {}, so the pages would publish what lies wholly or in part past its end as read: "
+      "{}; let the host write NODEINFO.DAT whole again, or put a whole copy back",
+      {told, past_end}));
 }
 
 void AddHostConfigFindings(Checker& c, std::string_view path, const DosPathReport& file,
                            const HostConfigRecord& host_config) {
   std::string node_info_dir = NodeInfoDir(host_config);
-  c.Add("  it keeps NODEINFO.DAT in " + Quoted(node_info_dir));
+  c.Add(FillIn("  it keeps NODEINFO.DAT in {}", {Quoted(node_info_dir)}));
   AddShortHostConfigFinding(c, path, file, host_config);
   if (node_info_dir.empty() && !IsShortRecord(file, kHostConfigRecordSize)) {
-    c.AddBulletinFault("warning: " + Quoted(path) +
-                       " gives no directory for NODEINFO.DAT, so the run reads the "
-                       "NODEINFO.DAT of the current directory, if any; put the host's own "
-                       "MAKEWILD.DAT back");
+    c.AddBulletinFault(FillIn(
+        "warning: {} gives no directory for NODEINFO.DAT, so the run reads the NODEINFO.DAT of "
+        "the current directory, if any; put the host's own MAKEWILD.DAT back",
+        {Quoted(path)}));
   }
   if (!EndsAsDirectory(node_info_dir)) {
-    c.Add("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as " +
-          Quoted(Concat({node_info_dir, kHostStatsFileName})));
+    c.Add(FillIn("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as {}",
+                 {Quoted(Concat({node_info_dir, kHostStatsFileName}))}));
   }
 }
 
 void AddHostStatsFindings(Checker& c, std::string_view path, const DosPathReport& file,
                           const HostStatistics& stats) {
-  c.Add("  totals: calls " + Number(stats.total_calls) + ", users " + Number(stats.total_users) +
-        ", files " + Number(stats.total_files) + ", messages " + Number(stats.total_msgs));
-  c.Add("  period: calls " + Number(stats.period_calls) + ", messages " +
-        Number(stats.period_msgs) + ", downloads " + Number(stats.period_downloads) + ", uploads " +
-        Number(stats.period_uploads));
+  c.Add(FillIn("  totals: calls {}, users {}, files {}, messages {}",
+               {Number(stats.total_calls), Number(stats.total_users), Number(stats.total_files),
+                Number(stats.total_msgs)}));
+  c.Add(FillIn("  period: calls {}, messages {}, downloads {}, uploads {}",
+               {Number(stats.period_calls), Number(stats.period_msgs),
+                Number(stats.period_downloads), Number(stats.period_uploads)}));
   AddShortHostStatsFinding(c, path, file, stats);
   const int32_t totals[] = {stats.total_calls, stats.total_users, stats.total_files,
                             stats.total_msgs};
   std::string negative;
   for (size_t i = 0; i < std::size(totals); ++i) {
     if (totals[i] >= 0) continue;
-    negative += (negative.empty() ? "" : ", ") + std::string(kHostFigures[i].name) + " " +
-                Number(totals[i]);
+    negative +=
+        FillIn(negative.empty() ? "{} {}" : ", {} {}", {kHostFigures[i].name, Number(totals[i])});
   }
   if (!negative.empty()) {
-    c.AddBulletinFault("warning: " + Quoted(path) + " holds negative figures, " + negative +
-                       ", which the host never counts: the pages draw them as read; let the "
-                       "host write NODEINFO.DAT again, or put a whole copy back");
+    c.AddBulletinFault(FillIn(
+        "warning: {} holds negative figures, {}, which the host never counts: the pages draw "
+        "them as read; let the host write NODEINFO.DAT again, or put a whole copy back",
+        {Quoted(path), negative}));
   }
 }
 
@@ -655,12 +682,11 @@ void AddOtherNodesFinding(Checker& c, const Configuration& config) {
     if (report.finding == DosPathFinding::kFound && !report.is_directory) others.push_back(name);
   }
   if (others.empty()) return;
-  c.Add(
+  c.Add(FillIn(
       "warning: WCNODEID is not set, so the run reads node 001's log, but the log directory "
-      "also holds " +
-      Listed(others) +
-      ": if this node is another one, set WCNODEID to its number in its batch file (SET "
-      "WCNODEID=n)");
+      "also holds {}: if this node is another one, set WCNODEID to its number in its batch file "
+      "(SET WCNODEID=n)",
+      {Listed(others)}));
 }
 
 // A directory beside each lock file holds the lock (lock_file.h). One that stands while no node
@@ -683,9 +709,10 @@ void AddStandingLockWarnings(Checker& c) {
     DosPathReport report = DescribePath(directory);
     if (report.finding != DosPathFinding::kFound || !report.is_directory) continue;
     // Only a run of the kind that left it (Linux, Windows, DOS with SHARE) takes it at once.
-    c.Add("warning: the lock directory " + directory + " stands: unless a node runs now, a run " +
-          "that was stopped left it, and " + std::string(waits.waiter) +
-          " may wait a minute for it: remove it (RD " + directory + ") while no node runs");
+    c.Add(FillIn(
+        "warning: the lock directory {} stands: unless a node runs now, a run that was stopped "
+        "left it, and {} may wait a minute for it: remove it (RD {}) while no node runs",
+        {directory, waits.waiter, directory}));
   }
 }
 
@@ -730,10 +757,10 @@ void AddOwnFileFindings(Checker& c, const std::vector<OwnFile>& own, int number,
                         std::string_view display) {
   for (const OwnFile& file : own) {
     if (file.path.empty() || !SameFile(display, file.path)) continue;
-    c.AddBulletinFault("warning: display file " + Number(number) + ", " + Quoted(display) +
-                       ", is the run's " + std::string(file.label) + " " + Quoted(file.path) +
-                       ": every run writes its page over " + std::string(file.destroyed) +
-                       "; give the display file a name of its own");
+    c.AddBulletinFault(FillIn(
+        "warning: display file {}, {}, is the run's {} {}: every run writes its page over {}; "
+        "give the display file a name of its own",
+        {Number(number), Quoted(display), file.label, Quoted(file.path), file.destroyed}));
   }
 }
 
@@ -745,11 +772,11 @@ void AddDisplayPathFindings(Checker& c, const Configuration& config,
   if (!WantsPeriodPage(config)) return;
   AddOwnFileFindings(c, own, 2, path2);
   if (!Equal(config.display_path1, config.display_path2) && SameFile(path1, path2)) {
-    c.AddBulletinFault("warning: display file 2, " + Quoted(path2) + ", is display file 1, " +
-                       Quoted(path1) +
-                       ", spelled another way: the run writes the period page over the totals "
-                       "page, so callers never see the totals; write both paths alike to have "
-                       "both pages in one file, or name two files");
+    c.AddBulletinFault(FillIn(
+        "warning: display file 2, {}, is display file 1, {}, spelled another way: the run writes "
+        "the period page over the totals page, so callers never see the totals; write both paths "
+        "alike to have both pages in one file, or name two files",
+        {Quoted(path2), Quoted(path1)}));
   }
 }
 
@@ -761,10 +788,10 @@ void AddPeriodNameFinding(Checker& c, const Configuration& config) {
   if (start == std::string_view::npos || (start == 0 && end + 1 == name.size())) return;
   std::string bare(name.substr(start, end + 1 - start));
   if (UpperCased(bare) != "NONE") return;
-  c.AddBulletinFault("warning: line 2 (period name) is " + Quoted(name) +
-                     ", NONE with spaces, which does not switch the period page off: callers see "
-                     "it titled " +
-                     Quoted(Concat({name, " statistics"})) + "; write NONE alone to switch it off");
+  c.AddBulletinFault(FillIn(
+      "warning: line 2 (period name) is {}, NONE with spaces, which does not switch the period "
+      "page off: callers see it titled {}; write NONE alone to switch it off",
+      {Quoted(name), Quoted(Concat({name, " statistics"}))}));
 }
 
 // A control character (a tab, say) in a path stays in the name the run opens or creates.
@@ -774,10 +801,11 @@ void AddPathControlFindings(Checker& c, const Configuration& config) {
     auto control = std::find_if(value.begin(), value.end(),
                                 [](char ch) { return IsControl(static_cast<uint8_t>(ch)); });
     if (control == value.end()) continue;
-    c.AddBulletinFault(
-        "warning: " + LineLabel(static_cast<ConfigLine>(i)) + " holds the control character " +
-        NamedControl(static_cast<uint8_t>(*control)) +
-        ", which stays in the name the run opens or creates: " + Quoted(value) + "; remove it");
+    c.AddBulletinFault(FillIn(
+        "warning: {} holds the control character {}, which stays in the name the run opens or "
+        "creates: {}; remove it",
+        {LineLabel(static_cast<ConfigLine>(i)), NamedControl(static_cast<uint8_t>(*control)),
+         Quoted(value)}));
   }
 }
 

@@ -48,14 +48,7 @@ struct Checker {
 
   // Adds the line "label: "PATH" is /where/it/is, N bytes" and returns the report. A missing
   // file that `run_makes` is told as what the run does with it, not as missing.
-  DosPathReport AddFile(std::string_view label, std::string_view dos_path, bool run_makes = false) {
-    DosPathReport report = DescribePath(dos_path);
-    bool made = run_makes && report.finding == DosPathFinding::kNotFound && report.writable;
-    Add(std::string(label) + ": " + Quoted(dos_path) + " " +
-        (made ? "made by the run (here " + WithControlsNamed(report.native) + ")"
-              : DescribeFound(report)));
-    return report;
-  }
+  DosPathReport AddFile(std::string_view label, std::string_view dos_path, bool run_makes = false);
 };
 
 /// The six values with their meaning, and every warning about them.
