@@ -346,10 +346,18 @@ uint16_t ForeseeCreate(const char* name) {
     return found && !report.writable ? kDosAccessDenied : 0;
   }
   if (opened != kDosFileNotFound && opened != kDosPathNotFound) return opened;
-  // A missing name: the create fails as the open did where its directory is missing too (DOSBox
-  // says 2 for "NOWHERE/X", 3 for "NOWHERE\X"), and makes the file otherwise (DOSBox makes MISS
-  // for "MISS\", whose open says 3 and whose search says 12h).
-  return SearchAnswer(name) == kDosPathNotFound ? opened : 0;
+  // A missing name that DOS cannot make canonical is refused by the create with the same error:
+  // DOSBox says 2 for "A.B.C" and " LEAD", a DOS kernel 2 for "A+B.BBS" and ".X".
+  if (uint16_t canonical = IdentifyFile(name).error) return canonical;
+  // The create fails as the open did where its directory is missing too (DOSBox says 2 for
+  // "NOWHERE/X", 3 for "NOWHERE\X"), or where the name's attributes cannot be asked for the same
+  // cause (a DOS kernel's 3 for a name with wildcards, which DOSBox makes), and makes the file
+  // otherwise (DOSBox makes MISS for "MISS\", whose open says 3 and whose search says 12h).
+  DosRegisters regs;
+  regs.ax = 0x4300;
+  regs.dx = NearOffset(name);
+  bool no_attributes = !CallDos(regs) && regs.ax == kDosPathNotFound;
+  return SearchAnswer(name) == kDosPathNotFound || no_attributes ? opened : 0;
 }
 
 namespace {

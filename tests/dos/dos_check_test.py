@@ -100,6 +100,11 @@ CASES = {
     # The host's own directory by way of its parent: pages written as any other.
     "UPDIR2": lambda host: worked_example(path2=f"..\\{os.path.basename(host)}\\PERIOD.BBS")(host),
     "NODRV": worked_example(path2="Q:\\PERIOD.BBS"),
+    # Names a DOS kernel refuses (wildcards, a "+"), and one both refuse (a dot at the end).
+    "STAR1": worked_example(path1="T*.BBS"),
+    "STAR2": worked_example(path2="*.BBS"),
+    "PLUS": worked_example(path2="A+B.BBS"),
+    "TRDOT": worked_example(path2="TOTALS.BBS."),
     # A tally that is empty or cut short, a leftover temporary beside it or in its place.
     "EMPDAT": with_file("QUORVELN.DAT", b""),
     "SHTDAT": with_file("QUORVELN.DAT", b"\x06\x00\x01"),
@@ -124,7 +129,7 @@ WRONG_BULLETINS = {"CLRDIR", "OWNDAT", "OWNCFG", "OWNLOG", "SLASH", "DOTDIR", "S
 # Where DOSBox answers otherwise than Linux (a create over a directory, a name that is a device
 # or a drive in DOS alone).
 DOS_ONLY_VERDICTS = {"DISPD", "DISPS", "DISPN", "TMPDIR", "DRIVE", "NODRV", "DEVCON", "DEVAUX",
-                     "DEVPRN", "DEVLPT", "DEVCOM", "DEVNUL", "DEVNL1"}
+                     "DEVPRN", "DEVLPT", "DEVCOM", "DEVNUL", "DEVNL1", "TRDOT"}
 SCREEN_WIDTH = 79
 SUMMARY_ROWS = 22  # the verdict and the warnings, on a 25-row screen with the prompt below
 
@@ -412,11 +417,12 @@ def read_only(layout, *names):
 
 # Where a DOS kernel answers otherwise than DOSBox: a create over a directory is 5, not 2, and a
 # name ending in "\\" is a path not found; a name the kernel reads with its trailing space
-# dropped, so that the run writes both pages into one file; and read-only attributes, which
+# dropped, so that the run writes both pages into one file; names with wildcards or a "+", which
+# the kernel refuses to create; and read-only attributes, which
 # DOSBox does not keep. Name -> (lay out the host, prepare its disk).
 FREEDOS_CASES = {name: (CASES[name], None) for name in (
     "DISPD", "DISPS", "TMPDIR", "LCKDIR", "DISPN", "SPACE", "ERRDIR", "LOGDIR", "DEVNUL",
-    "DEVNL1", "UPDIR")}
+    "DEVNL1", "UPDIR", "STAR1", "STAR2", "PLUS", "TRDOT")}
 FREEDOS_CASES.update({
     "ROTOT": read_only(worked_example(), "TOTALS.BBS"),
     "ROPER": read_only(worked_example(), "PERIOD.BBS"),
