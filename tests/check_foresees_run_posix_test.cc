@@ -263,6 +263,25 @@ const BrokenHost kBrokenHosts[] = {
        WriteWholeFile(d + "/QUORVELN.ERR", "old entry\r\n");
        fs::create_hard_link(d + "/QUORVELN.ERR", d + "/TOTALS.BBS");
      }},
+    // The tally's replace removes QUORVELN.DAT and renames the new record onto its name: what
+    // the name reaches changes, while a second name keeps the old file.
+    {"display-1-a-hard-link-to-the-tally",
+     [](const std::string& d) { fs::create_hard_link(d + "/QUORVELN.DAT", d + "/TOTALS.BBS"); }},
+    {"display-2-a-hard-link-to-a-leftover-temporary",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.TMP", MakeTallyRecord(2, CurrentMonth()));
+       fs::create_hard_link(d + "/QUORVELN.TMP", d + "/PERIOD.BBS");
+     }},
+    {"display-1-a-hard-link-to-the-only-stored-count",
+     [](const std::string& d) {
+       fs::rename(d + "/QUORVELN.DAT", d + "/QUORVELN.TMP");
+       fs::create_hard_link(d + "/QUORVELN.TMP", d + "/TOTALS.BBS");
+     }},
+    {"error-log-a-hard-link-to-the-tally",
+     [](const std::string& d) {
+       fs::create_hard_link(d + "/QUORVELN.DAT", d + "/QUORVELN.ERR");
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }},
     // Display file 2 is display file 1 spelled another way: the period page goes over the totals.
     {"display-2-through-dot-dot",
      [](const std::string& d) {

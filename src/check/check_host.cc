@@ -254,11 +254,6 @@ void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& l
         Number(seen.end.status) + " instead and leaves no entry");
 }
 
-FileIdentity IdentityOf(std::string_view dos_name) {
-  std::string name(dos_name);
-  return NativeForesight().identify(name.c_str());
-}
-
 // The run's own files, by the paths this run formed.
 std::vector<OwnFile> OwnFilesOf(const RunSeen& seen) {
   const RunValues& run = seen.run;
@@ -266,6 +261,43 @@ std::vector<OwnFile> OwnFilesOf(const RunSeen& seen) {
                                ? Concat({NodeInfoDir(run.host_config_record), kHostStatsFileName})
                                : std::string();
   return RunOwnFiles(run.config, host_stats, seen.log_path);
+}
+
+// Whether the run's write through `display` reaches the run's own file `own`: by what the run
+// leaves at each name, where it changed one (its replace moves the new tally onto the name of
+// the old, which a second name keeps), otherwise by the disk.
+bool ReachesAtTheEnd(const ForeseeingCalls& foreseeing, std::string_view display,
+                     std::string_view own) {
+  const ForeseenFile* page = FileReachedBy(foreseeing, display);
+  const ForeseenFile* file = FileReachedBy(foreseeing, own);
+  if (page != nullptr || file != nullptr) return page == file;
+  return SameFile(display, own);
+}
+
+// The run's own files a display file reaches as the disk holds them now, less those the run's
+// replace parts from it; a display file the replace makes one of them is told here.
+std::vector<OwnFile> OwnFilesTheDisplayFilesReach(Checker& c, const RunSeen& seen) {
+  const Configuration& config = seen.run.config;
+  std::vector<OwnFile> reached;
+  for (const OwnFile& own : OwnFilesOf(seen)) {
+    bool parted = false;
+    for (int number : {1, 2}) {
+      if (own.path.empty() || (number == 2 && !WantsPeriodPage(config))) continue;
+      std::string_view display =
+          number == 1 ? config.display_path1.view() : config.display_path2.view();
+      bool now = SameFile(display, own.path);
+      bool then = ReachesAtTheEnd(seen.foreseeing, display, own.path);
+      parted = parted || (now && !then);
+      if (now || !then) continue;
+      c.AddBulletinFault("warning: display file " + Number(number) + ", " + Quoted(display) +
+                         ", is a second name for the file the run puts in place as its " +
+                         std::string(own.label) + " " + Quoted(own.path) +
+                         " before it writes the page: the run writes its page over " +
+                         std::string(own.destroyed) + "; give the display file a name of its own");
+    }
+    if (!parted) reached.push_back(own);
+  }
+  return reached;
 }
 
 void AddRoleFindings(Checker& c, const RunSeen& seen, Role role,
@@ -300,7 +332,7 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role,
       break;
     case Role::kDisplay1:
       AddDisplayFindings(c, reach, file, "totals");
-      AddDisplayPathFindings(c, seen.run.config, OwnFilesOf(seen));
+      AddDisplayPathFindings(c, seen.run.config, OwnFilesTheDisplayFilesReach(c, seen));
       break;
     case Role::kDisplay2:
       AddDisplayFindings(c, reach, file, "period");
@@ -317,11 +349,8 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role,
 // run does, not as missing.
 DosPathReport AddReachedFile(Checker& c, const ForeseeingCalls& foreseeing, std::string_view label,
                              std::string_view dos_name) {
-  FileIdentity id = IdentityOf(dos_name);
-  bool made = false;
-  for (const ForeseenFile& file : foreseeing.files) {
-    made = made || (!OnDiskNow(file) && SameFile(file.identity, id));
-  }
+  const ForeseenFile* file = FileReachedBy(foreseeing, dos_name);
+  bool made = file != nullptr && !OnDiskNow(*file);
   DosPathReport report = c.AddFile(label, dos_name, made);
   // A line that tells a size alone would hide what the entry is.
   std::string what = report.finding == DosPathFinding::kFound ? WhatItIs(FactsOf(dos_name)) : "";
@@ -400,7 +429,7 @@ void AddFilesLeft(Checker& c, const RunSeen& seen) {
     for (const std::string& name : names) {
       if (name.empty() || name == file.dos_name ||
           std::find(others.begin(), others.end(), name) != others.end() ||
-          !SameFile(file.identity, IdentityOf(name))) {
+          FileReachedBy(foreseeing, name) != &file) {
         continue;
       }
       others.push_back(name);
@@ -453,15 +482,11 @@ void AddOwnFileCause(Checker& c, const ForeseeingCalls& foreseeing, const RunFai
 // where the run cuts it.
 std::string WrittenEntry(const ForeseeingCalls& foreseeing, std::string_view message) {
   constexpr std::string_view kMessageStart = "\r\n     * ";
-  FileIdentity log = IdentityOf(kErrorLogName);
-  for (const ForeseenFile& file : foreseeing.files) {
-    if (!SameFile(file.identity, log)) continue;
-    size_t at = file.bytes.rfind(kMessageStart);
-    if (at == std::string::npos) break;
-    at += kMessageStart.size();
-    return file.bytes.substr(at, file.bytes.find("\r\n", at) - at);
-  }
-  return std::string(message);
+  const ForeseenFile* log = FileReachedBy(foreseeing, kErrorLogName);
+  size_t at = log == nullptr ? std::string::npos : log->bytes.rfind(kMessageStart);
+  if (at == std::string::npos) return std::string(message);
+  at += kMessageStart.size();
+  return log->bytes.substr(at, log->bytes.find("\r\n", at) - at);
 }
 
 // Where another process holds a lock the run takes, the run waits until it is let go, or gives

@@ -81,26 +81,48 @@ DosPathReport DescribeNow(const char* name, bool* found_twin = nullptr) {
   return DescribeOnDisk(report.case_twin.c_str());
 }
 
-FileIdentity Identify(const DosPathReport& report) {
+FileIdentity Identify(const ForeseeingCalls& f, const DosPathReport& report) {
   if (report.error != 0) {
     FileIdentity none;
     none.error = report.error;
     return none;
   }
-  return g_foreseeing->foresight->identify(report.native.c_str());
+  return f.foresight->identify(report.native.c_str());
 }
 
-// The file this run already changed that the name `report` describes reaches, by the system's
-// identity. Where the lookup folds case itself (Linux), a name the disk does not hold also finds
-// a file this run made in any letter case, as the lookup does once the file is there.
-ForeseenFile* FindFile(const DosPathReport& report) {
-  FileIdentity id = Identify(report);
+FileIdentity Identify(const DosPathReport& report) { return Identify(*g_foreseeing, report); }
+
+// Where the name `report` describes is, its last links followed or not; the file's identity
+// where the system cannot tell a name's place.
+FileIdentity PlaceOf(const ForeseeingCalls& f, const DosPathReport& report, bool follow) {
+  if (report.error != 0 || f.foresight->place == nullptr) return Identify(f, report);
+  return f.foresight->place(report.native.c_str(), follow);
+}
+
+// The file this run already changed that the name `report` describes reaches: what the run put
+// at the name, or at the name its links lead to; otherwise the file by the system's identity,
+// unless the run took that file from the name the disk reaches it by. Where the lookup folds
+// case itself (Linux), a name the disk does not hold also finds a file this run made in any
+// letter case, as the lookup does once the file is there.
+ForeseenFile* FindFileIn(const ForeseeingCalls& f, const DosPathReport& report) {
+  auto& files = const_cast<std::vector<ForeseenFile>&>(f.files);
+  FileIdentity id = Identify(f, report);
   if (id.error != 0) return nullptr;
-  for (ForeseenFile& file : g_foreseeing->files) {
-    if (SameFile(file.identity, id)) return &file;
+  for (bool follow : {false, true}) {
+    FileIdentity place = PlaceOf(f, report, follow);
+    for (ForeseenFile& file : files) {
+      if (file.by_name && SameFile(file.place, place)) return &file;
+    }
+  }
+  for (ForeseenFile& file : files) {
+    if (!file.by_name && SameFile(file.identity, id)) return &file;
+  }
+  // A file the run moved onto a name, reached by another of its names.
+  for (ForeseenFile& file : files) {
+    if (file.by_name && ExistsAtEnd(file) && SameFile(file.identity, id)) return &file;
   }
   if (id.exists || SystemFoldsCase()) return nullptr;
-  for (ForeseenFile& file : g_foreseeing->files) {
+  for (ForeseenFile& file : files) {
     const FileIdentity& made = file.identity;
     if (!made.exists && made.volume == id.volume && made.file == id.file &&
         UpperCased(made.name) == UpperCased(id.name)) {
@@ -108,6 +130,14 @@ ForeseenFile* FindFile(const DosPathReport& report) {
     }
   }
   return nullptr;
+}
+
+ForeseenFile* FindFile(const DosPathReport& report) { return FindFileIn(*g_foreseeing, report); }
+
+// From now on the record is what the name `report` describes reaches.
+void BindToName(ForeseenFile& file, const DosPathReport& report) {
+  file.by_name = true;
+  file.place = PlaceOf(*g_foreseeing, report, false);
 }
 
 // The disk that holds `native`, among those the run writes to.
@@ -301,6 +331,8 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
     if (error != 0) g_foreseeing->files.pop_back();
   }
   if (error == 0) {
+    // A name the run emptied gets a new file, not the one the disk holds elsewhere.
+    if (file->by_name && !ExistsAtEnd(*file)) file->identity = file->place;
     Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
     MarkWritten(*file);
     file->loaded = true;
@@ -451,11 +483,15 @@ DosStatus ForeseeRename(const char* from, const char* to) {
   Load(*source);
   std::string bytes = std::move(source->bytes);
   MarkGone(*source);
+  BindToName(*source, from_report);
+  FileIdentity moved = source->identity;
   ForeseenFile* target = FindFile(to_report);
   if (target == nullptr) target = &AddFile(to, to_report);
   target->bytes = std::move(bytes);
   target->loaded = true;
+  target->identity = std::move(moved);
   MarkWritten(*target);
+  BindToName(*target, to_report);
   return {};
 }
 
@@ -481,6 +517,7 @@ DosStatus ForeseeRemove(const char* name) {
   }
   Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
   MarkGone(*file);
+  BindToName(*file, report);
   return {};
 }
 
@@ -591,6 +628,13 @@ bool OnDiskNow(const ForeseenFile& file) {
 bool ExistsAtEnd(const ForeseenFile& file) {
   return file.fate == FileFate::kUnchanged || file.fate == FileFate::kRewritten ||
          file.fate == FileFate::kMade;
+}
+
+const ForeseenFile* FileReachedBy(const ForeseeingCalls& foreseeing, std::string_view dos_name) {
+  std::string name(dos_name);
+  DosPathReport report;
+  (void)foreseeing.native->describe(name.c_str(), &report);
+  return FindFileIn(foreseeing, report);
 }
 
 std::string ReadDiskBytes(const ForeseeingCalls& foreseeing, const ForeseenFile& file,

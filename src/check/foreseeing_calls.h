@@ -36,7 +36,12 @@ struct ForeseenFile {
   std::string dos_name;   // the name as the run passed it, the first time
   std::string native;     // where it is here
   FileIdentity identity;  // which file it is, whatever name reaches it
-  size_t volume = 0;      // index into the table's `volumes`
+  // Once the run removed the file's name or moved another file onto it, the record is what that
+  // name (`place`) reaches, whatever file the disk holds there: the disk's file lives on under
+  // its other names, if it has any.
+  bool by_name = false;
+  FileIdentity place;
+  size_t volume = 0;  // index into the table's `volumes`
   FileFate fate = FileFate::kUnchanged;
   uint64_t disk_size = 0;  // its size on the disk now
   bool loaded = false;     // `bytes` holds the file's whole content
@@ -121,6 +126,10 @@ struct ScopedForeseeingCalls {
   ForeseeingCalls* previous_foreseeing;
   ScopedDosCalls installed;
 };
+
+/// The file of the run's that `dos_name` reaches when the run ends, or null where the name
+/// reaches a file the run left as the disk holds it (or nothing).
+const ForeseenFile* FileReachedBy(const ForeseeingCalls& foreseeing, std::string_view dos_name);
 
 /// The bytes `file` holds on the disk now, read through the native table (at most `limit`).
 std::string ReadDiskBytes(const ForeseeingCalls& foreseeing, const ForeseenFile& file,

@@ -96,6 +96,34 @@ TEST(ForeseeingCallsPosixTest, AnswersAsTheNativeTableDoes) {
         {Op::kRead},
         {Op::kClose},
         {Op::kDescribe, "TWO.TXT"}}},
+      {"a name a rename moves another file onto, while a second name keeps the old one",
+       [](const std::string& d) {
+         Write(d + "/OLD.DAT", "old");
+         fs::create_hard_link(d + "/OLD.DAT", d + "/KEEP.TXT");
+         fs::create_symlink("OLD.DAT", d + "/LINK.TXT");
+         Write(d + "/LEFT.TMP", "left");
+         fs::create_hard_link(d + "/LEFT.TMP", d + "/ALSO.TXT");
+       },
+       {{Op::kCreate, "NEW.TMP"},
+        {Op::kWrite, "", "new"},
+        {Op::kClose},
+        {Op::kRemove, "OLD.DAT"},
+        {Op::kRename, "NEW.TMP", "OLD.DAT"},
+        {Op::kRemove, "LEFT.TMP"},
+        {Op::kCreate, "LEFT.TMP"},
+        {Op::kClose},
+        {Op::kOpen, "KEEP.TXT"},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kOpen, "LINK.TXT"},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kOpen, "ALSO.TXT"},
+        {Op::kRead},
+        {Op::kClose},
+        {Op::kDescribe, "KEEP.TXT"},
+        {Op::kDescribe, "OLD.DAT"},
+        {Op::kDescribe, "LEFT.TMP"}}},
       {"an immutable file and an append-only one, which refuse root too",
        [](const std::string& d) {
          Write(d + "/FIXED.TXT", "fixed");

@@ -198,6 +198,11 @@ struct DosForesight {
   /// The largest size a write may give a file (the process's file-size limit); UINT64_MAX for
   /// none.
   uint64_t (*file_size_limit)();
+  /// Where `name` is, as a name rather than a file: the directory that holds its entry and its
+  /// last name there (as identify tells a missing name), with the links at its end followed as
+  /// an open follows them when `follow`, or not as a remove or a rename meets it. Null where the
+  /// system has no such question: names are then told apart by the files they reach alone.
+  FileIdentity (*place)(const char* name, bool follow) = nullptr;
 };
 
 /// The hosted system's questions.

@@ -615,6 +615,25 @@ uint64_t FileSizeLimit() {
   return limit.rlim_cur;
 }
 
+FileIdentity PlaceOf(const char* name, bool follow) {
+  FileIdentity id;
+  std::string path;
+  if ((id.error = TranslateDosPath(name, &path)) != 0) return id;
+  if (follow && !FollowLinks(&path)) {
+    id.error = kDosPathNotFound;
+    return id;
+  }
+  struct stat st;
+  if (stat(DirectoryOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    id.error = OpenError(path, ENOENT);
+    return id;
+  }
+  id.volume = st.st_dev;
+  id.file = st.st_ino;
+  id.name = LastNameOf(path);
+  return id;
+}
+
 const DosForesight kNativeForesight = {
     .identify = NativeIdentify,
     .create = ForeseeNativeCreate,
@@ -625,6 +644,7 @@ const DosForesight kNativeForesight = {
     .hold = HoldHandle,
     .facts = FactsOf,
     .file_size_limit = FileSizeLimit,
+    .place = PlaceOf,
 };
 
 }  // namespace
