@@ -13,13 +13,42 @@ constexpr int kGapWidth = 5;
 constexpr std::string_view kGap = "     ";
 static_assert(kGap.size() == kGapWidth);
 
-std::string RepeatChar(int count, char c) { return std::string(static_cast<size_t>(count), c); }
-std::string MakeOne(char c) { return std::string(1, c); }
+// The lines are appended to in place rather than joined from pieces: on DOS every piece made
+// as a string of its own costs code.
+void AddRun(std::string& text, int count, char c) { text.append(static_cast<size_t>(count), c); }
 
-std::string MakeMargin(const PageFrame& frame) { return RepeatChar(frame.margin, ' '); }
+void AddColorCode(std::string& text, char background, char foreground) {
+  const char code[] = {'@', background, foreground, '@'};
+  text.append(code, sizeof code);
+}
 
-std::string MakeFrameCode(const ColorSlots& colors) {
-  return ColorCode(colors.back_color, colors.frame_color);
+void AddFrameCode(std::string& text, const ColorSlots& colors) {
+  AddColorCode(text, colors.back_color, colors.frame_color);
+}
+
+// A gap's gridline between two columns' sides, the sides in the frame's colour.
+void AddSidedGap(std::string& text, const ColorSlots& colors) {
+  AddFrameCode(text, colors);
+  text += kBoxSide;
+  AddColorCode(text, colors.back_color, kGridlineColor);
+  AddRun(text, kGapWidth, kBoxSingleLine);
+  AddFrameCode(text, colors);
+  text += kBoxSide;
+}
+
+// The margin and the frame's colour, where every line of the frame starts.
+std::string StartFrameLine(const PageFrame& frame, const ColorSlots& colors) {
+  std::string text;
+  AddRun(text, frame.margin, ' ');
+  AddFrameCode(text, colors);
+  return text;
+}
+
+// The line-end code, and the cut at 255 bytes that every line of a page has.
+std::string EndFrameLine(std::string& text, const ColorSlots& colors) {
+  text += colors.line_end_code.view();
+  if (text.size() > static_cast<size_t>(kMaxShortString)) text.resize(kMaxShortString);
+  return std::move(text);
 }
 
 }  // namespace
@@ -31,78 +60,109 @@ std::string ComposeFrameTopLine(const PageFrame& frame, const ColorSlots& colors
   // The frame's left side is in column margin + 1, so the first run reaches column d.
   int before_box = d - frame.margin - 1;
   int after_box = frame.inner_width - before_box - n - 2;
-  return Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxTopLeft),
-                 RepeatChar(before_box, kBoxDoubleLine), MakeOne(kBoxSideOnDouble),
-                 RepeatChar(n, kBoxDoubleLine), MakeOne(kBoxSideOnDouble),
-                 RepeatChar(after_box, kBoxDoubleLine), MakeOne(kBoxTopRight),
-                 colors.line_end_code.view()});
+  std::string text = StartFrameLine(frame, colors);
+  text += kBoxTopLeft;
+  AddRun(text, before_box, kBoxDoubleLine);
+  text += kBoxSideOnDouble;
+  AddRun(text, n, kBoxDoubleLine);
+  text += kBoxSideOnDouble;
+  AddRun(text, after_box, kBoxDoubleLine);
+  text += kBoxTopRight;
+  return EndFrameLine(text, colors);
 }
 
 std::string ComposeHeadingsLine(const PageFrame& frame, const ColorSlots& colors,
                                 std::string_view headings, std::string_view before_side) {
-  return Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxSide),
-                 ColorCode(colors.back_color, colors.heading_color), headings,
-                 MakeFrameCode(colors), before_side, MakeOne(kBoxSide),
-                 colors.line_end_code.view()});
+  std::string text = StartFrameLine(frame, colors);
+  text += kBoxSide;
+  AddColorCode(text, colors.back_color, colors.heading_color);
+  text += headings;
+  AddFrameCode(text, colors);
+  text += before_side;
+  text += kBoxSide;
+  return EndFrameLine(text, colors);
 }
 
 std::string ComposeScaleBoxEdgeLine(const PageFrame& frame, const ColorSlots& colors, char left,
                                     char right) {
-  std::string text = Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxSide)});
+  std::string text = StartFrameLine(frame, colors);
+  text += kBoxSide;
   for (int c = 1; c <= frame.graph_columns; ++c) {
     text += kGap;
-    text += left + RepeatChar(frame.cell_width, kBoxDoubleLine) + right;
+    text += left;
+    AddRun(text, frame.cell_width, kBoxDoubleLine);
+    text += right;
   }
-  return Concat({text, kGap, MakeOne(kBoxSide), colors.line_end_code.view()});
+  text += kGap;
+  text += kBoxSide;
+  return EndFrameLine(text, colors);
 }
 
 std::string ComposeScaleLine(const PageFrame& frame, const CellGrid& grid,
                              const ColorSlots& colors) {
-  std::string scale_code = ColorCode(colors.back_color, colors.scale_color);
-  std::string text = Concat({MakeMargin(frame), MakeFrameCode(colors)});
+  std::string text = StartFrameLine(frame, colors);
   for (int c = 1; c <= frame.graph_columns; ++c) {
-    text += Concat({MakeOne(kBoxSide), kGap, MakeOne(kBoxSide), scale_code, grid.cell[1][c].view(),
-                    MakeFrameCode(colors)});
+    text += kBoxSide;
+    text += kGap;
+    text += kBoxSide;
+    AddColorCode(text, colors.back_color, colors.scale_color);
+    text += grid.cell[1][c].view();
+    AddFrameCode(text, colors);
   }
-  return Concat({text, MakeOne(kBoxSide), kGap, MakeOne(kBoxSide), colors.line_end_code.view()});
+  text += kBoxSide;
+  text += kGap;
+  text += kBoxSide;
+  return EndFrameLine(text, colors);
 }
 
 // The cells carry their own gridline or bar code; the frame code after each one switches back
 // to the frame colour for the column's side.
 std::string ComposeBarAreaLine(const PageFrame& frame, const CellGrid& grid,
                                const ColorSlots& colors, int row) {
-  std::string gridline =
-      Concat({ColorCode(colors.back_color, kGridlineColor), RepeatChar(kGapWidth, kBoxSingleLine)});
-  std::string side = Concat({MakeFrameCode(colors), MakeOne(kBoxSide)});
-  std::string text = Concat({MakeMargin(frame), side});
+  std::string text;
+  AddRun(text, frame.margin, ' ');
   for (int c = 1; c <= frame.graph_columns; ++c) {
-    text += Concat({gridline, side, grid.cell[row][c].view(), side});
+    AddSidedGap(text, colors);
+    text += grid.cell[row][c].view();
   }
-  return Concat({text, gridline, side, colors.line_end_code.view()});
+  AddSidedGap(text, colors);
+  return EndFrameLine(text, colors);
 }
 
 std::string ComposeBaseLine(const PageFrame& frame, const ColorSlots& colors) {
-  std::string text = Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxLeftJoin)});
+  std::string text = StartFrameLine(frame, colors);
+  text += kBoxLeftJoin;
   for (int c = 1; c <= frame.graph_columns; ++c) {
-    text += RepeatChar(kGapWidth, kBoxDoubleLine) + kBoxSideOnDouble +
-            RepeatChar(frame.cell_width, kBoxDoubleLine) + kBoxSideOnDouble;
+    AddRun(text, kGapWidth, kBoxDoubleLine);
+    text += kBoxSideOnDouble;
+    AddRun(text, frame.cell_width, kBoxDoubleLine);
+    text += kBoxSideOnDouble;
   }
-  return Concat({text, RepeatChar(kGapWidth, kBoxDoubleLine), MakeOne(kBoxRightJoin),
-                 colors.line_end_code.view()});
+  AddRun(text, kGapWidth, kBoxDoubleLine);
+  text += kBoxRightJoin;
+  return EndFrameLine(text, colors);
 }
 
 std::string ComposeCreditLine(const PageFrame& frame, const ColorSlots& colors,
                               std::string_view before_name, std::string_view before_side) {
-  return Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxSide), before_name,
-                 ColorCode(colors.back_color, kProductNameColor), kProductTitle,
-                 ComposeCreditText(colors.back_color), MakeFrameCode(colors), before_side,
-                 MakeOne(kBoxSide), colors.line_end_code.view()});
+  std::string text = StartFrameLine(frame, colors);
+  text += kBoxSide;
+  text += before_name;
+  AddColorCode(text, colors.back_color, kProductNameColor);
+  text += kProductTitle;
+  text += ComposeCreditText(colors.back_color);
+  AddFrameCode(text, colors);
+  text += before_side;
+  text += kBoxSide;
+  return EndFrameLine(text, colors);
 }
 
 std::string ComposeFrameBottomLine(const PageFrame& frame, const ColorSlots& colors) {
-  return Concat({MakeMargin(frame), MakeFrameCode(colors), MakeOne(kBoxBottomLeft),
-                 RepeatChar(frame.inner_width, kBoxDoubleLine), MakeOne(kBoxBottomRight),
-                 colors.line_end_code.view()});
+  std::string text = StartFrameLine(frame, colors);
+  text += kBoxBottomLeft;
+  AddRun(text, frame.inner_width, kBoxDoubleLine);
+  text += kBoxBottomRight;
+  return EndFrameLine(text, colors);
 }
 
 void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& grid,
