@@ -298,9 +298,9 @@ uint16_t SearchAnswer(const char* name) {
   return FindFirstEntry(name, kSearchAnyEntry, record);
 }
 
-// A create of a name that exists as a directory is what function 5Bh answers, which makes nothing
-// over a name that exists: DOSBox says 2 where a DOS kernel says 80, its 3Ch's 5.
-uint16_t CreateOverDirectory(const char* name) {
+// What function 5Bh answers, asked only where it makes nothing: over a name that exists as a
+// directory (DOSBox says 2 where a DOS kernel says 80, its 3Ch's 5), or in a full root.
+uint16_t CreateNewAnswer(const char* name) {
   DosRegisters regs;
   regs.ax = 0x5B00;
   regs.dx = NearOffset(name);
@@ -337,7 +337,7 @@ uint16_t ForeseeCreate(const char* name) {
   if (*name == '\0') return kDosFileNotFound;
   DosPathReport report = DescribeNativePath(name);
   bool found = report.finding == DosPathFinding::kFound;
-  if (found && report.is_directory) return CreateOverDirectory(name);
+  if (found && report.is_directory) return CreateNewAnswer(name);
   // The open refuses a device with 5, as the create does.
   DosHandle handle = kNoHandle;
   uint16_t opened = NativeOpen(name, kOpenReadDenyNone, &handle).code;
@@ -348,7 +348,8 @@ uint16_t ForeseeCreate(const char* name) {
   if (opened != kDosFileNotFound && opened != kDosPathNotFound) return opened;
   // A missing name that DOS cannot make canonical is refused by the create with the same error:
   // DOSBox says 2 for "A.B.C" and " LEAD", a DOS kernel 2 for "A+B.BBS" and ".X".
-  if (uint16_t canonical = IdentifyFile(name).error) return canonical;
+  FileIdentity made = IdentifyFile(name);
+  if (made.error != 0) return made.error;
   // The create fails as the open did where its directory is missing too (DOSBox says 2 for
   // "NOWHERE/X", 3 for "NOWHERE\X"), or where the name's attributes cannot be asked for the same
   // cause (a DOS kernel's 3 for a name with wildcards, which DOSBox makes), and makes the file
@@ -357,7 +358,16 @@ uint16_t ForeseeCreate(const char* name) {
   regs.ax = 0x4300;
   regs.dx = NearOffset(name);
   bool no_attributes = !CallDos(regs) && regs.ax == kDosPathNotFound;
-  return SearchAnswer(name) == kDosPathNotFound || no_attributes ? opened : 0;
+  if (SearchAnswer(name) == kDosPathNotFound || no_attributes) return opened;
+  // A new name in the current directory, where that is a FAT root with no free entry (a DOS
+  // kernel's create says 4 there).
+  std::string root = IdentifyFile("\\").name;
+  DiskRoom room;
+  if (made.name.rfind('\\') + 1 == root.size() && made.name.compare(0, root.size(), root) == 0 &&
+      !NativeDiskRoom(&room).failed() && room.free_entries == 0) {
+    return CreateNewAnswer(name);
+  }
+  return 0;
 }
 
 namespace {

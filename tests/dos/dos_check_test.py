@@ -21,6 +21,7 @@ import unittest
 import dos_hosts as hosts
 import dosbox_harness as harness
 import freedos_host as freedos
+from dos_freedos_resume_test import fill_root
 from dos_whole_run_test import files_out_of_range, with_file, without, worked_example
 from dosbox_harness import Step
 
@@ -412,15 +413,16 @@ def read_only(layout, *names):
         for name in names:
             if not os.path.exists(os.path.join(host, name)):
                 hosts.write(os.path.join(host, name), b"old\r\n")
-    return lay_out, lambda disk: disk.attrib("+r", *names)
+    return lay_out, lambda disk: disk.attrib("+r", *names), None
 
 
 # Where a DOS kernel answers otherwise than DOSBox: a create over a directory is 5, not 2, and a
 # name ending in "\\" is a path not found; a name the kernel reads with its trailing space
 # dropped, so that the run writes both pages into one file; names with wildcards or a "+", which
 # the kernel refuses to create; and read-only attributes, which
-# DOSBox does not keep. Name -> (lay out the host, prepare its disk).
-FREEDOS_CASES = {name: (CASES[name], None) for name in (
+# DOSBox does not keep; and a full root directory. Name -> (lay out the host, prepare its disk,
+# make the disk or None for the harness's own).
+FREEDOS_CASES = {name: (CASES[name], None, None) for name in (
     "DISPD", "DISPS", "TMPDIR", "LCKDIR", "DISPN", "SPACE", "ERRDIR", "LOGDIR", "DEVNUL",
     "DEVNL1", "UPDIR", "STAR1", "STAR2", "PLUS", "TRDOT")}
 FREEDOS_CASES.update({
@@ -431,6 +433,7 @@ FREEDOS_CASES.update({
     "ROTMP": read_only(CASES["TMPBTH"], "QUORVELN.TMP"),
     "ROTMP2": read_only(CASES["TMPONL"], "QUORVELN.TMP"),
     "ROLCK": read_only(worked_example(), "QUORVELN.LCK", "QUORVELN.ELK"),
+    "ROOT0": (worked_example(), fill_root(0), freedos.hard_disk(16, 16, 4, 512)),
 })
 FORESEEN_EXIT_CODE = re.compile(r"the run's exit code (\d+)")
 
@@ -449,14 +452,14 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
             self.skipTest(reason)
         with tempfile.TemporaryDirectory(prefix="dos-check-freedos-") as work:
             runs = {}
-            for name, (lay_out, prepare) in FREEDOS_CASES.items():
+            for name, (lay_out, prepare, make_disk) in FREEDOS_CASES.items():
                 for role in ("check", "run"):
-                    runs[(name, role)] = (os.path.join(work, name + role), prepare)
+                    runs[(name, role)] = (os.path.join(work, name + role), prepare, make_disk)
                     lay_out(runs[(name, role)][0])
             outcomes = run_checks_and_runs(runs, check)
             space_pages = os.listdir(os.path.join(runs[("SPACE", "run")][0], "DISP"))
             logs = {name: hosts.read(os.path.join(host, "QUORVELN.ERR"))
-                    for (name, role), (host, _) in runs.items()
+                    for (name, role), (host, _, _) in runs.items()
                     if role == "run" and os.path.isfile(os.path.join(host, "QUORVELN.ERR"))}
         for name in FREEDOS_CASES:
             with self.subTest(name):
@@ -481,13 +484,14 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
 
 
 def run_checks_and_runs(runs, check):
-    """Runs QVCHECK.EXE, its screen kept, on the (host, prepare) of the (name, "check") keys and
-    QUORVELN.EXE on the others, at once; returns their Outcomes. A boot that never reached the
-    program is tried once more."""
-    def start(key, host, prepare):
+    """Runs QVCHECK.EXE, its screen kept, on the (host, prepare, make_disk) of the (name, "check")
+    keys and QUORVELN.EXE on the others, at once; returns their Outcomes. A boot that never
+    reached the program is tried once more."""
+    def start(key, host, prepare, make_disk):
         exe = check if key[1] == "check" else harness.dos_program()
         for _ in range(2):
-            outcome = freedos.fdvm().run_host_dir(host, exe, "3", prepare=prepare, timeout=30.0,
+            outcome = freedos.fdvm().run_host_dir(host, exe, "3", make_disk=make_disk,
+                                                  prepare=prepare, timeout=30.0,
                                                   hold=key[1] == "check")
             if outcome.status == "exit" or outcome.started:
                 break
