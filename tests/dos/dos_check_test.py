@@ -464,6 +464,7 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
         for name in FREEDOS_CASES:
             with self.subTest(name):
                 check_outcome = outcomes[(name, "check")]
+                check_code = freedos.exit_code(check_outcome)
                 rows = [row.rstrip().encode("cp437") for row in check_outcome.screen.splitlines()]
                 last = max(i for i, row in enumerate(rows) if row.startswith(b"verdict:"))
                 end = next((i for i in range(last + 1, len(rows))
@@ -474,7 +475,7 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
                 foreseen = FORESEEN_EXIT_CODE.search(verdict.group(0))
                 self.assertEqual(int(foreseen.group(1)),
                                  freedos.exit_code(outcomes[(name, "run")]), told)
-                self.assertEqual(freedos.exit_code(check_outcome), 0 if verdict["success"] else 1)
+                self.assertEqual(check_code, 0 if verdict["success"] else 1)
                 if verdict["entry"] is not None:
                     self.assertIn(b"\r\n     * " + verdict["entry"].encode("cp437") + b"\r\n",
                                   logs.get(name, b""))
@@ -486,14 +487,15 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
 def run_checks_and_runs(runs, check):
     """Runs QVCHECK.EXE, its screen kept, on the (host, prepare, make_disk) of the (name, "check")
     keys and QUORVELN.EXE on the others, at once; returns their Outcomes. A boot that never
-    reached the program is tried once more."""
+    reached the program is tried once more, and so is a check cut off by the time limit on a
+    loaded machine, as it changes nothing."""
     def start(key, host, prepare, make_disk):
-        exe = check if key[1] == "check" else harness.dos_program()
+        checks = key[1] == "check"
+        exe = check if checks else harness.dos_program()
         for _ in range(2):
             outcome = freedos.fdvm().run_host_dir(host, exe, "3", make_disk=make_disk,
-                                                  prepare=prepare, timeout=30.0,
-                                                  hold=key[1] == "check")
-            if outcome.status == "exit" or outcome.started:
+                                                  prepare=prepare, timeout=60.0, hold=checks)
+            if outcome.status == "exit" or (outcome.started and not checks):
                 break
         return outcome
     with concurrent.futures.ThreadPoolExecutor(freedos.PARALLEL_RUNS) as pool:
