@@ -26,17 +26,26 @@
 #include "platform/environment.h"
 #include "platform/standard_output.h"
 #include "tally/new_user_tally.h"
+#include "tally/scan_resume.h"
 
 namespace quorveln {
 
 namespace {
-void Finish(Checker& c, const RunFailure& failure);
 
-// Ends the check with the verdict; returns true if the run would continue past this step.
-bool GoesOn(Checker& c, const RunFailure& failure) {
-  if (!failure.failed()) return true;
-  Finish(c, failure);
-  return false;
+// The files the run would leave changed, in the order it changes them: each name, and whether
+// it is there before the run (so that the run rewrites it rather than makes it) or removed.
+struct FilesLeft {
+  std::vector<std::string> names;
+  std::string fates;  // 'm' made, 'r' rewritten, 'x' removed
+};
+
+void AddLeft(FilesLeft& left, std::string_view name, bool removed = false) {
+  // A file already listed under another name (a display file that is the tally) is listed once.
+  for (const std::string& listed : left.names) {
+    if (SameFile(listed, name)) return;
+  }
+  left.names.emplace_back(name);
+  left.fates += removed ? 'x' : DescribePath(name).finding == DosPathFinding::kFound ? 'r' : 'm';
 }
 
 // What the run's open for reading of `path` answers: the open itself, which changes nothing,
@@ -61,6 +70,16 @@ RunFailure CheckLock(Checker& c) {
   uint16_t error = OpenAnswer(kHostLockName);
   if (error == kDosFileNotFound) error = CreateAnswer(kHostLockName);
   return RunTimeErrorUnless0(error, kHostLockName);
+}
+
+// The tally's replace: the new record goes over QUORVELN.DAT (made where there is none), and a
+// leftover QUORVELN.TMP goes, before the record is made or after it is rewritten.
+void AddTallyLeft(FilesLeft& left) {
+  bool tally = DescribePath(kTallyFileName).finding == DosPathFinding::kFound;
+  bool temp = DescribePath(kTallyTempName).finding == DosPathFinding::kFound;
+  if (tally) AddLeft(left, kTallyFileName);
+  if (temp) AddLeft(left, kTallyTempName, true);
+  if (!tally) AddLeft(left, kTallyFileName);
 }
 
 // Checks that the run can create QUORVELN.TMP for the new record, which it does after the
@@ -183,9 +202,14 @@ RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatist
   return Succeeded();
 }
 
-// A logged failure goes into QUORVELN.ERR. If the run cannot open, create or write the log, it
-// ends with the run-time error on QUORVELN.ERR instead of writing the entry.
-RunFailure CheckErrorLog(Checker& c, const RunFailure& failure) {
+// A logged failure goes into QUORVELN.ERR, under the lock file QUORVELN.ELK, which the run makes
+// where it can. If the run cannot open, create or write the log, it ends with the run-time error
+// on QUORVELN.ERR instead of writing the entry.
+RunFailure CheckErrorLog(Checker& c, const RunFailure& failure, FilesLeft& left) {
+  if (DescribePath(kErrorLogLockName).finding != DosPathFinding::kFound &&
+      CreateAnswer(kErrorLogLockName) == 0) {
+    AddLeft(left, kErrorLogLockName);
+  }
   DosPathReport log = c.AddFile("error log", kErrorLogName, true);
   bool found = log.finding == DosPathFinding::kFound;
   uint16_t status = log.error;
@@ -193,6 +217,7 @@ RunFailure CheckErrorLog(Checker& c, const RunFailure& failure) {
   if (status == 0) {
     c.Add(found ? "  the entry is added at its end"
                 : "  it is made for the entry; the directory takes new files");
+    AddLeft(left, kErrorLogName);
     return failure;
   }
   std::string why = log.error != 0     ? "the name is not found as one file"
@@ -205,43 +230,67 @@ RunFailure CheckErrorLog(Checker& c, const RunFailure& failure) {
   return RunTimeError(status, kErrorLogName);
 }
 
-void Finish(Checker& c, const RunFailure& failure) {
-  RunFailure end = failure.kind == FailureKind::kLogged ? CheckErrorLog(c, failure) : failure;
-  c.Add(end.kind == FailureKind::kLogged
-            ? Verdict(LoggedFailure(LoggedMessage(end.message())), false)
-            : Verdict(end, c.check.bulletins_wrong));
-  c.check.run_succeeds = !end.failed();
-}
-
-// Follows the steps of a run, in order, as far as it would get.
-void WalkTheRun(Checker& c) {
+// Follows the steps of a run, in order, as far as it would get; returns how the run ends there.
+RunFailure WalkSteps(Checker& c, FilesLeft& left) {
   Configuration config;
   ConfigFileLines lines;
   c.Add("quorveln --check in " + CurrentDirectory());
   c.AddFile("configuration", kConfigFileName);
-  if (!GoesOn(c, ReadConfigFile(&config, &lines))) return;
+  if (RunFailure read = ReadConfigFile(&config, &lines); read.failed()) return read;
   AddConfigLines(c, config, lines);
 
   HostStatistics stats;
   std::string stats_path;
-  if (!GoesOn(c, CheckHostRecords(c, config, &stats, &stats_path))) return;
-  if (!GoesOn(c, CheckLock(c))) return;
+  if (RunFailure read = CheckHostRecords(c, config, &stats, &stats_path); read.failed()) {
+    return read;
+  }
+  // A lock file that is there already is only opened (or stamped, without SHARE).
+  bool lock_made = DescribePath(kHostLockName).finding != DosPathFinding::kFound;
+  if (RunFailure lock = CheckLock(c); lock.failed()) return lock;
+  if (lock_made) AddLeft(left, kHostLockName);
   uint16_t new_count = 0;
   std::string log_path;
-  if (!GoesOn(c, CheckTally(c, config, &new_count, &log_path))) return;
+  if (RunFailure tally = CheckTally(c, config, &new_count, &log_path); tally.failed()) {
+    return tally;
+  }
+  AddTallyLeft(left);
   ColorSlots slots;
-  if (!GoesOn(c, CheckColors(c, &slots))) return;
+  if (RunFailure colors = CheckColors(c, &slots); colors.failed()) return colors;
 
   // The run draws each page's graph before it writes the page.
-  if (!GoesOn(c, CheckGraphRange(TotalsGraph(stats)))) return;
-  if (!GoesOn(c, CheckDisplayFile1(c, config, RunOwnFiles(config, stats_path, log_path)))) return;
+  if (RunFailure range = CheckGraphRange(TotalsGraph(stats)); range.failed()) return range;
+  if (RunFailure page = CheckDisplayFile1(c, config, RunOwnFiles(config, stats_path, log_path));
+      page.failed()) {
+    return page;
+  }
+  AddLeft(left, config.display_path1.view());
   if (!WantsPeriodPage(config)) {
     c.Add("display file 2: not written, the period page being off");
   } else {
-    if (!GoesOn(c, CheckGraphRange(PeriodGraph(stats, new_count)))) return;
-    if (!GoesOn(c, CheckDisplayFile2(c, config))) return;
+    if (RunFailure range = CheckGraphRange(PeriodGraph(stats, new_count)); range.failed()) {
+      return range;
+    }
+    if (RunFailure page = CheckDisplayFile2(c, config); page.failed()) return page;
+    AddLeft(left, config.display_path2.view());
   }
-  Finish(c, Succeeded());
+  AddLeft(left, kScanResumeFileName);
+  return Succeeded();
+}
+
+void WalkTheRun(Checker& c) {
+  FilesLeft left;
+  RunFailure failure = WalkSteps(c, left);
+  RunFailure end = failure.kind == FailureKind::kLogged ? CheckErrorLog(c, failure, left) : failure;
+  for (size_t i = 0; i < left.names.size(); ++i) {
+    c.Add("leaves: " + Quoted(left.names[i]) +
+          (left.fates[i] == 'm'   ? " made by the run"
+           : left.fates[i] == 'r' ? " rewritten"
+                                  : " removed"));
+  }
+  c.Add(end.kind == FailureKind::kLogged
+            ? Verdict(LoggedFailure(LoggedMessage(end.message())), false)
+            : Verdict(end, c.check.bulletins_wrong));
+  c.check.run_succeeds = !end.failed();
 }
 
 }  // namespace

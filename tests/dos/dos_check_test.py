@@ -186,6 +186,25 @@ def unwrapped(lines):
     return joined
 
 
+LEAVES = re.compile(r'leaves: "(?P<name>.*)" (?P<fate>made by the run|rewritten|removed)$')
+# The Linux check's line, with the file's size; a second name of the same file is left out.
+LINUX_LEAVES = re.compile(r'leaves: "(?P<name>.*?)" (?P<fate>made by the run|rewritten|removed)'
+                          r'(?:, \d+ bytes(?: \(.*\))?)?$')
+# Lock files a run without SHARE stamps where they are there already, which the check does not
+# count as left.
+STAMPED = {"QUORVELN.LCK", "QUORVELN.ELK"}
+
+
+def host_name(dos_path, host):
+    """The file `dos_path` names from the host directory `host`, as a path in it upper-cased."""
+    path = dos_path.replace("/", "\\").rstrip(" ").upper()
+    if path[1:3] == ":\\":
+        path = path[2:]
+    if path.startswith("\\"):
+        path = os.path.relpath(path[1:], host.upper())
+    return os.path.normpath(os.path.join(host.upper(), path.replace("\\", os.sep)))[len(host) + 1:]
+
+
 def host_files(directory):
     return {os.path.relpath(os.path.join(root, name), directory):
             hosts.read(os.path.join(root, name))
@@ -212,11 +231,13 @@ class DosCheckTest(unittest.TestCase):
         steps = []
         keys = []  # (case, "qvcheck", "check" or "run") of each step
         cls.prepared = {}
+        cls.before_run = {}
         for name, prepare in CASES.items():
             checked, run = cls.path(name + "C"), cls.path(name + "R")
             prepare(checked)
             prepare(run)
             cls.prepared[name] = host_files(checked)
+            cls.before_run[name] = host_files(run)
             steps += [
                 Step(name + "C", f"C:\\{PROGRAMS}\\QVCHECK.EXE > {output_file(name + 'Q')}",
                      NODE_3),
@@ -308,6 +329,38 @@ class DosCheckTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertIn(b"but the bulletins it publishes would be wrong", verdicts[name])
 
+    def files_left(self, name):
+        """The check's "leaves:" lines as {the file in the host, upper-cased: its fate}."""
+        lines = self.output(name + "Q").split(b"\r\n")
+        joined = []
+        for line in lines[lines.index(b"details:"):]:
+            if line.startswith(b"  ") and joined:
+                joined[-1] = unwrapped([joined[-1], line])
+            else:
+                joined.append(line)
+        left = {}
+        for line in joined:
+            found = LEAVES.match(line.decode("cp437"))
+            if found:
+                left[host_name(found["name"], name + "C")] = found["fate"]
+        return left
+
+    def test_the_files_left_are_those_the_run_leaves(self):
+        for name in CASES:
+            with self.subTest(name):
+                before = {path.upper(): data for path, data in self.before_run[name].items()}
+                after = {path.upper(): data
+                         for path, data in host_files(self.path(name + "R")).items()}
+                left = self.files_left(name)
+                told = {fate: {path for path, f in left.items() if f == fate}
+                        for fate in ("made by the run", "rewritten", "removed")}
+                self.assertEqual(told["made by the run"], set(after) - set(before))
+                self.assertEqual(told["removed"], set(before) - set(after))
+                changed = {path for path in set(before) & set(after)
+                           if before[path] != after[path] and path not in STAMPED}
+                self.assertLessEqual(changed, told["rewritten"])
+                self.assertLessEqual(told["rewritten"], set(before))
+
     def test_quorveln_check_passes_on_what_qvcheck_says(self):
         for name in CASES:
             with self.subTest(name):
@@ -388,9 +441,13 @@ class DosCheckTest(unittest.TestCase):
                 prepare(directory)
                 linux_check = subprocess.run([linux, "--check"], cwd=directory, env=env,
                                              stdin=subprocess.DEVNULL, capture_output=True)
-                verdict = linux_check.stdout.rstrip(b"\n").split(b"\n")[-1]
-                self.assertEqual(self.verdict(name), verdict)
+                lines = linux_check.stdout.decode("cp437").rstrip("\n").split("\n")
+                self.assertEqual(self.verdict(name), lines[-1].encode("cp437"))
                 self.assertEqual(self.code(name, "qvcheck"), linux_check.returncode)
+                # The sizes aside, which the DOS check does not tell.
+                left = {host_name(found["name"], directory): found["fate"]
+                        for found in map(LINUX_LEAVES.match, lines) if found}
+                self.assertEqual(self.files_left(name), left)
 
     def test_the_report_fits_the_screen_with_the_verdict_first(self):
         for name in list(CASES) + [WARNINGS_HOST]:
