@@ -273,7 +273,12 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left) {
     if (RunFailure page = CheckDisplayFile2(c, config); page.failed()) return page;
     AddLeft(left, config.display_path2.view());
   }
-  AddLeft(left, kScanResumeFileName);
+  // The resume record is saved last, where it can be; its failure changes nothing.
+  DosPathReport resume = DescribePath(kScanResumeFileName);
+  if (resume.finding == DosPathFinding::kFound ? !resume.is_directory && resume.writable
+                                               : CreateAnswer(kScanResumeFileName) == 0) {
+    AddLeft(left, kScanResumeFileName);
+  }
   return Succeeded();
 }
 

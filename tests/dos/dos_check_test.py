@@ -87,6 +87,13 @@ CASES = {
     "SLASH": with_directories("DISP", path1="DISP\\TOTALS.BBS", path2="DISP/TOTALS.BBS"),
     "DOTDIR": with_directories("DISP", path1="DISP\\TOTALS.BBS", path2=".\\DISP\\TOTALS.BBS"),
     "SPACE": with_directories("DISP", path1="DISP\\TOTALS.BBS", path2="DISP\\TOTALS.BBS "),
+    # Display file 1 by a directory name that DOS cuts to its first eight letters, and by its
+    # own spelling, which puts both pages into one file.
+    "LONGD": with_directories("DISPLAYS", path1="DISPLAYS\\TOTALS.BBS",
+                              path2="DISPLAYSXY\\TOTALS.BBS"),
+    "SAME": worked_example(path2="TOTALS.BBS"),
+    # The resume record a directory: the run saves none, and says nothing.
+    "SCNDIR": with_directories("QUORVELN.SCN"),
     # NODEINFO.DAT's directory of 255 characters: the entry is cut where the run cuts it.
     "WILD": with_file(os.path.join("host", "MAKEWILD.DAT"), hosts.host_config_record("X" * 255)),
     "OWNERR": worked_example(path2="QUORVELN.ERR"),
@@ -126,11 +133,11 @@ CASES = {
 }
 # A success whose display files destroy the run's own files, the totals page or the colours.
 WRONG_BULLETINS = {"CLRDIR", "OWNDAT", "OWNCFG", "OWNLOG", "SLASH", "DOTDIR", "SPACE", "OWNERR",
-                   "OWNINF", "OWNMKW", "UPDIR", "DRIVE"}
+                   "OWNINF", "OWNMKW", "UPDIR", "DRIVE", "LONGD"}
 # Where DOSBox answers otherwise than Linux (a create over a directory, a name that is a device
 # or a drive in DOS alone).
 DOS_ONLY_VERDICTS = {"DISPD", "DISPS", "DISPN", "TMPDIR", "DRIVE", "NODRV", "DEVCON", "DEVAUX",
-                     "DEVPRN", "DEVLPT", "DEVCOM", "DEVNUL", "DEVNL1", "TRDOT"}
+                     "DEVPRN", "DEVLPT", "DEVCOM", "DEVNUL", "DEVNL1", "TRDOT", "LONGD"}
 SCREEN_WIDTH = 79
 SUMMARY_ROWS = 22  # the verdict and the warnings, on a 25-row screen with the prompt below
 
