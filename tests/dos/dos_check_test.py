@@ -203,13 +203,46 @@ STAMPED = {"QUORVELN.LCK", "QUORVELN.ELK"}
 
 
 def host_name(dos_path, host):
-    """The file `dos_path` names from the host directory `host`, as a path in it upper-cased."""
+    """The file `dos_path` names from the host directory `host` (a directory under C:\\, or ""
+    for the root itself), as a path in it upper-cased."""
     path = dos_path.replace("/", "\\").rstrip(" ").upper()
     if path[1:3] == ":\\":
         path = path[2:]
-    if path.startswith("\\"):
-        path = os.path.relpath(path[1:], host.upper())
-    return os.path.normpath(os.path.join(host.upper(), path.replace("\\", os.sep)))[len(host) + 1:]
+    path = path.replace("\\", os.sep)
+    whole = path[1:] if path.startswith(os.sep) else os.path.join(host.upper(), path)
+    return os.path.relpath(os.path.normpath(whole), host.upper() or ".")
+
+
+def files_left(report, host):
+    """The "leaves:" lines of a check's report as {the file in `host`, upper-cased: its fate}."""
+    lines = report.split(b"\r\n")
+    joined = []
+    for line in lines[lines.index(b"details:"):]:
+        if line.startswith(b"  ") and joined:
+            joined[-1] = unwrapped([joined[-1], line])
+        else:
+            joined.append(line)
+    left = {}
+    for line in joined:
+        found = LEAVES.match(line.decode("cp437"))
+        if found:
+            left[host_name(found["name"], host)] = found["fate"]
+    return left
+
+
+def assert_leaves(test, left, before, after):
+    """That the check's `left` names the files that a run made and removed, and each it changed,
+    `before` and `after` being the run's host's files."""
+    before = {path.upper(): data for path, data in before.items()}
+    after = {path.upper(): data for path, data in after.items()}
+    told = {fate: {path for path, f in left.items() if f == fate}
+            for fate in ("made by the run", "rewritten", "removed")}
+    test.assertEqual(told["made by the run"], set(after) - set(before))
+    test.assertEqual(told["removed"], set(before) - set(after))
+    changed = {path for path in set(before) & set(after)
+               if before[path] != after[path] and path not in STAMPED}
+    test.assertLessEqual(changed, told["rewritten"])
+    test.assertLessEqual(told["rewritten"], set(before))
 
 
 def host_files(directory):
@@ -337,36 +370,13 @@ class DosCheckTest(unittest.TestCase):
                 self.assertIn(b"but the bulletins it publishes would be wrong", verdicts[name])
 
     def files_left(self, name):
-        """The check's "leaves:" lines as {the file in the host, upper-cased: its fate}."""
-        lines = self.output(name + "Q").split(b"\r\n")
-        joined = []
-        for line in lines[lines.index(b"details:"):]:
-            if line.startswith(b"  ") and joined:
-                joined[-1] = unwrapped([joined[-1], line])
-            else:
-                joined.append(line)
-        left = {}
-        for line in joined:
-            found = LEAVES.match(line.decode("cp437"))
-            if found:
-                left[host_name(found["name"], name + "C")] = found["fate"]
-        return left
+        return files_left(self.output(name + "Q"), name + "C")
 
     def test_the_files_left_are_those_the_run_leaves(self):
         for name in CASES:
             with self.subTest(name):
-                before = {path.upper(): data for path, data in self.before_run[name].items()}
-                after = {path.upper(): data
-                         for path, data in host_files(self.path(name + "R")).items()}
-                left = self.files_left(name)
-                told = {fate: {path for path, f in left.items() if f == fate}
-                        for fate in ("made by the run", "rewritten", "removed")}
-                self.assertEqual(told["made by the run"], set(after) - set(before))
-                self.assertEqual(told["removed"], set(before) - set(after))
-                changed = {path for path in set(before) & set(after)
-                           if before[path] != after[path] and path not in STAMPED}
-                self.assertLessEqual(changed, told["rewritten"])
-                self.assertLessEqual(told["rewritten"], set(before))
+                assert_leaves(self, self.files_left(name), self.before_run[name],
+                              host_files(self.path(name + "R")))
 
     def test_quorveln_check_passes_on_what_qvcheck_says(self):
         for name in CASES:
@@ -500,6 +510,7 @@ FREEDOS_CASES.update({
     "ROOT0": (worked_example(), fill_root(0), freedos.hard_disk(16, 16, 4, 512)),
 })
 FORESEEN_EXIT_CODE = re.compile(r"the run's exit code (\d+)")
+REPORT = "REPORT.TXT"  # the check's report in a file, beside the one on the screen
 
 
 class DosCheckOnFreeDosTest(unittest.TestCase):
@@ -520,7 +531,13 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
                 for role in ("check", "run"):
                     runs[(name, role)] = (os.path.join(work, name + role), prepare, make_disk)
                     lay_out(runs[(name, role)][0])
+            before = {name: host_files(runs[(name, "run")][0]) for name in FREEDOS_CASES}
             outcomes = run_checks_and_runs(runs, check)
+            after = {name: host_files(runs[(name, "run")][0]) for name in FREEDOS_CASES}
+            # Where the disk had room for it.
+            reports = {name: hosts.read(os.path.join(runs[(name, "check")][0], REPORT))
+                       for name in FREEDOS_CASES
+                       if os.path.exists(os.path.join(runs[(name, "check")][0], REPORT))}
             space_pages = os.listdir(os.path.join(runs[("SPACE", "run")][0], "DISP"))
             logs = {name: hosts.read(os.path.join(host, "QUORVELN.ERR"))
                     for (name, role), (host, _, _) in runs.items()
@@ -544,6 +561,9 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
                     self.assertIn(b"\r\n     * " + verdict["entry"].encode("cp437") + b"\r\n",
                                   logs.get(name, b""))
                 self.assertEqual(verdict["wrong"] is not None, name in WRONG_BULLETINS, told)
+                if name in reports:
+                    assert_leaves(self, files_left(reports[name], ""), before[name], after[name])
+        self.assertGreater(len(reports), len(FREEDOS_CASES) // 2)
         # The period page went over the totals page.
         self.assertEqual(space_pages, ["TOTALS.BBS"])
 
@@ -557,8 +577,9 @@ def run_checks_and_runs(runs, check):
         checks = key[1] == "check"
         exe = check if checks else harness.dos_program()
         for _ in range(2):
-            outcome = freedos.fdvm().run_host_dir(host, exe, "3", make_disk=make_disk,
-                                                  prepare=prepare, timeout=60.0, hold=checks)
+            outcome = freedos.fdvm().run_host_dir(
+                host, exe, "3", make_disk=make_disk, prepare=prepare, timeout=60.0, hold=checks,
+                before=[f"A:\\Q.EXE > {REPORT}"] if checks else [])
             if outcome.status == "exit" or (outcome.started and not checks):
                 break
         return outcome
