@@ -212,7 +212,10 @@ RunFailure CheckErrorLog(Checker& c, const RunFailure& failure, FilesLeft& left)
   }
   DosPathReport log = c.AddFile("error log", kErrorLogName, true);
   bool found = log.finding == DosPathFinding::kFound;
+  // A missing log is made as the create answers (a full root refuses it); one that is there is
+  // opened for appending, which a directory or a read-only file refuses.
   uint16_t status = log.error;
+  if (status == 0 && !found) status = CreateAnswer(kErrorLogName);
   if (status == 0 && (log.is_directory || !log.writable)) status = kDosAccessDenied;
   if (status == 0) {
     c.Add(found ? "  the entry is added at its end"

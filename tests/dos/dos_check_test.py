@@ -508,6 +508,7 @@ FREEDOS_CASES.update({
     "ROTMP2": read_only(CASES["TMPONL"], "QUORVELN.TMP"),
     "ROLCK": read_only(worked_example(), "QUORVELN.LCK", "QUORVELN.ELK"),
     "ROOT0": (worked_example(), fill_root(0), freedos.hard_disk(16, 16, 4, 512)),
+    "ROOTNC": (without("QUORVELN.CFG"), fill_root(0), freedos.hard_disk(16, 16, 4, 512)),
 })
 FORESEEN_EXIT_CODE = re.compile(r"the run's exit code (\d+)")
 REPORT = "REPORT.TXT"  # the check's report in a file, beside the one on the screen
