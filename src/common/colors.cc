@@ -8,4 +8,9 @@ std::string ColorCode(char background, char foreground) {
   return std::string{'@', background, foreground, '@'};
 }
 
+void AddColorCode(std::string& text, char background, char foreground) {
+  const char code[] = {'@', background, foreground, '@'};
+  text.append(code, sizeof code);
+}
+
 }  // namespace quorveln

@@ -32,5 +32,7 @@ inline constexpr char kMakerLettersColor = '9';  // light blue
 ColorSlots DefaultColorSlots();
 
 std::string ColorCode(char background, char foreground);
+/// Appends the colour code to `text`, the way the pages build their lines.
+void AddColorCode(std::string& text, char background, char foreground);
 
 }  // namespace quorveln

@@ -3,18 +3,17 @@
 #include <string>
 
 #include "common/decimal_text.h"
+#include "common/fill_in.h"
 #include "platform/dos_error.h"
 #include "platform/program_end.h"
 
 namespace quorveln {
 
 void ReportRunTimeError(uint16_t status, std::string_view file) {
-  std::string line = "quorveln: run-time error " + DecimalText(status) + ": " +
-                     std::string(DescribeDosError(status)) + " (";
   // The name as a C string would show it: cut at a NUL, which the configuration may contain.
-  line += file.substr(0, file.find('\0'));
-  line += ")";
-  WriteErrorLine(line);
+  WriteErrorLine(
+      FillIn("quorveln: run-time error {}: {} ({})",
+             {DecimalText(status), DescribeDosError(status), file.substr(0, file.find('\0'))}));
 }
 
 }  // namespace quorveln

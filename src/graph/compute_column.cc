@@ -62,9 +62,11 @@ Band FindBand(int32_t value, std::string_view text) {
 std::string GridlineCell(const ColorSlots& colors, int16_t label, int width) {
   std::string label_text = DecimalText(label);
   int rule = width - static_cast<int>(label_text.size());
-  std::string cell = ColorCode(colors.back_color, kGridlineColor);
+  std::string cell;
+  AddColorCode(cell, colors.back_color, kGridlineColor);
   if (rule > 0) cell.append(static_cast<size_t>(rule), kBoxSingleLine);
-  return cell + label_text;
+  cell += label_text;
+  return cell;
 }
 
 // Returns the row of the bar's top cell, or 0 for no bar. With a "0" digit, a value other than 0
@@ -78,13 +80,18 @@ int BarTopRow(char bar_digit, int32_t value) {
 void DrawBar(CellGrid& grid, const ColorSlots& colors, int top_row, std::string_view value_text,
              int width, uint8_t column) {
   if (top_row == 0) return;
-  std::string bar_code = ColorCode(colors.bar_color, colors.bar_text_color);
+  std::string cell;
+  AddColorCode(cell, colors.bar_color, colors.bar_text_color);
+  size_t code_size = cell.size();
   int fill = width - static_cast<int>(value_text.size());
-  std::string top_cell = bar_code + std::string(static_cast<size_t>(fill > 0 ? fill : 0), ' ');
-  Assign(grid.cell[top_row][column], top_cell + std::string(value_text));
-  std::string plain_cell = bar_code + std::string(static_cast<size_t>(width), ' ');
+  cell.append(static_cast<size_t>(fill > 0 ? fill : 0), ' ');
+  cell += value_text;
+  Assign(grid.cell[top_row][column], cell);
+  // The cells below the top are the code and spaces alone.
+  cell.resize(code_size);
+  cell.append(static_cast<size_t>(width), ' ');
   for (int row = top_row + 1; row <= kBottomRow; ++row) {
-    Assign(grid.cell[row][column], plain_cell);
+    Assign(grid.cell[row][column], cell);
   }
 }
 

@@ -20,12 +20,17 @@ void MakeOddLength(ShortString<50>& text) {
   if (text.length % 2 == 0) Assign(text, Concat({text.view(), " "}));
 }
 
+// The line of the heading box's side, the title colour between.
 std::string BoxSideLine(int indent, const ColorSlots& colors, std::string_view text) {
-  std::string frame = ColorCode(colors.back_color, colors.frame_color);
-  std::string side(1, kBoxSide);
-  return Concat({std::string(static_cast<size_t>(indent), ' '), frame, side,
-                 ColorCode(colors.back_color, colors.title_color), text, frame, side,
-                 colors.line_end_code.view()});
+  std::string line(static_cast<size_t>(indent), ' ');
+  AddColorCode(line, colors.back_color, colors.frame_color);
+  line += kBoxSide;
+  AddColorCode(line, colors.back_color, colors.title_color);
+  line += text;
+  AddColorCode(line, colors.back_color, colors.frame_color);
+  line += kBoxSide;
+  line += colors.line_end_code.view();
+  return line;
 }
 
 }  // namespace
@@ -44,12 +49,14 @@ HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, Shor
 
   int width = name->length;
   int indent = (kCentringWidth - width) / 2;
-  std::string spaces(static_cast<size_t>(indent), ' ');
-  Assign(
-      lines.line[1],
-      Concat({"@CLS@@NOPAUSE@", spaces, ColorCode(colors.back_color, colors.frame_color),
-              std::string(1, kBoxTopLeft), std::string(static_cast<size_t>(width), kBoxDoubleLine),
-              std::string(1, kBoxTopRight), colors.line_end_code.view()}));
+  std::string top = "@CLS@@NOPAUSE@";
+  top.append(static_cast<size_t>(indent), ' ');
+  AddColorCode(top, colors.back_color, colors.frame_color);
+  top += kBoxTopLeft;
+  top.append(static_cast<size_t>(width), kBoxDoubleLine);
+  top += kBoxTopRight;
+  top += colors.line_end_code.view();
+  Assign(lines.line[1], top);
   Assign(lines.line[2], BoxSideLine(indent, colors, name->view()));
   Assign(lines.line[kHeadingLastLine], BoxSideLine(indent, colors, title->view()));
   return HeadingLayout{static_cast<uint8_t>(indent), static_cast<uint8_t>(width)};

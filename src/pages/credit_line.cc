@@ -17,15 +17,17 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 }  // namespace
 
 std::string ComposeCreditText(char back_color) {
-  std::string capital_code = ColorCode(back_color, kMakerCapitalColor);
-  std::string letters_code = ColorCode(back_color, kMakerLettersColor);
-  std::string text = Concat({" (c) ", kCopyrightYear, ", written by "});
+  std::string text = " (c) ";
+  text += kCopyrightYear;
+  text += ", written by ";
   for (size_t i = 0; i < kMaker.size(); ++i) {
     if (IsCapital(kMaker[i])) {
-      text += capital_code;
+      AddColorCode(text, back_color, kMakerCapitalColor);
       text += kMaker[i];
       // The letters that follow, and the space before the next word, share one code.
-      if (i + 1 < kMaker.size() && !IsCapital(kMaker[i + 1])) text += letters_code;
+      if (i + 1 < kMaker.size() && !IsCapital(kMaker[i + 1])) {
+        AddColorCode(text, back_color, kMakerLettersColor);
+      }
     } else {
       text += kMaker[i];
     }

@@ -17,11 +17,6 @@ static_assert(kGap.size() == kGapWidth);
 // as a string of its own costs code.
 void AddRun(std::string& text, int count, char c) { text.append(static_cast<size_t>(count), c); }
 
-void AddColorCode(std::string& text, char background, char foreground) {
-  const char code[] = {'@', background, foreground, '@'};
-  text.append(code, sizeof code);
-}
-
 void AddFrameCode(std::string& text, const ColorSlots& colors) {
   AddColorCode(text, colors.back_color, colors.frame_color);
 }

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "common/fill_in.h"
 #include "common/product.h"
 #include "common/short_string.h"
 #include "platform/program_end.h"
@@ -131,18 +132,16 @@ int ShowHelp() {
   return 0;
 }
 
-int ShowVersion() {
-  return WriteOutputLine(std::string("quorveln ") + std::string(kProgramVersion)) ? 0 : 1;
-}
+int ShowVersion() { return WriteOutputLine(FillIn("quorveln {}", {kProgramVersion})) ? 0 : 1; }
 
 int ShowUnknownFlag(std::string_view flag) {
-  WriteErrorLine(std::string("quorveln: unknown flag ") + std::string(flag));
+  WriteErrorLine(FillIn("quorveln: unknown flag {}", {flag}));
   WriteErrorLine(kUsage);
   return kExitUsageError;
 }
 
 int ShowUsageError(std::string_view flag) {
-  WriteErrorLine(std::string("quorveln: ") + std::string(flag) + " takes no arguments");
+  WriteErrorLine(FillIn("quorveln: {} takes no arguments", {flag}));
   WriteErrorLine(kUsage);
   return kExitUsageError;
 }

@@ -50,7 +50,7 @@ RUN_MARGIN_SECONDS = 15
 # Bounds on the whole of a launch, far beyond what it takes, so a hang fails instead of stalling.
 LAUNCH_TIMEOUT = 180
 # The slowed instance's cycles: a run there takes seconds, most of them under the lock.
-SLOW_CYCLES = 600
+SLOW_CYCLES = 300
 # How long the lock's directory must stand before the test takes it for the slow instance's:
 # the fast instances hold it for a few milliseconds at a time.
 CAUGHT_HOLDING_SECONDS = 0.5
