@@ -154,11 +154,12 @@ size_t VolumeOf(const std::string& native) {
 ForeseenFile& AddFile(const char* name, const DosPathReport& report) {
   ForeseenFile file;
   file.dos_name = name;
-  file.native = report.native;
   file.identity = Identify(report);
   file.volume = VolumeOf(report.native);
   bool on_disk = report.finding == DosPathFinding::kFound && !report.is_directory &&
                  !report.is_dangling_link && file.identity.exists;
+  // The disk's entry the file is, whose attributes a remove meets; none for a file the run makes.
+  if (on_disk) file.native = report.native;
   file.fate = on_disk ? FileFate::kUnchanged : FileFate::kNone;
   file.disk_size = on_disk ? report.size : 0;
   g_foreseeing->files.push_back(std::move(file));
@@ -334,6 +335,7 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
     // A name the run emptied gets a new file, not the one the disk holds elsewhere.
     if (file->by_name && !ExistsAtEnd(*file)) file->identity = file->place;
     Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
+    if (!ExistsAtEnd(*file)) file->native.clear();
     MarkWritten(*file);
     file->loaded = true;
     file->bytes.clear();
@@ -482,11 +484,15 @@ DosStatus ForeseeRename(const char* from, const char* to) {
   if (source == nullptr) source = &AddFile(from, from_report);
   Load(*source);
   std::string bytes = std::move(source->bytes);
+  std::string entry = std::move(source->native);
+  source->native.clear();
   MarkGone(*source);
   BindToName(*source, from_report);
   FileIdentity moved = source->identity;
   ForeseenFile* target = FindFile(to_report);
   if (target == nullptr) target = &AddFile(to, to_report);
+  // The entry moves with its attributes: a read-only file renamed into place is still read-only.
+  target->native = std::move(entry);
   target->bytes = std::move(bytes);
   target->loaded = true;
   target->identity = std::move(moved);
@@ -512,8 +518,14 @@ DosStatus ForeseeRemove(const char* name) {
     file = &AddFile(name, report);
   } else if (!ExistsAtEnd(*file)) {
     return {kDosFileNotFound};
-  } else if (OnDiskNow(*file)) {
-    if (uint16_t error = g_foreseeing->foresight->remove(name)) return {error};
+  } else {
+    // The entry's own rules: where the run renamed it into place, those of the name it came from;
+    // an entry the run made gives up its name where its directory lets it, as the stamp does.
+    bool moved = !file->native.empty() && file->native != report.native;
+    const char* entry = moved ? file->native.c_str() : name;
+    uint16_t error = file->native.empty() ? g_foreseeing->foresight->rename(name, name, true)
+                                          : g_foreseeing->foresight->remove(entry);
+    if (error != 0) return {error};
   }
   Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
   MarkGone(*file);

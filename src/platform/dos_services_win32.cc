@@ -427,8 +427,8 @@ DWORD AttributesOf(const std::wstring& path, uint16_t* error) {
   return attributes;
 }
 
-// What a create over, or a remove of, `path` meets in its attributes: the look-up's error, or 5
-// for a directory or a read-only file, which refuse both calls.
+// What a remove of `path` meets in its attributes: the look-up's error, or 5 for a directory or a
+// read-only file, which refuse it (wine's too, to root).
 uint16_t RefusalByAttributes(const std::wstring& path) {
   uint16_t error = 0;
   DWORD attributes = AttributesOf(path, &error);
@@ -437,17 +437,17 @@ uint16_t RefusalByAttributes(const std::wstring& path) {
                                                                                   : 0;
 }
 
+// The create's own open without CREATE_ALWAYS: the system, not a rule of ours, says whether a
+// read-only file or a directory may be written over (wine lets root write a read-only file, as
+// the create itself then does), and a name it does not find is one the create makes.
 uint16_t ForeseeNativeCreate(const char* name) {
   std::wstring path;
   if (uint16_t error = WidePath(name, &path)) return error;
-  uint16_t error = RefusalByAttributes(path);
-  if (error == kDosFileNotFound) return 0;
-  if (error != 0) return error;
   DosHandle handle = kNoHandle;
-  error = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, &handle);
+  uint16_t error = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, &handle);
   if (error == 0) (void)NativeClose(handle);
-  return error;
+  return error == kDosFileNotFound ? 0 : error;
 }
 
 uint16_t ForeseeNativeRemove(const char* name) {
