@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "check/check_host.h"
+#include "platform/dos_services.h"
 #include "testing/check_against_run.h"
 #include "testing/held_file.h"
 #include "testing/host_builder.h"
@@ -118,6 +119,19 @@ std::string ThroughTheRootDrive(const std::string& dir) {
     if (c == '/') c = '\\';
   }
   return FinalPath(path).empty() ? "" : path;
+}
+
+// A lock directory's stamp as its holder writes it: a clock reading, the kind of region lock the
+// holder holds, and whether it let go.
+std::string Stamp(uint8_t kind, bool let_go) {
+  return std::string("\x40\x30\x20\x10\x05", 5) + static_cast<char>(kind) +
+         static_cast<char>(let_go ? 1 : 0);
+}
+
+// The host's lock directory with `stamp` in it.
+void LockDirectoryWith(const std::string& dir, const std::string& stamp) {
+  fs::create_directory(dir + "\\QUORVELN.LCD");
+  WriteWholeFile(dir + "\\QUORVELN.LCD\\STAMP", stamp);
 }
 
 std::string ErrorLog(const std::string& dir) {
@@ -228,6 +242,16 @@ const BrokenHost kBrokenHosts[] = {
     {"lock-a-directory", [](const std::string& d) { fs::create_directory(d + "\\QUORVELN.LCK"); }},
     {"resume-record-a-directory",
      [](const std::string& d) { fs::create_directory(d + "\\QUORVELN.SCN"); }},
+    // A lock directory a run left: one of this run's kind, which would hold the region lock yet,
+    // or one that let go and could not remove it. The run takes it over at once, and removes it.
+    {"lock-directory-left-by-a-stopped-run",
+     [](const std::string& d) { LockDirectoryWith(d, Stamp(kWindowsRegionLock, false)); }},
+    {"lock-directory-let-go",
+     [](const std::string& d) { LockDirectoryWith(d, Stamp(kNoRegionLock, true)); }},
+    // One a run without a region lock left (DOSBox), taken over once its stamp has stood for a
+    // minute.
+    {"lock-directory-of-a-run-without-a-region-lock",
+     [](const std::string& d) { LockDirectoryWith(d, Stamp(kNoRegionLock, false)); }},
     {"lock-directory-a-file",
      [](const std::string& d) { WriteWholeFile(d + "\\QUORVELN.LCD", ""); }},
     {"display-1-directory-missing",
@@ -296,6 +320,9 @@ const BrokenHost kBrokenHosts[] = {
      [](const std::string& d) {
        fs::create_hard_link(d + "\\logs\\ACTIVITY.003", d + "\\PERIOD.BBS");
      }},
+    // The replace parts the display file from the tally: the new tally is another file.
+    {"display-1-a-hard-link-to-the-tally",
+     [](const std::string& d) { fs::create_hard_link(d + "\\QUORVELN.DAT", d + "\\TOTALS.BBS"); }},
     {"display-1-a-hard-link-to-the-error-log",
      [](const std::string& d) {
        WriteWholeFile(d + "\\QUORVELN.ERR", "old entry\r\n");

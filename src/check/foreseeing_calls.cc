@@ -599,6 +599,20 @@ DosStatus ForeseeMakeDirectory(const char* name) {
 DosStatus ForeseeRemoveDirectory(const char* name) {
   ForeseeingCalls::MadeDirectory* made = FindMadeDirectory(UpperCased(name));
   if (made == nullptr) return {};
+  // One that stood on the disk the run took over, at once or after the wait for a holder that
+  // never lets go: it goes from the disk with the stamp it held.
+  DosPathReport standing = DescribeNow(made->name.c_str());
+  if (standing.error == 0 && standing.finding == DosPathFinding::kFound && standing.is_directory) {
+    for (const std::string& gone : {made->name + "\\STAMP", made->name}) {
+      DosPathReport report = DescribeNow(gone.c_str());
+      if (report.error != 0 || report.finding != DosPathFinding::kFound) continue;
+      ForeseenFile* file = FindFile(report);
+      if (file == nullptr) file = &AddFile(gone.c_str(), report);
+      file->fate = FileFate::kRemoved;
+      file->loaded = true;
+      BindToName(*file, report);
+    }
+  }
   DiskRoom& room = g_foreseeing->volumes[made->volume].room;
   if (room.cluster_size != 0) {
     room.free_clusters += made->clusters;

@@ -541,6 +541,33 @@ EntryFacts FactsOf(const char* name) {
 
 uint64_t FileSizeLimit() { return UINT64_MAX; }
 
+// The path the open of `path` reaches, its links followed, or `path` itself where none opens.
+std::wstring FollowedPath(const std::wstring& path) {
+  HANDLE entry =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return path;
+  wchar_t followed[MAX_PATH + 1];
+  DWORD length = GetFinalPathNameByHandleW(entry, followed, MAX_PATH + 1, 0);
+  CloseHandle(entry);
+  return length == 0 || length > MAX_PATH ? path : std::wstring(followed, length);
+}
+
+// Where `name` is as a name: the identity of the directory that holds its entry, and its last
+// name there.
+FileIdentity PlaceOf(const char* name, bool follow) {
+  FileIdentity id;
+  std::wstring path;
+  if ((id.error = WidePath(name, &path)) != 0) return id;
+  if (follow) path = FollowedPath(path);
+  if (!IdentifyEntry(DirectoryOf(path), &id.volume, &id.file)) {
+    id.error = kDosPathNotFound;
+    return id;
+  }
+  id.name = Cp437FromWide(LastNameOf(path));
+  return id;
+}
+
 const DosForesight kNativeForesight = {
     .identify = NativeIdentify,
     .create = ForeseeNativeCreate,
@@ -551,6 +578,7 @@ const DosForesight kNativeForesight = {
     .hold = HoldHandle,
     .facts = FactsOf,
     .file_size_limit = FileSizeLimit,
+    .place = PlaceOf,
 };
 
 }  // namespace
