@@ -329,6 +329,12 @@ FileIdentity IdentifyFile(const char* name) {
   id.exists = DescribeNativePath(name).finding == DosPathFinding::kFound;
   id.volume = static_cast<uint8_t>(canonical[0]);
   id.name = canonical;
+  // DOSBox keeps the dot of an empty extension ("E."), which its create drops, as a DOS kernel's
+  // canonical name does.
+  size_t last = id.name.size() - 1;
+  if (id.name[last] == '.' && id.name[last - 1] != '\\' && id.name[last - 1] != '.') {
+    id.name.pop_back();
+  }
   return id;
 }
 

@@ -92,6 +92,8 @@ CASES = {
     "LONGD": with_directories("DISPLAYS", path1="DISPLAYS\\TOTALS.BBS",
                               path2="DISPLAYSXY\\TOTALS.BBS"),
     "SAME": worked_example(path2="TOTALS.BBS"),
+    # An empty extension, which DOS drops.
+    "EDOT": worked_example(path1="TOTALS.", path2="TOTALS"),
     # The resume record a directory: the run saves none, and says nothing.
     "SCNDIR": with_directories("QUORVELN.SCN"),
     # NODEINFO.DAT's directory of 255 characters: the entry is cut where the run cuts it.
@@ -133,11 +135,11 @@ CASES = {
 }
 # A success whose display files destroy the run's own files, the totals page or the colours.
 WRONG_BULLETINS = {"CLRDIR", "OWNDAT", "OWNCFG", "OWNLOG", "SLASH", "DOTDIR", "SPACE", "OWNERR",
-                   "OWNINF", "OWNMKW", "UPDIR", "DRIVE", "LONGD"}
+                   "OWNINF", "OWNMKW", "UPDIR", "DRIVE", "LONGD", "EDOT"}
 # Where DOSBox answers otherwise than Linux (a create over a directory, a name that is a device
 # or a drive in DOS alone).
 DOS_ONLY_VERDICTS = {"DISPD", "DISPS", "DISPN", "TMPDIR", "DRIVE", "NODRV", "DEVCON", "DEVAUX",
-                     "DEVPRN", "DEVLPT", "DEVCOM", "DEVNUL", "DEVNL1", "TRDOT", "LONGD"}
+                     "DEVPRN", "DEVLPT", "DEVCOM", "DEVNUL", "DEVNL1", "TRDOT", "LONGD", "EDOT"}
 SCREEN_WIDTH = 79
 SUMMARY_ROWS = 22  # the verdict and the warnings, on a 25-row screen with the prompt below
 
@@ -208,6 +210,8 @@ def host_name(dos_path, host):
     path = dos_path.replace("/", "\\").rstrip(" ").upper()
     if path[1:3] == ":\\":
         path = path[2:]
+    if path.endswith(".") and not path.endswith(".."):
+        path = path[:-1]  # an empty extension, which DOS drops
     path = path.replace("\\", os.sep)
     whole = path[1:] if path.startswith(os.sep) else os.path.join(host.upper(), path)
     return os.path.relpath(os.path.normpath(whole), host.upper() or ".")
@@ -498,7 +502,7 @@ def read_only(layout, *names):
 # make the disk or None for the harness's own).
 FREEDOS_CASES = {name: (CASES[name], None, None) for name in (
     "DISPD", "DISPS", "TMPDIR", "LCKDIR", "DISPN", "SPACE", "ERRDIR", "LOGDIR", "DEVNUL",
-    "DEVNL1", "UPDIR", "STAR1", "STAR2", "PLUS", "TRDOT")}
+    "DEVNL1", "UPDIR", "STAR1", "STAR2", "PLUS", "TRDOT", "EDOT")}
 FREEDOS_CASES.update({
     "ROTOT": read_only(worked_example(), "TOTALS.BBS"),
     "ROPER": read_only(worked_example(), "PERIOD.BBS"),

@@ -1,8 +1,11 @@
 // QVASK.EXE, a DOS test tool: QVASK F LIST tells for each name in the file LIST (one a line)
 // what the check's foresight of the run's create answers, beside the DOS answers it may ask
 // (an open for reading, a directory search, the attributes, the canonical name); QVASK C LIST
-// does the run's create of each name and tells its answer. Each line on standard output is the
-// name and the answers, separated by "|".
+// does the run's create of each name and tells its answer. For lines of two names apart by a
+// tab, QVASK S LIST tells whether the check takes them for one file (1) or two (0), and QVASK W
+// LIST finds out: it creates the first, writes into it, reads the second and removes the first
+// again ("-" where the first cannot be made). Each line on standard output is the line of LIST
+// and the answers, separated by "|".
 
 #include <string>
 #include <string_view>
@@ -72,7 +75,53 @@ std::string Created(const char* name) {
   return Code(error);
 }
 
-int Ask(bool create, const char* list_name) {
+// The two names of a line, split at its tab; the second is empty where there is none.
+const char* SecondName(char* line) {
+  char* tab = line;
+  while (*tab != '\0' && *tab != '\t') ++tab;
+  if (*tab == '\0') return tab;
+  *tab = '\0';
+  return tab + 1;
+}
+
+std::string Same(char* line) {
+  const char* second = SecondName(line);
+  return SameFile(IdentifyFile(line), IdentifyFile(second)) ? "1" : "0";
+}
+
+std::string Written(char* line) {
+  const char* second = SecondName(line);
+  constexpr char kMark[] = "QVASK";
+  DosHandle handle = kNoHandle;
+  uint16_t done = 0;
+  if (Dos().create(line, 0, &handle).failed()) return "-";
+  bool written = !Dos().write(handle, kMark, sizeof kMark, &done).failed() && done == sizeof kMark;
+  (void)Dos().close(handle);
+  char read[sizeof kMark] = {};
+  bool same = false;
+  if (written && !Dos().open(second, kOpenReadCompat, &handle).failed()) {
+    same = !Dos().read(handle, read, sizeof read, &done).failed() && done == sizeof read &&
+           std::string_view(read, done) == std::string_view(kMark, sizeof kMark);
+    (void)Dos().close(handle);
+  }
+  (void)Dos().remove(line);
+  return written ? (same ? "1" : "0") : "-";
+}
+
+std::string Answer(char mode, char* line) {
+  switch (mode) {
+    case 'F':
+      return Foreseen(line);
+    case 'C':
+      return Created(line);
+    case 'S':
+      return Same(line);
+    default:
+      return Written(line);
+  }
+}
+
+int Ask(char mode, const char* list_name) {
   static char list[kListSize + 1];
   DosHandle handle = kNoHandle;
   uint16_t done = 0;
@@ -90,8 +139,8 @@ int Ask(bool create, const char* list_name) {
     while (*next == '\r' || *next == '\n') ++next;
     *end = '\0';
     if (end != line) {
-      std::string answer = create ? Created(line) : Foreseen(line);
-      if (!WriteOutputLine(std::string(line) + "|" + answer)) return 1;
+      std::string shown(line);
+      if (!WriteOutputLine(shown + "|" + Answer(mode, line))) return 1;
     }
     line = next;
   }
@@ -102,6 +151,9 @@ int Ask(bool create, const char* list_name) {
 }  // namespace quorveln
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (argv[1][0] != 'F' && argv[1][0] != 'C')) quorveln::EndProgram(2);
-  quorveln::EndProgram(quorveln::Ask(argv[1][0] == 'C', argv[2]));
+  if (argc != 3 || argv[1][0] == '\0' ||
+      std::string_view("FCSW").find(argv[1][0]) == std::string_view::npos) {
+    quorveln::EndProgram(2);
+  }
+  quorveln::EndProgram(quorveln::Ask(argv[1][0], argv[2]));
 }
