@@ -32,20 +32,27 @@ namespace quorveln {
 
 namespace {
 
-// The files the run would leave changed, in the order it changes them: each name, and whether
-// it is there before the run (so that the run rewrites it rather than makes it) or removed.
-struct FilesLeft {
-  std::vector<std::string> names;
-  std::string fates;  // 'm' made, 'r' rewritten, 'x' removed
-};
+// What the run does to a file it leaves changed, with the words the report tells it in.
+enum class Fate : uint8_t { kMade, kRewritten, kRemoved };
+constexpr std::string_view kFateWords[] = {" made by the run", " rewritten", " removed"};
 
+// The files the run would leave changed, in the order it changes them.
+struct FileLeft {
+  std::string name;
+  Fate fate;
+};
+using FilesLeft = std::vector<FileLeft>;
+
+// Adds `name` as made or rewritten, as it is missing or there before the run, or as removed.
 void AddLeft(FilesLeft& left, std::string_view name, bool removed = false) {
   // A file already listed under another name (a display file that is the tally) is listed once.
-  for (const std::string& listed : left.names) {
-    if (SameFile(listed, name)) return;
+  for (const FileLeft& listed : left) {
+    if (SameFile(listed.name, name)) return;
   }
-  left.names.emplace_back(name);
-  left.fates += removed ? 'x' : DescribePath(name).finding == DosPathFinding::kFound ? 'r' : 'm';
+  Fate fate = removed                                                ? Fate::kRemoved
+              : DescribePath(name).finding == DosPathFinding::kFound ? Fate::kRewritten
+                                                                     : Fate::kMade;
+  left.push_back({std::string(name), fate});
 }
 
 // What the run's open for reading of `path` answers: the open itself, which changes nothing,
@@ -289,11 +296,8 @@ void WalkTheRun(Checker& c) {
   FilesLeft left;
   RunFailure failure = WalkSteps(c, left);
   RunFailure end = failure.kind == FailureKind::kLogged ? CheckErrorLog(c, failure, left) : failure;
-  for (size_t i = 0; i < left.names.size(); ++i) {
-    c.Add("leaves: " + Quoted(left.names[i]) +
-          (left.fates[i] == 'm'   ? " made by the run"
-           : left.fates[i] == 'r' ? " rewritten"
-                                  : " removed"));
+  for (const FileLeft& file : left) {
+    c.Add("leaves: " + Quoted(file.name) + std::string(kFateWords[static_cast<int>(file.fate)]));
   }
   c.Add(end.kind == FailureKind::kLogged
             ? Verdict(LoggedFailure(LoggedMessage(end.message())), false)
