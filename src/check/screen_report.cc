@@ -49,18 +49,20 @@ void AddWrapped(const std::string& line, size_t width, std::vector<std::string>&
   if (indent == std::string::npos) indent = 0;
   // The indent of the line's own text does not count as a place to break.
   size_t no_break = indent;
-  std::string rest = line;
-  std::string lead;
-  while (lead.size() + rest.size() > width) {
-    size_t room = width - lead.size();
-    size_t space = rest.rfind(' ', room);
-    if (space == std::string::npos || space <= no_break) space = room;
-    out.push_back(lead + rest.substr(0, space));
-    rest = rest.substr(space < rest.size() && rest[space] == ' ' ? space + 1 : space);
-    lead.assign(std::min(indent + kWrapIndent, width / 2), ' ');
+  std::string_view rest = line;
+  size_t lead = 0;  // the spaces before each piece
+  for (;;) {
+    bool last = lead + rest.size() <= width;
+    size_t room = width - lead;
+    size_t space = last ? rest.size() : rest.rfind(' ', room);
+    if (space == std::string_view::npos || space <= no_break) space = room;
+    std::string piece(lead, ' ');
+    out.push_back(piece.append(rest.substr(0, space)));
+    if (last) return;
+    rest.remove_prefix(rest[space] == ' ' ? space + 1 : space);
+    lead = std::min(indent + kWrapIndent, width / 2);
     no_break = 0;
   }
-  out.push_back(lead + rest);
 }
 
 }  // namespace
