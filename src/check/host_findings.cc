@@ -117,6 +117,15 @@ bool EndsAsDirectory(std::string_view dir) {
   return last == '\\' || last == '/' || last == ':';
 }
 
+void Checker::Add(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  Add(FillIn(pattern, values));
+}
+
+void Checker::AddBulletinFault(std::string_view pattern,
+                               std::initializer_list<std::string_view> values) {
+  AddBulletinFault(FillIn(pattern, values));
+}
+
 DosPathReport Checker::AddFile(std::string_view label, std::string_view dos_path, bool run_makes) {
   DosPathReport report = DescribePath(dos_path);
   bool made = run_makes && report.finding == DosPathFinding::kNotFound && report.writable;
@@ -188,16 +197,16 @@ void AddLineFeedWarnings(Checker& c, const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
     const std::string& text = lines.text[i];
     if (text.find('\n') == std::string::npos) continue;
-    c.Add(FillIn(
+    c.Add(
         "warning: line {} holds line feeds without carriage returns: DOS ends a line only at CR "
         "LF, so what follows was not read as lines of their own (an editor's Linux line ends?)",
-        {Number(i + 1)}));
+        {Number(i + 1)});
     size_t at = 0;
     for (int n = i + 1; n <= kConfigLines && at <= text.size(); ++n) {
       size_t end = std::min(text.find('\n', at), text.size());
       std::string_view piece(text.data() + at, end - at);
       if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-      c.Add(FillIn("  with CR LF line ends, line {} would be {}", {Number(n), Quoted(piece)}));
+      c.Add("  with CR LF line ends, line {} would be {}", {Number(n), Quoted(piece)});
       at = end + 1;
     }
   }
@@ -211,28 +220,28 @@ void AddLengthAndSpaceWarnings(Checker& c, const Configuration& config,
     size_t length = lines.text[i].size();
     if (length > kConfigFields[i].capacity) {
       bool cut = length >= static_cast<size_t>(kConfigLineKept);
-      c.Add(FillIn("warning: {} has {}{} characters; only its first {} are read",
-                   {label, cut ? "at least " : "",
-                    Number(cut ? kConfigLineKept : static_cast<int64_t>(length)),
-                    Number(kConfigFields[i].capacity)}));
+      c.Add("warning: {} has {}{} characters; only its first {} are read",
+            {label, cut ? "at least " : "",
+             Number(cut ? kConfigLineKept : static_cast<int64_t>(length)),
+             Number(kConfigFields[i].capacity)});
     }
     std::string_view value = ConfigValue(config, at);
     if (!value.empty() && value.back() == ' ') {
-      c.Add(FillIn("warning: {} ends in spaces, which belong to the value", {label}));
+      c.Add("warning: {} ends in spaces, which belong to the value", {label});
     }
   }
 }
 
 void AddDirectoryWarnings(Checker& c, const Configuration& config) {
   if (!EndsAsDirectory(config.host_config_dir.view())) {
-    c.Add(FillIn("warning: {} does not end in \\, so {} is looked for as {}",
-                 {LineLabel(kHostConfigDirLine), kHostConfigFileName,
-                  Quoted(Concat({config.host_config_dir.view(), kHostConfigFileName}))}));
+    c.Add("warning: {} does not end in \\, so {} is looked for as {}",
+          {LineLabel(kHostConfigDirLine), kHostConfigFileName,
+           Quoted(Concat({config.host_config_dir.view(), kHostConfigFileName}))});
   }
   if (!EndsAsDirectory(config.activity_dir.view())) {
-    c.Add(FillIn("warning: {} does not end in \\, so the log is looked for as {}",
-                 {LineLabel(kActivityDirLine),
-                  Quoted(Concat({config.activity_dir.view(), kActivityLogPrefix, "nnn"}))}));
+    c.Add("warning: {} does not end in \\, so the log is looked for as {}",
+          {LineLabel(kActivityDirLine),
+           Quoted(Concat({config.activity_dir.view(), kActivityLogPrefix, "nnn"}))});
   }
 }
 
@@ -245,28 +254,28 @@ void AddNameByteFinding(Checker& c, ConfigLine line, std::string_view name) {
   std::string label = LineLabel(line);
   std::string shown = QuotedAsCallersSeeIt(name);
   if (!IsUtf8(name)) {
-    c.Add(FillIn(
+    c.Add(
         "note: {} holds bytes above 127, which callers see in code page 437 as {}; if that is not "
         "what you meant, write the name in code page 437",
-        {label, shown}));
+        {label, shown});
     return;
   }
-  c.AddBulletinFault(FillIn(
+  c.AddBulletinFault(
       "warning: {} holds bytes above 127, which callers see in code page 437 as {}: the bytes "
       "are UTF-8 for {}, which the pages do not show; save QUORVELN.CFG in code page 437, or "
       "write the name in plain ASCII",
-      {label, shown, Quoted(name)}));
+      {label, shown, Quoted(name)});
 }
 
 // The run reads a byte-order mark as the first three characters of the board name.
 void AddNameWarnings(Checker& c, const Configuration& config) {
   std::string_view board = config.bbs_name.view();
   if (board.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    c.AddBulletinFault(FillIn(
+    c.AddBulletinFault(
         "warning: QUORVELN.CFG starts with a UTF-8 byte-order mark (EF BB BF), which is read as "
         "the start of the board name: callers see {} before it on both pages, {}; save "
         "QUORVELN.CFG without the mark (an editor's \"UTF-8 with BOM\"?)",
-        {QuotedAsCallersSeeIt(kByteOrderMark), QuotedAsCallersSeeIt(board)}));
+        {QuotedAsCallersSeeIt(kByteOrderMark), QuotedAsCallersSeeIt(board)});
     board.remove_prefix(kByteOrderMark.size());
   }
   AddNameByteFinding(c, kBoardNameLine, board);
@@ -278,9 +287,8 @@ void AddNameWarnings(Checker& c, const Configuration& config) {
 void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
     std::string_view value = ConfigValue(config, static_cast<ConfigLine>(i));
-    c.Add(FillIn("line {}, {}: {}",
-                 {Number(kConfigFields[i].line), kConfigFields[i].name,
-                  i <= kPeriodNameLine ? QuotedAsCallersSeeIt(value) : Quoted(value)}));
+    c.Add("line {}, {}: {}", {Number(kConfigFields[i].line), kConfigFields[i].name,
+                              i <= kPeriodNameLine ? QuotedAsCallersSeeIt(value) : Quoted(value)});
   }
   AddNameWarnings(c, config);
   AddLineFeedWarnings(c, lines);
@@ -299,11 +307,11 @@ void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLin
 void AddSpacedNodeNameWarning(Checker& c) {
   std::string value = GetEnvironment("WCNODEID ");
   if (value.empty()) return;
-  c.AddBulletinFault(FillIn(
+  c.AddBulletinFault(
       "warning: \"WCNODEID \" is set to {}, a name with a space at its end, as SET WCNODEID = n "
       "makes: the run reads WCNODEID alone, so it counts as node 001, with node 001's log; write "
       "SET WCNODEID=n, with no space around the =",
-      {Quoted(value)}));
+      {Quoted(value)});
 }
 
 // Returns the node number as a run derives it from WCNODEID.
@@ -314,10 +322,10 @@ std::string CheckNode(Checker& c) {
     c.Add("node: WCNODEID is not set, so node 001 is assumed");
     AddSpacedNodeNameWarning(c);
   } else if (value.size() > 3) {
-    c.Add(FillIn("node: WCNODEID is {}; only its first three characters count: node {}",
-                 {Quoted(value), node.view()}));
+    c.Add("node: WCNODEID is {}; only its first three characters count: node {}",
+          {Quoted(value), node.view()});
   } else {
-    c.Add(FillIn("node: WCNODEID is {}: node {}", {Quoted(value), node.view()}));
+    c.Add("node: WCNODEID is {}: node {}", {Quoted(value), node.view()});
   }
   return std::string(node.view());
 }
@@ -332,12 +340,12 @@ void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log
     if (ch != ' ') digits += ch;
   }
   ShortString<3> meant = PadNodeNumber(MakeShortString<3>(digits));
-  c.AddBulletinFault(FillIn(
+  c.AddBulletinFault(
       "warning: WCNODEID holds spaces, which the run keeps in the node number, so it reads the "
       "log {}{}{}{}, not {}{}, and counts the new users of that log; set WCNODEID to the node's "
       "digits alone",
       {Quoted(log_path), log.native.empty() ? "" : " (here ", log.native,
-       log.native.empty() ? "" : ")", kActivityLogPrefix, meant.view()}));
+       log.native.empty() ? "" : ")", kActivityLogPrefix, meant.view()});
 }
 
 // A QUORVELN.TMP next to QUORVELN.DAT is an interrupted run's unfinished record. The run writes
@@ -356,11 +364,11 @@ void AddLeftoverTempNote(Checker& c) {
 void AddShortTallyWarning(Checker& c, const DosPathReport& dat) {
   if (dat.finding != DosPathFinding::kFound || dat.is_directory) return;
   if (dat.size >= kTallyRecordSize) return;
-  c.Add(FillIn(
+  c.Add(
       "warning: QUORVELN.DAT is {} bytes, shorter than its {}-byte record: every run stops with "
       "run-time error 100 before the bulletins, and goes on doing so; delete QUORVELN.DAT to let "
       "the runs go on, the month's count then starting again at 0",
-      {Number(static_cast<int64_t>(dat.size)), Number(kTallyRecordSize)}));
+      {Number(static_cast<int64_t>(dat.size)), Number(kTallyRecordSize)});
 }
 
 void AddStoredTallyFindings(Checker& c, const StoredTally& stored, uint16_t month) {
@@ -369,21 +377,21 @@ void AddStoredTallyFindings(Checker& c, const StoredTally& stored, uint16_t mont
     return;
   }
   std::string stored_month = Number(stored.month);
-  c.Add(FillIn("  stored: {} in month {}{}",
-               {NewUsers(stored.count), stored_month,
-                stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run "
-                                 "puts it in place first"
-                               : ""}));
+  c.Add("  stored: {} in month {}{}",
+        {NewUsers(stored.count), stored_month,
+         stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run "
+                          "puts it in place first"
+                        : ""});
   if (stored.month != month) {
-    c.Add(FillIn("  month {} is not this month, {}: the count starts again at 0",
-                 {stored_month, Number(month)}));
+    c.Add("  month {} is not this month, {}: the count starts again at 0",
+          {stored_month, Number(month)});
   }
 }
 
 void AddScanFindings(Checker& c, uint16_t before, uint16_t after, uint16_t month) {
   c.Add(after != before ? "  the last call in it was a new user's"
                         : "  the last call in it was not a new user's");
-  c.Add(FillIn("tally: this run would make it {} in month {}", {NewUsers(after), Number(month)}));
+  c.Add("tally: this run would make it {} in month {}", {NewUsers(after), Number(month)});
 }
 
 void AddWriteRefusal(Checker& c, const DosPathReport& report) {
@@ -475,10 +483,10 @@ void AddColorFileCauses(Checker& c) {
   }
   if (text.size() < bytes.size()) c.Add("  QuorVeln.CLR holds a Ctrl-Z, which ends its text");
   if (lines < 7) {
-    c.Add(FillIn(
+    c.Add(
         "  QuorVeln.CLR holds {} lines ended by CR where seven are read; past its text every "
         "value is Ctrl-Z",
-        {Number(lines)}));
+        {Number(lines)});
   }
   c.Add(
       "  mend: one hex digit, 0 to F, at the start of each of the seven lines, with CR LF "
@@ -502,7 +510,7 @@ void AddColorWarnings(Checker& c, const ColorSlots& s) {
       if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
     }
     bool one = codes.size() == 1;
-    c.AddBulletinFault(FillIn(
+    c.AddBulletinFault(
         "warning: QuorVeln.CLR gives the {} {} as {}, not a hex digit: the pages carry the {} {} "
         "as {}, which {} none of the 16 colours, so callers do not see the colours meant{}",
         {Listed(roles), roles.size() == 1 ? "colour" : "colours", DescribeColorValue(value),
@@ -510,7 +518,7 @@ void AddColorWarnings(Checker& c, const ColorSlots& s) {
          one ? "names" : "name",
          told[kBackgroundRole] && first == kBackgroundRole
              ? " (the background is in every code but the bars')"
-             : ""}));
+             : ""});
   }
   if (std::find(std::begin(told), std::end(told), true) != std::end(told)) AddColorFileCauses(c);
 }
@@ -528,20 +536,20 @@ void AddSmallLetterWarning(Checker& c, const ColorSlots& s) {
     if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
   }
   if (roles.empty()) return;
-  c.Add(FillIn(
+  c.Add(
       "warning: QuorVeln.CLR writes the {} {} in a small letter: the pages carry {} as written, "
       "but colour digits are 0 to 9 and A to F in capitals, and a host that reads capitals alone "
       "shows callers the code as text instead of the colour; write capitals",
-      {Listed(roles), roles.size() == 1 ? "colour" : "colours", Listed(codes)}));
+      {Listed(roles), roles.size() == 1 ? "colour" : "colours", Listed(codes)});
 }
 
 // The reader takes the default colours when the file cannot be opened, whatever the reason.
 void AddUnreadableColorFinding(Checker& c, uint16_t open_error) {
   if (open_error == 0 || open_error == kDosFileNotFound) return;
-  c.AddBulletinFault(FillIn(
+  c.AddBulletinFault(
       "warning: QuorVeln.CLR cannot be read ({}), so the pages use the default colours without a "
       "word; make it a file the run may read, or remove it",
-      {DescribeDosError(open_error)}));
+      {DescribeDosError(open_error)});
 }
 
 void AddColorFindings(Checker& c, const DosPathReport& file, const ColorSlots& s) {
@@ -575,13 +583,13 @@ void AddShortHostConfigFinding(Checker& c, std::string_view path, const DosPathR
   std::string told = ShortRecordText(path, file, kHostConfigRecordSize);
   uint64_t field_end = kNodeInfoDirOffset + 1u + record.bytes[kNodeInfoDirOffset];
   if (file.size >= field_end) {
-    c.Add(FillIn("note: {}, but the NODEINFO.DAT directory lies within it", {told}));
+    c.Add("note: {}, but the NODEINFO.DAT directory lies within it", {told});
     return;
   }
-  c.AddBulletinFault(FillIn(
+  c.AddBulletinFault(
       "warning: {}, the NODEINFO.DAT directory at offset {} among them, which reads as {}: the "
       "run takes NODEINFO.DAT from there; put the host's whole MAKEWILD.DAT back",
-      {told, Number(kNodeInfoDirOffset), Quoted(NodeInfoDir(record))}));
+      {told, Number(kNodeInfoDirOffset), Quoted(NodeInfoDir(record))});
 }
 
 struct HostFigure {
@@ -616,40 +624,40 @@ void AddShortHostStatsFinding(Checker& c, std::string_view path, const DosPathRe
   }
   std::string told = ShortRecordText(path, file, kHostStatsRecordSize);
   if (past_end.empty()) {
-    c.Add(FillIn("note: {}, but the eight figures lie within it", {told}));
+    c.Add("note: {}, but the eight figures lie within it", {told});
     return;
   }
-  c.AddBulletinFault(FillIn(
+  c.AddBulletinFault(
       "warning: {}, so the pages would publish what lies wholly or in part past its end as read: "
       "{}; let the host write NODEINFO.DAT whole again, or put a whole copy back",
-      {told, past_end}));
+      {told, past_end});
 }
 
 void AddHostConfigFindings(Checker& c, std::string_view path, const DosPathReport& file,
                            const HostConfigRecord& host_config) {
   std::string node_info_dir = NodeInfoDir(host_config);
-  c.Add(FillIn("  it keeps NODEINFO.DAT in {}", {Quoted(node_info_dir)}));
+  c.Add("  it keeps NODEINFO.DAT in {}", {Quoted(node_info_dir)});
   AddShortHostConfigFinding(c, path, file, host_config);
   if (node_info_dir.empty() && !IsShortRecord(file, kHostConfigRecordSize)) {
-    c.AddBulletinFault(FillIn(
+    c.AddBulletinFault(
         "warning: {} gives no directory for NODEINFO.DAT, so the run reads the NODEINFO.DAT of "
         "the current directory, if any; put the host's own MAKEWILD.DAT back",
-        {Quoted(path)}));
+        {Quoted(path)});
   }
   if (!EndsAsDirectory(node_info_dir)) {
-    c.Add(FillIn("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as {}",
-                 {Quoted(Concat({node_info_dir, kHostStatsFileName}))}));
+    c.Add("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as {}",
+          {Quoted(Concat({node_info_dir, kHostStatsFileName}))});
   }
 }
 
 void AddHostStatsFindings(Checker& c, std::string_view path, const DosPathReport& file,
                           const HostStatistics& stats) {
-  c.Add(FillIn("  totals: calls {}, users {}, files {}, messages {}",
-               {Number(stats.total_calls), Number(stats.total_users), Number(stats.total_files),
-                Number(stats.total_msgs)}));
-  c.Add(FillIn("  period: calls {}, messages {}, downloads {}, uploads {}",
-               {Number(stats.period_calls), Number(stats.period_msgs),
-                Number(stats.period_downloads), Number(stats.period_uploads)}));
+  c.Add("  totals: calls {}, users {}, files {}, messages {}",
+        {Number(stats.total_calls), Number(stats.total_users), Number(stats.total_files),
+         Number(stats.total_msgs)});
+  c.Add("  period: calls {}, messages {}, downloads {}, uploads {}",
+        {Number(stats.period_calls), Number(stats.period_msgs), Number(stats.period_downloads),
+         Number(stats.period_uploads)});
   AddShortHostStatsFinding(c, path, file, stats);
   const int32_t totals[] = {stats.total_calls, stats.total_users, stats.total_files,
                             stats.total_msgs};
@@ -660,10 +668,10 @@ void AddHostStatsFindings(Checker& c, std::string_view path, const DosPathReport
         FillIn(negative.empty() ? "{} {}" : ", {} {}", {kHostFigures[i].name, Number(totals[i])});
   }
   if (!negative.empty()) {
-    c.AddBulletinFault(FillIn(
+    c.AddBulletinFault(
         "warning: {} holds negative figures, {}, which the host never counts: the pages draw "
         "them as read; let the host write NODEINFO.DAT again, or put a whole copy back",
-        {Quoted(path), negative}));
+        {Quoted(path), negative});
   }
 }
 
@@ -682,11 +690,11 @@ void AddOtherNodesFinding(Checker& c, const Configuration& config) {
     if (report.finding == DosPathFinding::kFound && !report.is_directory) others.push_back(name);
   }
   if (others.empty()) return;
-  c.Add(FillIn(
+  c.Add(
       "warning: WCNODEID is not set, so the run reads node 001's log, but the log directory "
       "also holds {}: if this node is another one, set WCNODEID to its number in its batch file "
       "(SET WCNODEID=n)",
-      {Listed(others)}));
+      {Listed(others)});
 }
 
 // A directory beside each lock file holds the lock (lock_file.h). One that stands while no node
@@ -709,10 +717,10 @@ void AddStandingLockWarnings(Checker& c) {
     DosPathReport report = DescribePath(directory);
     if (report.finding != DosPathFinding::kFound || !report.is_directory) continue;
     // Only a run of the kind that left it (Linux, Windows, DOS with SHARE) takes it at once.
-    c.Add(FillIn(
+    c.Add(
         "warning: the lock directory {} stands: unless a node runs now, a run that was stopped "
         "left it, and {} may wait a minute for it: remove it (RD {}) while no node runs",
-        {directory, waits.waiter, directory}));
+        {directory, waits.waiter, directory});
   }
 }
 
@@ -757,10 +765,10 @@ void AddOwnFileFindings(Checker& c, const std::vector<OwnFile>& own, int number,
                         std::string_view display) {
   for (const OwnFile& file : own) {
     if (file.path.empty() || !SameFile(display, file.path)) continue;
-    c.AddBulletinFault(FillIn(
+    c.AddBulletinFault(
         "warning: display file {}, {}, is the run's {} {}: every run writes its page over {}; "
         "give the display file a name of its own",
-        {Number(number), Quoted(display), file.label, Quoted(file.path), file.destroyed}));
+        {Number(number), Quoted(display), file.label, Quoted(file.path), file.destroyed});
   }
 }
 
@@ -772,11 +780,11 @@ void AddDisplayPathFindings(Checker& c, const Configuration& config,
   if (!WantsPeriodPage(config)) return;
   AddOwnFileFindings(c, own, 2, path2);
   if (!Equal(config.display_path1, config.display_path2) && SameFile(path1, path2)) {
-    c.AddBulletinFault(FillIn(
+    c.AddBulletinFault(
         "warning: display file 2, {}, is display file 1, {}, spelled another way: the run writes "
         "the period page over the totals page, so callers never see the totals; write both paths "
         "alike to have both pages in one file, or name two files",
-        {Quoted(path2), Quoted(path1)}));
+        {Quoted(path2), Quoted(path1)});
   }
 }
 
@@ -788,10 +796,10 @@ void AddPeriodNameFinding(Checker& c, const Configuration& config) {
   if (start == std::string_view::npos || (start == 0 && end + 1 == name.size())) return;
   std::string bare(name.substr(start, end + 1 - start));
   if (UpperCased(bare) != "NONE") return;
-  c.AddBulletinFault(FillIn(
+  c.AddBulletinFault(
       "warning: line 2 (period name) is {}, NONE with spaces, which does not switch the period "
       "page off: callers see it titled {}; write NONE alone to switch it off",
-      {Quoted(name), Quoted(Concat({name, " statistics"}))}));
+      {Quoted(name), Quoted(Concat({name, " statistics"}))});
 }
 
 // A control character (a tab, say) in a path stays in the name the run opens or creates.
@@ -801,11 +809,11 @@ void AddPathControlFindings(Checker& c, const Configuration& config) {
     auto control = std::find_if(value.begin(), value.end(),
                                 [](char ch) { return IsControl(static_cast<uint8_t>(ch)); });
     if (control == value.end()) continue;
-    c.AddBulletinFault(FillIn(
+    c.AddBulletinFault(
         "warning: {} holds the control character {}, which stays in the name the run opens or "
         "creates: {}; remove it",
         {LineLabel(static_cast<ConfigLine>(i)), NamedControl(static_cast<uint8_t>(*control)),
-         Quoted(value)}));
+         Quoted(value)});
   }
 }
 

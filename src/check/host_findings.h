@@ -4,6 +4,7 @@
 // QVCHECK.EXE's walk of the run's steps (check_walk_dos.cc).
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,12 +40,16 @@ struct Checker {
   HostCheck check;
 
   void Add(std::string line) { check.lines.push_back(std::move(line)); }
+  /// Adds the line FillIn(pattern, values): one call where the finding is written, which on DOS
+  /// takes less code than making the line there.
+  void Add(std::string_view pattern, std::initializer_list<std::string_view> values);
 
   // Adds a warning that a successful run would publish wrong bulletins.
   void AddBulletinFault(std::string line) {
     Add(std::move(line));
     check.bulletins_wrong = true;
   }
+  void AddBulletinFault(std::string_view pattern, std::initializer_list<std::string_view> values);
 
   // Adds the line "label: "PATH" is /where/it/is, N bytes" and returns the report. A missing
   // file that `run_makes` is told as what the run does with it, not as missing.
