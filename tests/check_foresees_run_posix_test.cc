@@ -564,7 +564,7 @@ TEST(CheckForeseesTheRunTest, TheRoomOfEachDiskIsForeseenAsThisUserMayTakeIt) {
     uint32_t reserved_percent;
     std::function<void(const std::string& dir, Disks& inner)> fill;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"no inode left", 64, 0, 0, [](const std::string& d, Disks&) { FillInodes(d); }},
       {"only root's reserved blocks left", 0, 1024, 5,
        [](const std::string& d, Disks&) { ASSERT_TRUE(FillDisk(d, "FILLER", 0)); }},
@@ -577,6 +577,14 @@ TEST(CheckForeseesTheRunTest, TheRoomOfEachDiskIsForeseenAsThisUserMayTakeIt) {
          WithDisplayPaths(d, "DISP/TOTALS.BBS", "PERIOD.BBS");
        }},
   };
+  for (uint64_t left : {4096, 8192, 16384}) {
+    cases.push_back({"an old page all holes, whose create gives back only what it takes", 0, 0, 0,
+                     [left](const std::string& d, Disks&) {
+                       WriteWholeFile(d + "/TOTALS.BBS", "");
+                       fs::resize_file(d + "/TOTALS.BBS", 1 << 20);
+                       ASSERT_TRUE(FillDisk(d, "FILLER", left));
+                     }});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedSmallDisk checked_disk(kDiskBytes, c.inodes, c.block_size, c.reserved_percent);

@@ -162,6 +162,10 @@ ForeseenFile& AddFile(const char* name, const DosPathReport& report) {
   if (on_disk) file.native = report.native;
   file.fate = on_disk ? FileFate::kUnchanged : FileFate::kNone;
   file.disk_size = on_disk ? report.size : 0;
+  const DosForesight& ask = *g_foreseeing->foresight;
+  file.disk_taken = !on_disk               ? 0
+                    : ask.taken == nullptr ? file.disk_size
+                                           : ask.taken(report.native.c_str());
   g_foreseeing->files.push_back(std::move(file));
   return g_foreseeing->files.back();
 }
@@ -227,6 +231,11 @@ uint16_t OpenHandle(ForeseenFile& file, bool may_write, DosHandle held, bool hel
   g_foreseeing->handles.push_back({free_handle, IndexOf(file), 0, may_write, held, held_reads});
   *handle = free_handle;
   return 0;
+}
+
+// The bytes of its disk the file takes now: what the disk holds, until the run changes it.
+uint64_t Taken(const ForeseenFile& file) {
+  return file.fate == FileFate::kUnchanged ? file.disk_taken : file.bytes.size();
 }
 
 uint64_t Clusters(const DiskRoom& room, uint64_t size) {
@@ -334,7 +343,7 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
   if (error == 0) {
     // A name the run emptied gets a new file, not the one the disk holds elsewhere.
     if (file->by_name && !ExistsAtEnd(*file)) file->identity = file->place;
-    Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
+    Reallocate(*file, Taken(*file), 0);
     if (!ExistsAtEnd(*file)) file->native.clear();
     MarkWritten(*file);
     file->loaded = true;
@@ -527,7 +536,7 @@ DosStatus ForeseeRemove(const char* name) {
                                           : g_foreseeing->foresight->remove(entry);
     if (error != 0) return {error};
   }
-  Reallocate(*file, file->loaded ? file->bytes.size() : file->disk_size, 0);
+  Reallocate(*file, Taken(*file), 0);
   MarkGone(*file);
   BindToName(*file, report);
   return {};

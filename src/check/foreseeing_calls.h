@@ -43,9 +43,10 @@ struct ForeseenFile {
   FileIdentity place;
   size_t volume = 0;  // index into the table's `volumes`
   FileFate fate = FileFate::kUnchanged;
-  uint64_t disk_size = 0;  // its size on the disk now
-  bool loaded = false;     // `bytes` holds the file's whole content
-  std::string bytes;       // what the file holds when the run ends (if it exists then)
+  uint64_t disk_size = 0;   // its size on the disk now
+  uint64_t disk_taken = 0;  // what it takes of its disk now (less than its size for holes)
+  bool loaded = false;      // `bytes` holds the file's whole content
+  std::string bytes;        // what the file holds when the run ends (if it exists then)
 };
 
 /// Whether the disk holds the file now.

@@ -203,6 +203,10 @@ struct DosForesight {
   /// an open follows them when `follow`, or not as a remove or a rename meets it. Null where the
   /// system has no such question: names are then told apart by the files they reach alone.
   FileIdentity (*place)(const char* name, bool follow) = nullptr;
+  /// The bytes of its disk the file `name` reaches takes (less than its size where it has
+  /// holes), which a create over it or its remove gives back. Null where the system cannot
+  /// tell: the file's size stands for it.
+  uint64_t (*taken)(const char* name) = nullptr;
 };
 
 /// The hosted system's questions.

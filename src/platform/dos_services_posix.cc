@@ -634,6 +634,15 @@ FileIdentity PlaceOf(const char* name, bool follow) {
   return id;
 }
 
+// st_blocks counts units of 512 bytes, whatever the file system's block.
+uint64_t TakenBy(const char* name) {
+  constexpr uint64_t kStatBlock = 512;
+  std::string path;
+  struct stat st;
+  if (TranslateDosPath(name, &path) != 0 || stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_blocks) * kStatBlock;
+}
+
 const DosForesight kNativeForesight = {
     .identify = NativeIdentify,
     .create = ForeseeNativeCreate,
@@ -645,6 +654,7 @@ const DosForesight kNativeForesight = {
     .facts = FactsOf,
     .file_size_limit = FileSizeLimit,
     .place = PlaceOf,
+    .taken = TakenBy,
 };
 
 }  // namespace
