@@ -40,12 +40,16 @@ std::string Folded(std::string name) {
   return name.rfind("./", 0) == 0 ? name.substr(2) : name;
 }
 
-// What the run did to the files, as "NAME made N", "NAME removed" or "NAME changed N".
+// FilesUnder's name for a symbolic link.
+const std::string kLink = "(link)";
+
+// What the run did to the files, as "NAME made N", "NAME removed" or "NAME changed N"; a link
+// the run's remove and rename replaced by a file is "NAME made N".
 std::map<std::string, std::string> Changes(const Files& before, const Files& after) {
   std::map<std::string, std::string> changes;
   for (const auto& [name, bytes] : after) {
     auto old = before.find(name);
-    if (old == before.end()) {
+    if (old == before.end() || (old->second == kLink && bytes != kLink)) {
       changes[Folded(name)] = "made " + std::to_string(bytes.size());
     } else if (old->second != bytes) {
       changes[Folded(name)] = "changed " + std::to_string(bytes.size());
@@ -84,9 +88,26 @@ std::string ReachedName(const std::string& dir, std::string name) {
   return fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(dir)).generic_string();
 }
 
-// The same, as the check's "leaves:" lines foresee it for the host in `dir`.
-std::map<std::string, std::string> ForeseenChanges(const std::string& dir,
+// The same, as the check's "leaves:" lines foresee it for the host checked in `checked`, the
+// names found as the run left its copy `ran` (where the run replaced a link by a file, the name
+// is the file's). A link the run replaced is made, whether its old target existed or not.
+std::map<std::string, std::string> ForeseenChanges(const std::string& checked,
+                                                   const std::string& ran, const Files& before,
                                                    const std::vector<std::string>& lines) {
+  auto in_ran = [&](std::string name) {
+    // A path that names the checked copy itself ("../NAME-checked/", absolute) names the other.
+    std::string copy = fs::path(checked).filename().string();
+    auto upper = [](std::string text) {
+      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return text;
+    };
+    if (size_t at = upper(name).find(upper(copy)); at != std::string::npos) {
+      name.replace(at, copy.size(), fs::path(ran).filename().string());
+    }
+    std::string reached = ReachedName(ran, name);
+    auto old = before.find(reached);
+    return std::make_pair(Folded(reached), old != before.end() && old->second == kLink);
+  };
   static const std::regex made(
       R"re(leaves: "(.*)" made by the run, (\d+) bytes(, the same .*)?)re");
   static const std::regex removed(R"re(leaves: "(.*)" removed(, the same .*)?)re");
@@ -97,13 +118,14 @@ std::map<std::string, std::string> ForeseenChanges(const std::string& dir,
   for (const std::string& line : lines) {
     std::smatch m;
     if (std::regex_match(line, m, made)) {
-      changes[Folded(ReachedName(dir, m[1]))] = "made " + m[2].str();
+      changes[in_ran(m[1]).first] = "made " + m[2].str();
     } else if (std::regex_match(line, m, removed)) {
-      changes[Folded(ReachedName(dir, m[1]))] = "removed";
+      changes[in_ran(m[1]).first] = "removed";
     } else if (std::regex_match(line, m, changed)) {
-      changes[Folded(ReachedName(dir, m[1]))] = "changed " + m[2].str();
+      auto [name, was_link] = in_ran(m[1]);
+      changes[name] = (was_link ? "made " : "changed ") + m[2].str();
     } else if (std::regex_match(line, m, directory)) {
-      changes[Folded(ReachedName(dir, m[1]))] = "made " + std::to_string(sizeof "(other)" - 1);
+      changes[in_ran(m[1]).first] = "made " + std::to_string(sizeof "(other)" - 1);
     }
   }
   return changes;
@@ -381,6 +403,194 @@ const BrokenHost kBrokenHosts[] = {
        (void)mount((d + "/MOUNTED.DAT").c_str(), (d + "/QUORVELN.DAT").c_str(), nullptr, MS_BIND,
                    nullptr);
      }},
+    // FIFOs, where the run's opens refuse anything but a plain file at once.
+    {"tally-a-fifo",
+     [](const std::string& d) {
+       fs::remove(d + "/QUORVELN.DAT");
+       ASSERT_EQ(mkfifo((d + "/QUORVELN.DAT").c_str(), 0666), 0);
+     }},
+    {"error-log-a-fifo",
+     [](const std::string& d) {
+       ASSERT_EQ(mkfifo((d + "/QUORVELN.ERR").c_str(), 0666), 0);
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }},
+    {"temporary-a-fifo",
+     [](const std::string& d) {
+       ASSERT_EQ(mkfifo((d + "/QUORVELN.TMP").c_str(), 0666), 0);
+     }},
+    {"temporary-a-fifo-without-the-tally",
+     [](const std::string& d) {
+       fs::remove(d + "/QUORVELN.DAT");
+       ASSERT_EQ(mkfifo((d + "/QUORVELN.TMP").c_str(), 0666), 0);
+     }},
+    {"resume-record-a-fifo",
+     [](const std::string& d) {
+       ASSERT_EQ(mkfifo((d + "/QUORVELN.SCN").c_str(), 0666), 0);
+     }},
+    {"colours-a-fifo",
+     [](const std::string& d) {
+       ASSERT_EQ(mkfifo((d + "/QuorVeln.CLR").c_str(), 0666), 0);
+     }},
+    {"lock-a-fifo",
+     [](const std::string& d) {
+       ASSERT_EQ(mkfifo((d + "/QUORVELN.LCK").c_str(), 0666), 0);
+     }},
+    {"configuration-a-fifo",
+     [](const std::string& d) {
+       fs::remove(d + "/QUORVELN.CFG");
+       ASSERT_EQ(mkfifo((d + "/QUORVELN.CFG").c_str(), 0666), 0);
+     }},
+    {"statistics-a-fifo",
+     [](const std::string& d) {
+       fs::remove(d + "/host/NODEINFO.DAT");
+       ASSERT_EQ(mkfifo((d + "/host/NODEINFO.DAT").c_str(), 0666), 0);
+     }},
+    // Links and second names among the run's own files: a remove or rename takes the link, an
+    // open follows it.
+    {"error-log-a-link-to-itself",
+     [](const std::string& d) {
+       fs::create_symlink("QUORVELN.ERR", d + "/QUORVELN.ERR");
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }},
+    {"tally-a-dangling-link",
+     [](const std::string& d) {
+       fs::remove(d + "/QUORVELN.DAT");
+       fs::create_symlink("gone/X.DAT", d + "/QUORVELN.DAT");
+     }},
+    {"tally-a-link-to-another-directory",
+     [](const std::string& d) {
+       fs::create_directory(d + "/KEEP");
+       fs::rename(d + "/QUORVELN.DAT", d + "/KEEP/REAL.DAT");
+       fs::create_symlink("KEEP/REAL.DAT", d + "/QUORVELN.DAT");
+     }},
+    {"tally-a-link-to-a-missing-file",
+     [](const std::string& d) {
+       fs::create_directory(d + "/KEEP");
+       fs::remove(d + "/QUORVELN.DAT");
+       fs::create_symlink("KEEP/REAL.DAT", d + "/QUORVELN.DAT");
+     }},
+    {"display-2-a-hard-link-to-display-1",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/TOTALS.BBS", "old");
+       fs::create_hard_link(d + "/TOTALS.BBS", d + "/PERIOD.BBS");
+     }},
+    {"display-1-a-link-to-the-temporary",
+     [](const std::string& d) {
+       fs::create_symlink("QUORVELN.TMP", d + "/TOTALS.BBS");
+     }},
+    {"display-1-a-link-to-the-resume-record",
+     [](const std::string& d) {
+       fs::create_symlink("QUORVELN.SCN", d + "/TOTALS.BBS");
+     }},
+    {"display-1-a-link-to-the-lock",
+     [](const std::string& d) {
+       fs::create_symlink("QUORVELN.LCK", d + "/TOTALS.BBS");
+     }},
+    {"display-1-a-hard-link-to-the-resume-record",
+     [](const std::string& d) {
+       RunOnce(d);
+       fs::remove(d + "/TOTALS.BBS");
+       fs::create_hard_link(d + "/QUORVELN.SCN", d + "/TOTALS.BBS");
+     }},
+    {"display-1-a-hard-link-to-the-lock",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.LCK", "");
+       fs::create_hard_link(d + "/QUORVELN.LCK", d + "/TOTALS.BBS");
+     }},
+    {"error-log-a-link-to-display-1",
+     [](const std::string& d) {
+       fs::create_symlink("TOTALS.BBS", d + "/QUORVELN.ERR");
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }},
+    {"error-log-a-hard-link-to-display-1",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/TOTALS.BBS", "old");
+       fs::create_hard_link(d + "/TOTALS.BBS", d + "/QUORVELN.ERR");
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }},
+    // Display files that are no plain file.
+    {"display-1-the-current-directory",
+     [](const std::string& d) {
+       WithDisplayPaths(d, ".", "PERIOD.BBS");
+     }},
+    {"display-2-a-device",
+     [](const std::string& d) {
+       WithDisplayPaths(d, "TOTALS.BBS", "/dev/null");
+     }},
+    {"display-2-a-full-device",
+     [](const std::string& d) {
+       WithDisplayPaths(d, "TOTALS.BBS", "/dev/full");
+     }},
+    {"display-1-a-program",
+     [](const std::string& d) {
+       fs::copy_file(QUORVELN_BINARY, d + "/PROG");
+       WithDisplayPaths(d, "PROG", "PERIOD.BBS");
+     }},
+    // Limits met on the way to the tally, the resume record and the error log.
+    {"file-size-limit-of-the-tally", nullptr, 4},
+    {"file-size-limit-in-the-error-log", nullptr, 128},
+    {"file-size-limit-in-an-old-error-log",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.ERR", std::string(3000, 'x'));
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }, 3050},
+    {"open-file-limit-4-on-the-way-to-the-log",
+     [](const std::string& d) {
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }, -1, 4},
+    {"open-file-limit-5-on-the-way-to-the-log",
+     [](const std::string& d) {
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }, -1, 5},
+    // Attributes and kinds that refuse the run's own files.
+    {"tally-immutable-beside-a-temporary",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.TMP", "");
+       SetFixed(d + "/QUORVELN.DAT", FixedAttribute::kImmutable);
+     }},
+    {"temporary-append-only",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.TMP", "");
+       SetFixed(d + "/QUORVELN.TMP", FixedAttribute::kAppendOnly);
+     }},
+    {"lock-immutable",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QUORVELN.LCK", "");
+       SetFixed(d + "/QUORVELN.LCK", FixedAttribute::kImmutable);
+     }},
+    {"resume-record-immutable",
+     [](const std::string& d) {
+       RunOnce(d);
+       SetFixed(d + "/QUORVELN.SCN", FixedAttribute::kImmutable);
+     }},
+    {"resume-record-append-only",
+     [](const std::string& d) {
+       RunOnce(d);
+       SetFixed(d + "/QUORVELN.SCN", FixedAttribute::kAppendOnly);
+     }},
+    {"directory-immutable", [](const std::string& d) { SetFixed(d, FixedAttribute::kImmutable); }},
+    {"directory-append-only-without-a-temporary",
+     [](const std::string& d) {
+       SetFixed(d, FixedAttribute::kAppendOnly);
+     }},
+    {"resume-record-a-directory",
+     [](const std::string& d) {
+       fs::create_directory(d + "/QUORVELN.SCN");
+     }},
+    {"colours-a-directory",
+     [](const std::string& d) {
+       fs::create_directory(d + "/QuorVeln.CLR");
+     }},
+    {"colours-write-only",
+     [](const std::string& d) {
+       WriteWholeFile(d + "/QuorVeln.CLR", "0123456789");
+       fs::permissions(d + "/QuorVeln.CLR", fs::perms::owner_write);
+     }},
+    {"error-log-lock-a-directory",
+     [](const std::string& d) {
+       fs::create_directory(d + "/QUORVELN.ELK");
+       fs::remove(d + "/logs/ACTIVITY.003");
+     }},
     {"statistics-out-of-range",
      [](const std::string& d) {
        HostStatistics stats = WorkedExampleStatistics();
@@ -411,7 +621,8 @@ std::string LastEntry(const std::string& log) {
 // The error log in `dir`, through a link as the run writes it.
 std::string ErrorLog(const std::string& dir) {
   std::string path = dir + "/QUORVELN.ERR";
-  return fs::is_regular_file(path) ? ReadWholeFile(path) : "";
+  std::error_code loop;
+  return fs::is_regular_file(path, loop) ? ReadWholeFile(path) : "";
 }
 
 // Runs --check in `checked` and the program in `ran`, two copies of one host, and holds what the
@@ -444,10 +655,12 @@ int ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& 
   EXPECT_EQ(foreseen_code, run.exit_code) << check.standard_output << run.standard_error;
   Files after = FilesUnder(ran);
   std::string log = ErrorLog(ran);
-  if (!foreseen_entry.empty() || log != old_log) {
+  // A run-time error may leave part of an entry, which the files' sizes tell.
+  if (!foreseen_entry.empty() || (log != old_log && run.exit_code == 0)) {
     EXPECT_EQ(foreseen_entry, LastEntry(log));
   }
-  EXPECT_EQ(ForeseenChanges(checked, lines), Changes(before, after)) << check.standard_output;
+  EXPECT_EQ(ForeseenChanges(checked, ran, before, lines), Changes(before, after))
+      << check.standard_output;
   return check.exit_code;
 }
 
@@ -531,6 +744,75 @@ TEST(CheckForeseesTheRunTest, OnASysopsAccountThePermissionsAreForeseen) {
        }},
       {"tally-write-only",
        [](const std::string& d) { fs::permissions(d + "/QUORVELN.DAT", fs::perms::owner_write); }},
+      {"colours-unreadable",
+       [](const std::string& d) {
+         WriteWholeFile(d + "/QuorVeln.CLR", "0123456789");
+         fs::permissions(d + "/QuorVeln.CLR", fs::perms::owner_write);
+       }},
+      {"statistics-unreadable",
+       [](const std::string& d) {
+         fs::permissions(d + "/host/NODEINFO.DAT", fs::perms::owner_write);
+       }},
+      {"configuration-unreadable",
+       [](const std::string& d) { fs::permissions(d + "/QUORVELN.CFG", fs::perms::owner_write); }},
+      {"activity-log-unreadable",
+       [](const std::string& d) {
+         fs::permissions(d + "/logs/ACTIVITY.003", fs::perms::owner_write);
+       }},
+      {"activity-log-directory-without-search-permission",
+       [](const std::string& d) {
+         fs::permissions(d + "/logs", fs::perms::owner_read | fs::perms::owner_write);
+       }},
+      {"display-directory-read-only",
+       [](const std::string& d) {
+         fs::create_directory(d + "/DISP");
+         WriteWholeFile(d + "/DISP/TOTALS.BBS", "old");
+         fs::permissions(d + "/DISP", fs::perms::owner_read | fs::perms::owner_exec);
+         WithDisplayPaths(d, "DISP/TOTALS.BBS", "DISP/PERIOD.BBS");
+       }},
+      {"current-directory-read-only-on-the-way-to-the-log",
+       [](const std::string& d) {
+         fs::remove(d + "/logs/ACTIVITY.003");
+         WriteWholeFile(d + "/QUORVELN.LCK", "");
+         fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+       }},
+      {"current-directory-read-only-with-an-old-log",
+       [](const std::string& d) {
+         fs::remove(d + "/logs/ACTIVITY.003");
+         WriteWholeFile(d + "/QUORVELN.LCK", "");
+         WriteWholeFile(d + "/QUORVELN.ERR", "old\r\n");
+         WriteWholeFile(d + "/QUORVELN.ELK", "");
+         fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+       }},
+      {"sticky-directory-temporary-of-another-user",
+       [](const std::string& d) {
+         WriteWholeFile(d + "/QUORVELN.TMP", "");
+         ASSERT_EQ(lchown((d + "/QUORVELN.TMP").c_str(), 0, 0), 0);
+         fs::permissions(d + "/QUORVELN.TMP", fs::perms::all);
+         ASSERT_EQ(lchown(d.c_str(), 0, 0), 0);
+         fs::permissions(d, fs::perms::all | fs::perms::sticky_bit);
+       }},
+      {"sticky-directory-lock-of-another-user",
+       [](const std::string& d) {
+         WriteWholeFile(d + "/QUORVELN.LCK", "");
+         ASSERT_EQ(lchown((d + "/QUORVELN.LCK").c_str(), 0, 0), 0);
+         fs::permissions(d + "/QUORVELN.LCK", fs::perms::owner_read);
+         ASSERT_EQ(lchown(d.c_str(), 0, 0), 0);
+         fs::permissions(d, fs::perms::all | fs::perms::sticky_bit);
+       }},
+      {"tally-of-another-user",
+       [](const std::string& d) {
+         ASSERT_EQ(lchown((d + "/QUORVELN.DAT").c_str(), 0, 0), 0);
+         fs::permissions(d + "/QUORVELN.DAT",
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+       }},
+      {"display-1-of-another-user",
+       [](const std::string& d) {
+         WriteWholeFile(d + "/TOTALS.BBS", "old");
+         ASSERT_EQ(lchown((d + "/TOTALS.BBS").c_str(), 0, 0), 0);
+         fs::permissions(d + "/TOTALS.BBS",
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+       }},
       {"display-directory-without-search-permission",
        [](const std::string& d) {
          fs::create_directory(d + "/DISP");

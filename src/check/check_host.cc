@@ -168,25 +168,6 @@ void AddLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& log) {
   AddScanFindings(c, before, seen.run.new_user_count, month);
 }
 
-// Why a create or an open for writing of a display file is refused, where the disk tells.
-void AddRefusal(Checker& c, const DosPathReport& report) {
-  if (report.error != 0 || report.finding == DosPathFinding::kNoDirectory) return;
-  if (report.finding == DosPathFinding::kFound && report.is_directory) return;
-  AddWriteRefusal(c, report);
-}
-
-void AddDisplayFindings(Checker& c, const ForeseeingCalls::Reach& reach, const DosPathReport& file,
-                        std::string_view page) {
-  if (reach.error != 0) {
-    AddRefusal(c, file);
-    return;
-  }
-  c.Add(file.finding == DosPathFinding::kFound
-            ? "  the " + std::string(page) + " page is rewritten in place"
-            : "  the " + std::string(page) +
-                  " page goes into a new file there; the directory takes new files");
-}
-
 // A logged failure goes into QUORVELN.ERR. If the run cannot open, create or write the log, it
 // ends with the run-time error on QUORVELN.ERR instead of writing the entry.
 // Why the disk that would hold `dos_name` has no room left for it once the run has written its
@@ -208,6 +189,14 @@ std::string DiskFullFor(const ForeseeingCalls& foreseeing, std::string_view dos_
 // file is and the fix that works.
 std::string WhyNotWritten(const ForeseeingCalls& foreseeing, std::string_view dos_name,
                           const DosPathReport& report) {
+  // A write cut by the file-size limit leaves the file as far as the limit.
+  const ForeseenFile* file = FileReachedBy(foreseeing, dos_name);
+  if (file != nullptr && foreseeing.size_limit != UINT64_MAX &&
+      file->bytes.size() >= foreseeing.size_limit) {
+    return "the file-size limit (ulimit -f) of " +
+           Number(static_cast<int64_t>(foreseeing.size_limit)) +
+           " bytes the run runs under stops its writes there; raise the limit";
+  }
   EntryFacts facts = FactsOf(dos_name);
   std::string full = DiskFullFor(foreseeing, dos_name);
   std::string what = WhatItIs(facts);
@@ -239,6 +228,23 @@ std::string WhyNotWritten(const ForeseeingCalls& foreseeing, std::string_view do
   return "the directory takes no new files from this user; give it write permission";
 }
 
+// What the run does with a display file, and why it cannot write one, where the disk tells.
+void AddDisplayFindings(Checker& c, const ForeseeingCalls& foreseeing,
+                        const ForeseeingCalls::Reach& reach, const DosPathReport& file,
+                        std::string_view page) {
+  if (reach.error != 0) {
+    // A missing directory on the way is told by the file's own line.
+    if (file.error == 0 && file.finding != DosPathFinding::kNoDirectory) {
+      c.Add("  the run cannot write it: " + WhyNotWritten(foreseeing, reach.dos_name, file));
+    }
+    return;
+  }
+  c.Add(file.finding == DosPathFinding::kFound
+            ? "  the " + std::string(page) + " page is rewritten in place"
+            : "  the " + std::string(page) +
+                  " page goes into a new file there; the directory takes new files");
+}
+
 void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& log) {
   if (seen.failure.kind != FailureKind::kLogged) return;
   bool found = log.finding == DosPathFinding::kFound;
@@ -248,10 +254,15 @@ void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& l
                 : "  it is made for the entry; the directory takes new files");
     return;
   }
+  // Where part of the entry fits, the run leaves that part.
+  const ForeseenFile* written = FileReachedBy(seen.foreseeing, kErrorLogName);
+  bool cut = written != nullptr && ExistsAtEnd(*written) && written->fate != FileFate::kUnchanged &&
+             written->bytes.size() > written->disk_size;
   c.Add("warning: the run would log " + Quoted(seen.failure.message()) +
         ", but it cannot write QUORVELN.ERR (" +
         WhyNotWritten(seen.foreseeing, kErrorLogName, log) + "), so it ends with run-time error " +
-        Number(seen.end.status) + " instead and leaves no entry");
+        Number(seen.end.status) +
+        (cut ? " instead, the entry cut short" : " instead and leaves no entry"));
 }
 
 // The run's own files, by the paths this run formed.
@@ -331,11 +342,11 @@ void AddRoleFindings(Checker& c, const RunSeen& seen, Role role,
       if (run.colors_read) AddColorFindings(c, file, run.color_slots);
       break;
     case Role::kDisplay1:
-      AddDisplayFindings(c, reach, file, "totals");
+      AddDisplayFindings(c, seen.foreseeing, reach, file, "totals");
       AddDisplayPathFindings(c, seen.run.config, OwnFilesTheDisplayFilesReach(c, seen));
       break;
     case Role::kDisplay2:
-      AddDisplayFindings(c, reach, file, "period");
+      AddDisplayFindings(c, seen.foreseeing, reach, file, "period");
       break;
     case Role::kErrorLog:
       AddErrorLogFindings(c, seen, file);
@@ -358,6 +369,20 @@ DosPathReport AddReachedFile(Checker& c, const ForeseeingCalls& foreseeing, std:
   return report;
 }
 
+// An input the run's open refuses for what it is, which the run logs as a missing file.
+void AddRefusedInputFinding(Checker& c, Role role, const ForeseeingCalls::Reach& reach,
+                            const DosPathReport& file) {
+  bool input = role == Role::kConfig || role == Role::kHostConfig || role == Role::kHostStats ||
+               role == Role::kLog;
+  if (!input || reach.error == 0 || file.finding != DosPathFinding::kFound ||
+      !(file.is_other || file.is_directory)) {
+    return;
+  }
+  c.Add("  the run refuses " + WhatItIs(FactsOf(reach.dos_name)) +
+        " rather than wait on it or read from it, and logs it as missing; put the file itself "
+        "there");
+}
+
 // Every file the run reached, in the order it first reached it in each role, with what the run
 // read from it.
 void AddReachedFiles(Checker& c, const RunSeen& seen) {
@@ -375,6 +400,7 @@ void AddReachedFiles(Checker& c, const RunSeen& seen) {
     if (!named) shown_names.push_back(reach.dos_name);
     if (role != static_cast<size_t>(Role::kOther)) shown[role] = true;
     DosPathReport file = AddReachedFile(c, seen.foreseeing, kRoleLabels[role], reach.dos_name);
+    AddRefusedInputFinding(c, static_cast<Role>(role), reach, file);
     AddRoleFindings(c, seen, static_cast<Role>(role), reach, file);
   }
 }
@@ -421,6 +447,9 @@ void AddFilesLeft(Checker& c, const RunSeen& seen) {
   std::vector<std::string> names;
   for (const ForeseeingCalls::Reach& reach : foreseeing.reached) names.push_back(reach.dos_name);
   for (const OwnFile& own : OwnFilesOf(seen)) names.push_back(own.path);
+  // A display file the run did not reach may be a second name of a file it wrote.
+  names.push_back(std::string(seen.run.config.display_path1.view()));
+  names.push_back(std::string(seen.run.config.display_path2.view()));
   for (const ForeseenFile& file : foreseeing.files) {
     std::string left = Left(foreseeing, file);
     if (left.empty()) continue;
@@ -451,18 +480,24 @@ void AddOwnFileCause(Checker& c, const ForeseeingCalls& foreseeing, const RunFai
   if (file != kTallyTempName && file != kHostLockName) return;
   DosPathReport report = DescribePath(file);
   if (report.finding == DosPathFinding::kFound && file == kTallyTempName &&
-      (report.is_directory || !report.writable)) {
-    // A leftover temporary may hold the only stored count: only a directory is to remove.
-    bool fixed = FactsOf(file).fixed;
-    std::string what = report.is_directory ? "a directory"
-                       : fixed             ? "marked append-only or immutable (chattr +a, +i)"
-                                           : "a read-only file";
-    std::string fix = report.is_directory ? "remove it"
-                      : fixed             ? "clear that with chattr -a -i"
-                                          : "make it writable, as it may hold the only stored "
-                                            "count, which removing it would lose";
+      (report.is_directory || report.is_other || !report.writable)) {
+    // A leftover temporary may hold the only stored count: only a directory, a FIFO or a
+    // device is to remove.
+    EntryFacts facts = FactsOf(file);
+    bool no_file = report.is_directory || report.is_other;
+    std::string what = no_file       ? WhatItIs(facts)
+                       : facts.fixed ? "marked append-only or immutable (chattr +a, +i)"
+                                     : "a read-only file";
+    std::string fix = no_file       ? "remove it"
+                      : facts.fixed ? "clear that with chattr -a -i"
+                                    : "make it writable, as it may hold the only stored "
+                                      "count, which removing it would lose";
     c.Add("warning: QUORVELN.TMP is " + what +
           ", which the run cannot write its new record over; " + fix);
+  } else if (report.finding == DosPathFinding::kFound && file == kHostLockName &&
+             (report.is_directory || report.is_other)) {
+    c.Add("warning: QUORVELN.LCK is " + WhatItIs(FactsOf(file)) +
+          ", which the run cannot open to take its lock; remove it, and the run makes it again");
   } else if (end.status == kDosDiskWrite) {
     // The file was made; what it was given to hold did not fit.
     if (foreseeing.size_limit != UINT64_MAX) {

@@ -106,14 +106,15 @@ FileIdentity PlaceOf(const ForeseeingCalls& f, const DosPathReport& report, bool
 // letter case, as the lookup does once the file is there.
 ForeseenFile* FindFileIn(const ForeseeingCalls& f, const DosPathReport& report) {
   auto& files = const_cast<std::vector<ForeseenFile>&>(f.files);
-  FileIdentity id = Identify(f, report);
-  if (id.error != 0) return nullptr;
+  // A name the run emptied is found even where its links lead nowhere now.
   for (bool follow : {false, true}) {
     FileIdentity place = PlaceOf(f, report, follow);
     for (ForeseenFile& file : files) {
       if (file.by_name && SameFile(file.place, place)) return &file;
     }
   }
+  FileIdentity id = Identify(f, report);
+  if (id.error != 0) return nullptr;
   for (ForeseenFile& file : files) {
     if (!file.by_name && SameFile(file.identity, id)) return &file;
   }
@@ -482,12 +483,16 @@ DosStatus ForeseeRename(const char* from, const char* to) {
   if (from_report.error != 0) return {from_report.error};
   if (to_report.error != 0) return {to_report.error};
   if (to_report.finding == DosPathFinding::kNoDirectory) return {kDosPathNotFound};
-  if (!ExistsNow(from_report) || from_report.is_dangling_link) return {MissingError(from_report)};
+  // A link on the disk that leads nowhere leads to a file the run made through it.
+  ForeseenFile* source = FindFile(from_report);
+  if (source != nullptr ? !ExistsAtEnd(*source)
+                        : !ExistsNow(from_report) || from_report.is_dangling_link) {
+    return {MissingError(from_report)};
+  }
   // As on DOS, an existing target is never replaced.
   if (ExistsNow(to_report) || (FindFile(to_report) == nullptr && to_report.is_dangling_link)) {
     return {kDosAccessDenied};
   }
-  ForeseenFile* source = FindFile(from_report);
   bool made = source != nullptr && !OnDiskNow(*source);
   if (uint16_t error = g_foreseeing->foresight->rename(from, to, made)) return {error};
   if (source == nullptr) source = &AddFile(from, from_report);

@@ -353,7 +353,10 @@ void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log
 // of the tally).
 void AddLeftoverTempNote(Checker& c) {
   DosPathReport temp = DescribePath(kTallyTempName);
-  if (temp.finding != DosPathFinding::kFound || temp.is_directory || !temp.writable) return;
+  if (temp.finding != DosPathFinding::kFound || temp.is_directory || temp.is_other ||
+      !temp.writable) {
+    return;
+  }
   c.Add(
       "note: QUORVELN.TMP is left over beside QUORVELN.DAT by a run that stopped before its "
       "replace; it holds no count the run needs: the run writes its new record over it and "
