@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/cell_grid.h"
 #include "common/cp437.h"
 #include "common/cp437_unicode.h"
 #include "common/decimal_text.h"
+#include "common/fill_in.h"
 #include "common/run_failure.h"
 #include "common/short_string.h"
 #include "dosfile/lock_file.h"
@@ -70,12 +72,74 @@ uint16_t CreateAnswer(std::string_view path) {
   return ForeseeCreate(name.c_str());
 }
 
+// The room on the disk of the current directory, as function 36h and the root directory's own
+// entries tell it (kPlenty where the disk does not tell). The walk follows the clusters and names
+// the run takes; where the disk is short of them and what the run meets depends on what no
+// question tells (the error DOS gives for a full root, the size of a page the walk does not
+// compose), `cannot` says so, and what the run would do.
+constexpr int32_t kPlenty = 0x10000000;
+struct Room {
+  int32_t clusters = kPlenty;
+  int32_t entries = kPlenty;
+  int32_t cluster_size = 1;
+  std::string_view cannot;
+};
+
+constexpr int32_t kLockDirectoryClusters = 2;  // the directory and its stamp
+// A page at its longest: every line of the page at its longest, with its CR LF.
+constexpr int32_t kLongestPageBytes = (kDisplayLineCount + 1) * (255 + 2);
+constexpr std::string_view kFullRootLock =
+    "the root directory has no free entry for the lock directory QUORVELN.LCD once QUORVELN.LCK "
+    "is made: a run would stop with the run-time error that DOS gives for a full root directory "
+    "(4 on FreeDOS) on QUORVELN.LCK, which no question tells without making a name";
+constexpr std::string_view kFullRootTemp =
+    "the root directory has too few free entries for QUORVELN.TMP once the run has made "
+    "QUORVELN.LCK and its lock directory QUORVELN.LCD: a run would stop with the run-time error "
+    "that DOS gives for a full root directory (4 on FreeDOS) on QUORVELN.TMP, which no question "
+    "tells without making a name";
+constexpr std::string_view kShortPages =
+    "the disk has too few free clusters or root entries for the pages at their longest, and the "
+    "check does not compose them: a run would stop where a page does not fit, with an error-log "
+    "entry (the run's exit code 0), run-time error 101, or the error DOS gives for a full root "
+    "directory (4 on FreeDOS), on that file or QUORVELN.ERR";
+constexpr std::string_view kShortLog =
+    "the disk has too few free clusters or root entries for the error log's lock and entry: a "
+    "run would write its entry where they fit, or stop with run-time error 101, or the error DOS "
+    "gives for a full root directory (4 on FreeDOS), on QUORVELN.ERR";
+
+int32_t ClustersOf(std::string_view path, const Room& room) {
+  DosPathReport report = DescribePath(path);
+  if (report.finding != DosPathFinding::kFound || report.is_directory) return 0;
+  return static_cast<int32_t>((report.size + room.cluster_size - 1) / room.cluster_size);
+}
+
+int32_t IsNew(std::string_view path) {
+  return DescribePath(path).finding == DosPathFinding::kFound ? 0 : 1;
+}
+
+// Says that the check cannot foresee the run, unless it said so already.
+void CannotForesee(Room& room, bool short_of_room, std::string_view why) {
+  if (short_of_room && room.cannot.empty()) room.cannot = why;
+}
+
 // Checks the lock a run takes on the tally: it opens QUORVELN.LCK, and the first run creates it.
-RunFailure CheckLock(Checker& c) {
+// A run without SHARE then makes the lock directory, which a full disk or root refuses with an
+// error that DOS tells by the same call there, where it makes nothing.
+RunFailure CheckLock(Checker& c, Room& room) {
   c.AddFile("lock file", kHostLockName, true);
   AddStandingLockWarnings(c);
+  int32_t lock_new = IsNew(kHostLockName);
   uint16_t error = OpenAnswer(kHostLockName);
   if (error == kDosFileNotFound) error = CreateAnswer(kHostLockName);
+  char directory[kLockNameSize];
+  LockDirectoryName(kHostLockName, directory);
+  if (error == 0 && IsNew(directory) != 0) {
+    if (room.clusters == 0 || room.entries == 0) {
+      error = ForeseeMakeDirectory(directory);
+    } else {
+      CannotForesee(room, room.entries <= lock_new, kFullRootLock);
+    }
+  }
   return RunTimeErrorUnless0(error, kHostLockName);
 }
 
@@ -91,21 +155,30 @@ void AddTallyLeft(FilesLeft& left) {
 
 // Checks that the run can create QUORVELN.TMP for the new record, which it does after the
 // scan.
-RunFailure CheckTempCreate(Checker& c) {
+RunFailure CheckTempCreate(Checker& c, Room& room) {
   DosPathReport temp = DescribePath(kTallyTempName);
   uint16_t error = CreateAnswer(kTallyTempName);
   if (error != 0 && temp.finding == DosPathFinding::kFound) {
-    c.Add("warning: QUORVELN.TMP is " +
-          std::string(temp.is_directory ? "a directory" : "a read-only file") +
-          ", which the run cannot write its new record over; " +
-          (temp.is_directory ? "remove it"
-                             : "make it writable, as it may hold the only stored count, which "
-                               "removing it would lose"));
+    c.Add(temp.is_directory
+              ? "warning: QUORVELN.TMP is a directory, which the run cannot write its new record "
+                "over; remove it"
+              : "warning: QUORVELN.TMP is a read-only file, which the run cannot write its new "
+                "record over; make it writable, as it may hold the only stored count, which "
+                "removing it would lose");
   }
-  return RunTimeErrorUnless0(error, kTallyTempName);
+  if (error != 0) return RunTimeError(error, kTallyTempName);
+  // Names and clusters the run has taken by then: QUORVELN.LCK where it made it, the lock
+  // directory and its stamp.
+  bool temp_new = temp.finding != DosPathFinding::kFound || IsNew(kTallyFileName) != 0;
+  CannotForesee(room, room.entries < IsNew(kHostLockName) + 1 + (temp_new ? 1 : 0), kFullRootTemp);
+  if (room.clusters > kLockDirectoryClusters) return Succeeded();
+  c.Add(
+      "warning: the disk has too few free clusters: the lock directory QUORVELN.LCD and its "
+      "stamp take them, and QUORVELN.TMP gets none for the new record");
+  return RunTimeError(kDosDiskWrite, kTallyTempName);
 }
 
-RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_count,
+RunFailure CheckTally(Checker& c, const Configuration& config, Room& room, uint16_t* new_count,
                       std::string* log_path_out) {
   uint16_t month = GetDate().month;
   DosPathReport dat = c.AddFile("tally", kTallyFileName);
@@ -136,7 +209,7 @@ RunFailure CheckTally(Checker& c, const Configuration& config, uint16_t* new_cou
   if (stored.temp_open_error != 0) return RunTimeError(stored.temp_open_error, kTallyTempName);
   AddScanFindings(c, count, scanned, month);
   *new_count = scanned;
-  return CheckTempCreate(c);
+  return CheckTempCreate(c, room);
 }
 
 RunFailure CheckColors(Checker& c, ColorSlots* slots) {
@@ -212,7 +285,14 @@ RunFailure CheckHostRecords(Checker& c, const Configuration& config, HostStatist
 // A logged failure goes into QUORVELN.ERR, under the lock file QUORVELN.ELK, which the run makes
 // where it can. If the run cannot open, create or write the log, it ends with the run-time error
 // on QUORVELN.ERR instead of writing the entry.
-RunFailure CheckErrorLog(Checker& c, const RunFailure& failure, FilesLeft& left) {
+RunFailure CheckErrorLog(Checker& c, const RunFailure& failure, FilesLeft& left, Room& room) {
+  // The log's lock directory and its stamp, and a cluster more where the entry outgrows the
+  // log's last one. A root with no free entry at all is asked below, by the creates themselves.
+  CannotForesee(
+      room,
+      room.clusters < kLockDirectoryClusters + 1 ||
+          (room.entries != 0 && room.entries < IsNew(kErrorLogLockName) + 1 + IsNew(kErrorLogName)),
+      kShortLog);
   if (DescribePath(kErrorLogLockName).finding != DosPathFinding::kFound &&
       CreateAnswer(kErrorLogLockName) == 0) {
     AddLeft(left, kErrorLogLockName);
@@ -230,18 +310,19 @@ RunFailure CheckErrorLog(Checker& c, const RunFailure& failure, FilesLeft& left)
     AddLeft(left, kErrorLogName);
     return failure;
   }
-  std::string why = log.error != 0     ? "the name is not found as one file"
-                    : log.is_directory ? "it is a directory; remove it"
-                    : found            ? "it is read-only; make it writable"
-                                       : "the current directory takes no new files";
-  c.Add("warning: the run would log " + Quoted(failure.message()) +
-        ", but it cannot write QUORVELN.ERR (" + why + "), so it ends with run-time error " +
-        Number(status) + " instead and leaves no entry");
+  std::string_view why = log.error != 0     ? "the name is not found as one file"
+                         : log.is_directory ? "it is a directory; remove it"
+                         : found            ? "it is read-only; make it writable"
+                                            : "the current directory takes no new files";
+  c.Add(FillIn(
+      "warning: the run would log {}, but it cannot write QUORVELN.ERR ({}), so it ends with "
+      "run-time error {} instead and leaves no entry",
+      {Quoted(failure.message()), why, Number(status)}));
   return RunTimeError(status, kErrorLogName);
 }
 
 // Follows the steps of a run, in order, as far as it would get; returns how the run ends there.
-RunFailure WalkSteps(Checker& c, FilesLeft& left) {
+RunFailure WalkSteps(Checker& c, FilesLeft& left, Room& room) {
   Configuration config;
   ConfigFileLines lines;
   c.Add("quorveln --check in " + CurrentDirectory());
@@ -256,17 +337,39 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left) {
   }
   // A lock file that is there already is only opened (or stamped, without SHARE).
   bool lock_made = DescribePath(kHostLockName).finding != DosPathFinding::kFound;
-  if (RunFailure lock = CheckLock(c); lock.failed()) return lock;
+  DiskRoom disk;
+  if (!Dos().disk_room(&disk).failed() && disk.cluster_size != 0) {
+    room.clusters = static_cast<int32_t>(disk.free_clusters);
+    room.cluster_size = static_cast<int32_t>(disk.cluster_size);
+    if (disk.free_entries != kEntriesUntold) room.entries = static_cast<int32_t>(disk.free_entries);
+  }
+  // What the tally's replace gives back or takes by its end: QUORVELN.DAT's clusters and name
+  // go, a leftover QUORVELN.TMP's name too (its clusters are not counted, to be safe), and the
+  // new record takes one of each.
+  int32_t clusters =
+      room.clusters - 1 + ClustersOf(kTallyFileName, room) + ClustersOf(kTallyTempName, room);
+  int32_t entries =
+      room.entries - IsNew(kHostLockName) - IsNew(kTallyFileName) + 1 - IsNew(kTallyTempName);
+  if (RunFailure lock = CheckLock(c, room); lock.failed()) return lock;
   if (lock_made) AddLeft(left, kHostLockName);
   uint16_t new_count = 0;
   std::string log_path;
-  if (RunFailure tally = CheckTally(c, config, &new_count, &log_path); tally.failed()) {
+  if (RunFailure tally = CheckTally(c, config, room, &new_count, &log_path); tally.failed()) {
     return tally;
   }
   AddTallyLeft(left);
   ColorSlots slots;
   if (RunFailure colors = CheckColors(c, &slots); colors.failed()) return colors;
 
+  // The pages, under the lock directory and its stamp again: each display file gives back the
+  // clusters it had and takes as many as its page needs, at most kLongestPageBytes' worth, and a
+  // new one a name.
+  // Display file 2 is counted as a file of its own, to be safe.
+  int32_t pages = WantsPeriodPage(config) ? 2 : 1;
+  clusters += ClustersOf(config.display_path1.view(), room) - kLockDirectoryClusters -
+              pages * ((kLongestPageBytes + room.cluster_size - 1) / room.cluster_size);
+  entries -= 1 + pages;
+  CannotForesee(room, clusters < 0 || entries < 0, kShortPages);
   // The run draws each page's graph before it writes the page.
   if (RunFailure range = CheckGraphRange(TotalsGraph(stats)); range.failed()) return range;
   if (RunFailure page = CheckDisplayFile1(c, config, RunOwnFiles(config, stats_path, log_path));
@@ -294,14 +397,23 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left) {
 
 void WalkTheRun(Checker& c) {
   FilesLeft left;
-  RunFailure failure = WalkSteps(c, left);
-  RunFailure end = failure.kind == FailureKind::kLogged ? CheckErrorLog(c, failure, left) : failure;
+  Room room;
+  RunFailure failure = WalkSteps(c, left, room);
+  RunFailure end =
+      failure.kind == FailureKind::kLogged ? CheckErrorLog(c, failure, left, room) : failure;
   for (const FileLeft& file : left) {
-    c.Add("leaves: " + Quoted(file.name) + std::string(kFateWords[static_cast<int>(file.fate)]));
+    c.Add(FillIn("leaves: {}{}", {Quoted(file.name), kFateWords[static_cast<int>(file.fate)]}));
   }
-  c.Add(end.kind == FailureKind::kLogged
-            ? Verdict(LoggedFailure(LoggedMessage(end.message())), false)
-            : Verdict(end, c.check.bulletins_wrong));
+  std::string verdict = end.kind == FailureKind::kLogged
+                            ? Verdict(LoggedFailure(LoggedMessage(end.message())), false)
+                            : Verdict(end, c.check.bulletins_wrong);
+  c.check.cannot_foresee = !room.cannot.empty();
+  if (c.check.cannot_foresee) {
+    // "verdict: a run here would " is said again after the cause.
+    verdict = FillIn("verdict: cannot foresee how a run here would end: {}; with room enough, {}",
+                     {room.cannot, std::string_view(verdict).substr(9)});
+  }
+  c.Add(verdict);
   c.check.run_succeeds = !end.failed();
 }
 
@@ -321,6 +433,7 @@ int ShowHostCheck(RunSequence make_bulletins) {
        FitReportToScreen(check.lines, kScreenReportWidth, kScreenSummaryRows, OutputIsScreen())) {
     if (!WriteOutputLine(line)) return 1;
   }
+  if (check.cannot_foresee) return kCannotForeseeExitCode;
   return check.run_succeeds && !check.bulletins_wrong ? 0 : 1;
 }
 

@@ -233,6 +233,11 @@ FileIdentity IdentifyFile(const char* name);
 /// nothing, so that DOSBox and a DOS kernel each give their own answer.
 uint16_t ForeseeCreate(const char* name);
 
+/// DOS alone, for QVCHECK.EXE: what the native make_directory of `name` answers, asked only
+/// where it makes nothing (a disk with no free cluster, a root with no free entry); a directory
+/// it made all the same is removed at once.
+uint16_t ForeseeMakeDirectory(const char* name);
+
 /// Whether two identities are one file: the same entry, or the same name a create makes in the
 /// same directory (in any letter case where the system finds names so).
 bool SameFile(const FileIdentity& a, const FileIdentity& b);

@@ -380,6 +380,17 @@ namespace {
 
 DosStatus NativeRemoveDirectory(const char* name) { return NameCall(0x3A00, name); }
 
+}  // namespace
+
+uint16_t ForeseeMakeDirectory(const char* name) {
+  DosStatus made = NativeMakeDirectory(name);
+  // Never seen where the disk or its root is full; the directory it made is taken back.
+  if (!made.failed()) (void)NativeRemoveDirectory(name);
+  return made.code;
+}
+
+namespace {
+
 const DosCalls kNativeCalls = {
     NativeOpen,     NativeCreate,  NativeSeek,     NativeRead,          NativeWrite,
     NativeClose,    NativeLock,    NativeRename,   NativeRemove,        NativeCommit,

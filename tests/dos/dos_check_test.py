@@ -21,7 +21,7 @@ import unittest
 import dos_hosts as hosts
 import dosbox_harness as harness
 import freedos_host as freedos
-from dos_freedos_resume_test import fill_root
+from dos_freedos_resume_test import fill_clusters, fill_root
 from dos_whole_run_test import files_out_of_range, with_file, without, worked_example
 from dosbox_harness import Step
 
@@ -514,6 +514,22 @@ FREEDOS_CASES.update({
     "ROOT0": (worked_example(), fill_root(0), freedos.hard_disk(16, 16, 4, 512)),
     "ROOTNC": (without("QUORVELN.CFG"), fill_root(0), freedos.hard_disk(16, 16, 4, 512)),
 })
+# A disk short of clusters (of 2048 bytes) or a root short of entries, the check's report on the
+# screen alone, as a report file would take some of them. With none free, or too few for the lock
+# directory, its stamp and QUORVELN.TMP, the check foresees the run's error; a few more, and it
+# cannot: the error DOS gives a full root, or the pages' sizes, decide. With room, it is silent.
+ROOM_CASES = {
+    **{"FULL%d" % free: (worked_example(), fill_clusters(free, False), freedos.hard_disk(16, 16, 4))
+       for free in (0, 1, 2, 4, 40)},
+    **{"ROOT%d" % free: (worked_example(), fill_root(free), freedos.hard_disk(16, 16, 4, 512))
+       for free in (1, 2, 3, 9)},
+}
+CANNOT_FORESEE = {"FULL4", "ROOT1", "ROOT2", "ROOT3"}
+FREEDOS_CASES.update(ROOM_CASES)
+# A line of the screen cut at the width may have lost the space at the cut.
+CANNOT = re.compile(r"verdict: cannot foresee how a run here would end: .*;\s?with\s?room\s?enough,")
+# The exit codes a cannot-foresee verdict names as those a run may end with.
+NAMED_CODE = re.compile(r"(?:run-time error|exit code) (\d+)|(\d+) on FreeDOS")
 FORESEEN_EXIT_CODE = re.compile(r"the run's exit code (\d+)")
 REPORT = "REPORT.TXT"  # the check's report in a file, beside the one on the screen
 
@@ -556,11 +572,18 @@ class DosCheckOnFreeDosTest(unittest.TestCase):
                 end = next((i for i in range(last + 1, len(rows))
                             if not rows[i].startswith(b"  ")), len(rows))
                 told = unwrapped(rows[last:end])
+                run_code = freedos.exit_code(outcomes[(name, "run")])
+                cannot = CANNOT.match(told.decode("cp437"))
+                self.assertEqual(cannot is not None, name in CANNOT_FORESEE, told)
+                if cannot:
+                    self.assertEqual(check_code, 3)
+                    named = {int(a or b) for a, b in NAMED_CODE.findall(told.decode("cp437"))}
+                    self.assertIn(run_code, named, told)
+                    continue
                 verdict = VERDICT.match(told.decode("cp437"))
                 self.assertIsNotNone(verdict, told)
                 foreseen = FORESEEN_EXIT_CODE.search(verdict.group(0))
-                self.assertEqual(int(foreseen.group(1)),
-                                 freedos.exit_code(outcomes[(name, "run")]), told)
+                self.assertEqual(int(foreseen.group(1)), run_code, told)
                 self.assertEqual(check_code, 0 if verdict["success"] else 1)
                 if verdict["entry"] is not None:
                     self.assertIn(b"\r\n     * " + verdict["entry"].encode("cp437") + b"\r\n",
@@ -584,7 +607,7 @@ def run_checks_and_runs(runs, check):
         for _ in range(2):
             outcome = freedos.fdvm().run_host_dir(
                 host, exe, "3", make_disk=make_disk, prepare=prepare, timeout=60.0, hold=checks,
-                before=[f"A:\\Q.EXE > {REPORT}"] if checks else [])
+                before=[f"A:\\Q.EXE > {REPORT}"] if checks and key[0] not in ROOM_CASES else [])
             if outcome.status == "exit" or (outcome.started and not checks):
                 break
         return outcome
