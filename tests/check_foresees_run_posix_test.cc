@@ -49,6 +49,8 @@ std::map<std::string, std::string> Changes(const Files& before, const Files& aft
   std::map<std::string, std::string> changes;
   for (const auto& [name, bytes] : after) {
     auto old = before.find(name);
+    // A link the run's rename moved onto a name: what it leads to is told at its target.
+    if (bytes == kLink && old != before.end() && old->second != kLink) continue;
     if (old == before.end() || (old->second == kLink && bytes != kLink)) {
       changes[Folded(name)] = "made " + std::to_string(bytes.size());
     } else if (old->second != bytes) {
@@ -105,8 +107,10 @@ std::map<std::string, std::string> ForeseenChanges(const std::string& checked,
       name.replace(at, copy.size(), fs::path(ran).filename().string());
     }
     std::string reached = ReachedName(ran, name);
+    // A name rewritten through a link the run moved there, to a file the copy did not hold, is
+    // a file made.
     auto old = before.find(reached);
-    return std::make_pair(Folded(reached), old != before.end() && old->second == kLink);
+    return std::make_pair(Folded(reached), old == before.end() || old->second == kLink);
   };
   static const std::regex made(
       R"re(leaves: "(.*)" made by the run, (\d+) bytes(, the same .*)?)re");
@@ -122,8 +126,8 @@ std::map<std::string, std::string> ForeseenChanges(const std::string& checked,
     } else if (std::regex_match(line, m, removed)) {
       changes[in_ran(m[1]).first] = "removed";
     } else if (std::regex_match(line, m, changed)) {
-      auto [name, was_link] = in_ran(m[1]);
-      changes[name] = (was_link ? "made " : "changed ") + m[2].str();
+      auto [name, made_there] = in_ran(m[1]);
+      changes[name] = (made_there ? "made " : "changed ") + m[2].str();
     } else if (std::regex_match(line, m, directory)) {
       changes[in_ran(m[1]).first] = "made " + std::to_string(sizeof "(other)" - 1);
     }
@@ -468,6 +472,23 @@ const BrokenHost kBrokenHosts[] = {
        fs::create_directory(d + "/KEEP");
        fs::remove(d + "/QUORVELN.DAT");
        fs::create_symlink("KEEP/REAL.DAT", d + "/QUORVELN.DAT");
+     }},
+    {"temporary-a-link-to-another-directory",
+     [](const std::string& d) {
+       fs::create_directory(d + "/KEEP");
+       WriteWholeFile(d + "/KEEP/T", "xy");
+       fs::create_symlink("KEEP/T", d + "/QUORVELN.TMP");
+     }},
+    {"temporary-a-link-to-a-missing-file",
+     [](const std::string& d) {
+       fs::create_directory(d + "/KEEP");
+       fs::create_symlink("KEEP/T", d + "/QUORVELN.TMP");
+     }},
+    {"temporary-a-link-to-the-only-stored-count",
+     [](const std::string& d) {
+       fs::create_directory(d + "/KEEP");
+       fs::rename(d + "/QUORVELN.DAT", d + "/KEEP/T");
+       fs::create_symlink("KEEP/T", d + "/QUORVELN.TMP");
      }},
     {"display-2-a-hard-link-to-display-1",
      [](const std::string& d) {

@@ -142,8 +142,29 @@ bool HasRole(const RunSeen& seen, std::string_view name, Role role) {
   return true;
 }
 
+// A leftover QUORVELN.TMP that is a link: the run's create writes through it, and its rename
+// moves the link itself onto QUORVELN.DAT.
+void AddTempLinkWarning(Checker& c) {
+  EntryFacts temp = FactsOf(kTallyTempName);
+  std::string what =
+      temp.kind == EntryKind::kFile ? "a link to " + Quoted(temp.link_target) : WhatItIs(temp);
+  c.Add("warning: QUORVELN.TMP is " + what +
+        ": the run writes its new record through it and its rename moves the link onto "
+        "QUORVELN.DAT, so the count is kept in " +
+        Quoted(temp.link_target) +
+        " until the next run replaces it; remove the link, which holds no count the run needs");
+}
+
 void AddTallyFindings(Checker& c, const RunSeen& seen, const DosPathReport& dat) {
-  if (dat.finding == DosPathFinding::kFound) AddLeftoverTempNote(c);
+  // Without QUORVELN.DAT the run first puts the temporary in place, link and all, and then
+  // replaces that as always.
+  if (dat.finding == DosPathFinding::kFound) {
+    if (FactsOf(kTallyTempName).link_target.empty()) {
+      AddLeftoverTempNote(c);
+    } else {
+      AddTempLinkWarning(c);
+    }
+  }
   if (dat.is_other) {
     // Not a short record: nothing to delete that holds a count.
     c.Add("warning: QUORVELN.DAT is " + WhatItIs(FactsOf(kTallyFileName)) +

@@ -501,6 +501,10 @@ DosStatus ForeseeRename(const char* from, const char* to) {
   std::string entry = std::move(source->native);
   source->native.clear();
   MarkGone(*source);
+  // A file made through a link the disk holds: the link is the entry the rename takes away.
+  if (source->fate == FileFate::kNone && from_report.finding == DosPathFinding::kFound) {
+    source->fate = FileFate::kRemoved;
+  }
   BindToName(*source, from_report);
   FileIdentity moved = source->identity;
   ForeseenFile* target = FindFile(to_report);
