@@ -133,7 +133,10 @@ RunFailure CheckLock(Checker& c, Room& room) {
   if (error == kDosFileNotFound) error = CreateAnswer(kHostLockName);
   char directory[kLockNameSize];
   LockDirectoryName(kHostLockName, directory);
-  if (error == 0 && IsNew(directory) != 0) {
+  if (IsNew(directory) == 0) {
+    // A directory that stands holds its clusters already; the run takes it over.
+    room.clusters += kLockDirectoryClusters;
+  } else if (error == 0) {
     if (room.clusters == 0 || room.entries == 0) {
       error = ForeseeMakeDirectory(directory);
     } else {
@@ -364,11 +367,17 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left, Room& room) {
   // The pages, under the lock directory and its stamp again: each display file gives back the
   // clusters it had and takes as many as its page needs, at most kLongestPageBytes' worth, and a
   // new one a name.
-  // Display file 2 is counted as a file of its own, to be safe.
+  bool two_files = WantsPeriodPage(config) &&
+                   !SameFile(config.display_path1.view(), config.display_path2.view());
   int32_t pages = WantsPeriodPage(config) ? 2 : 1;
   clusters += ClustersOf(config.display_path1.view(), room) - kLockDirectoryClusters -
               pages * ((kLongestPageBytes + room.cluster_size - 1) / room.cluster_size);
-  entries -= 1 + pages;
+  // A new display file takes a name, counted as one of the root's, to be safe.
+  entries -= 1 + IsNew(config.display_path1.view());
+  if (two_files) {
+    clusters += ClustersOf(config.display_path2.view(), room);
+    entries -= IsNew(config.display_path2.view());
+  }
   CannotForesee(room, clusters < 0 || entries < 0, kShortPages);
   // The run draws each page's graph before it writes the page.
   if (RunFailure range = CheckGraphRange(TotalsGraph(stats)); range.failed()) return range;

@@ -524,7 +524,10 @@ ROOM_CASES = {
     **{"ROOT%d" % free: (worked_example(), fill_root(free), freedos.hard_disk(16, 16, 4, 512))
        for free in (1, 2, 3, 9)},
 }
-CANNOT_FORESEE = {"FULL4", "ROOT1", "ROOT2", "ROOT3"}
+# No log, so the run ends with an entry, which the error log's lock directory leaves no room for.
+ROOM_CASES["FULLNL"] = (without("logs", "ACTIVITY.003"), fill_clusters(2, False),
+                        freedos.hard_disk(16, 16, 4))
+CANNOT_FORESEE = {"FULL4", "ROOT1", "ROOT2", "ROOT3", "FULLNL"}
 FREEDOS_CASES.update(ROOM_CASES)
 # A line of the screen cut at the width may have lost the space at the cut.
 CANNOT = re.compile(r"verdict: cannot foresee how a run here would end: .*;\s?with\s?room\s?enough,")
