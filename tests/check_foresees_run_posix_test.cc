@@ -14,12 +14,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "check/check_host.h"
+#include "testing/check_against_run.h"
 #include "testing/host_builder.h"
 #include "testing/run_bounded_program.h"
 #include "testing/test_files.h"
@@ -31,37 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Files = std::map<std::string, std::string>;
-
-std::string Folded(std::string name) {
-  for (char& c : name) {
-    if (c == '\\') c = '/';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name.rfind("./", 0) == 0 ? name.substr(2) : name;
-}
-
-// FilesUnder's name for a symbolic link.
-const std::string kLink = "(link)";
-
-// What the run did to the files, as "NAME made N", "NAME removed" or "NAME changed N"; a link
-// the run's remove and rename replaced by a file is "NAME made N".
-std::map<std::string, std::string> Changes(const Files& before, const Files& after) {
-  std::map<std::string, std::string> changes;
-  for (const auto& [name, bytes] : after) {
-    auto old = before.find(name);
-    // A link the run's rename moved onto a name: what it leads to is told at its target.
-    if (bytes == kLink && old != before.end() && old->second != kLink) continue;
-    if (old == before.end() || (old->second == kLink && bytes != kLink)) {
-      changes[Folded(name)] = "made " + std::to_string(bytes.size());
-    } else if (old->second != bytes) {
-      changes[Folded(name)] = "changed " + std::to_string(bytes.size());
-    }
-  }
-  for (const auto& [name, bytes] : before) {
-    if (after.count(name) == 0) changes[Folded(name)] = "removed";
-  }
-  return changes;
-}
 
 // The file a DOS path of the run reaches in `dir`, as a name from `dir`: the drive D: (mapped to
 // the current directory) dropped, links followed and "." and ".." gone, so that every spelling
@@ -78,7 +47,8 @@ std::string ReachedName(const std::string& dir, std::string name) {
     std::error_code ignored;
     if (!fs::exists(fs::symlink_status(next)) && fs::is_directory(path)) {
       for (const auto& entry : fs::directory_iterator(path, ignored)) {
-        if (Folded(entry.path().filename().string()) == Folded(part.string())) next = entry.path();
+        if (FoldedName(entry.path().filename().string()) == FoldedName(part.string()))
+          next = entry.path();
       }
     }
     path = next;
@@ -90,49 +60,20 @@ std::string ReachedName(const std::string& dir, std::string name) {
   return fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(dir)).generic_string();
 }
 
-// The same, as the check's "leaves:" lines foresee it for the host checked in `checked`, the
-// names found as the run left its copy `ran` (where the run replaced a link by a file, the name
-// is the file's). A link the run replaced is made, whether its old target existed or not.
-std::map<std::string, std::string> ForeseenChanges(const std::string& checked,
-                                                   const std::string& ran, const Files& before,
-                                                   const std::vector<std::string>& lines) {
-  auto in_ran = [&](std::string name) {
-    // A path that names the checked copy itself ("../NAME-checked/", absolute) names the other.
-    std::string copy = fs::path(checked).filename().string();
-    auto upper = [](std::string text) {
-      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      return text;
-    };
-    if (size_t at = upper(name).find(upper(copy)); at != std::string::npos) {
-      name.replace(at, copy.size(), fs::path(ran).filename().string());
-    }
-    std::string reached = ReachedName(ran, name);
-    // A name rewritten through a link the run moved there, to a file the copy did not hold, is
-    // a file made.
-    auto old = before.find(reached);
-    return std::make_pair(Folded(reached), old == before.end() || old->second == kLink);
+// The file a DOS name as the check quotes it for the host checked in `checked` reaches in its
+// twin `ran`: a path that names the checked copy itself ("../NAME-checked/", absolute) names the
+// other, and the names are found as the run left its copy (where the run replaced a link by a
+// file, the name is the file's).
+std::string ReachedInTwin(const std::string& checked, const std::string& ran, std::string name) {
+  std::string copy = fs::path(checked).filename().string();
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
   };
-  static const std::regex made(
-      R"re(leaves: "(.*)" made by the run, (\d+) bytes(, the same .*)?)re");
-  static const std::regex removed(R"re(leaves: "(.*)" removed(, the same .*)?)re");
-  static const std::regex changed(R"re(leaves: "(.*)" rewritten, (\d+) bytes \(was .*)re");
-  // FilesUnder tells a directory as "(other)".
-  static const std::regex directory(R"re(leaves: "(.*)" made by the run, a lock's directory .*)re");
-  std::map<std::string, std::string> changes;
-  for (const std::string& line : lines) {
-    std::smatch m;
-    if (std::regex_match(line, m, made)) {
-      changes[in_ran(m[1]).first] = "made " + m[2].str();
-    } else if (std::regex_match(line, m, removed)) {
-      changes[in_ran(m[1]).first] = "removed";
-    } else if (std::regex_match(line, m, changed)) {
-      auto [name, made_there] = in_ran(m[1]);
-      changes[name] = (made_there ? "made " : "changed ") + m[2].str();
-    } else if (std::regex_match(line, m, directory)) {
-      changes[in_ran(m[1]).first] = "made " + std::to_string(sizeof "(other)" - 1);
-    }
+  if (size_t at = upper(name).find(upper(copy)); at != std::string::npos) {
+    name.replace(at, copy.size(), fs::path(ran).filename().string());
   }
-  return changes;
+  return ReachedName(ran, name);
 }
 
 const std::vector<std::string> kConfig = {"THE BOARD", "Daily",      "host/",
@@ -620,25 +561,6 @@ const BrokenHost kBrokenHosts[] = {
      }},
 };
 
-// The exit code the verdict foresees, and the entry it quotes ("" for none).
-void ReadVerdict(const std::string& verdict, int* code, std::string* entry) {
-  static const std::regex exit_code(R"re(\(the run's exit code (\d+)\)(: (.*)|, .*)?$)re");
-  std::smatch m;
-  *code = -1;
-  entry->clear();
-  if (!std::regex_search(verdict, m, exit_code)) return;
-  *code = std::stoi(m[1]);
-  if (verdict.find("error-log entry") != std::string::npos) *entry = m[3];
-}
-
-// The message line of the last entry in the run's error log.
-std::string LastEntry(const std::string& log) {
-  size_t at = log.rfind("\r\n     * ");
-  if (at == std::string::npos) return "";
-  at += 9;
-  return log.substr(at, log.find("\r\n", at) - at);
-}
-
 // The error log in `dir`, through a link as the run writes it.
 std::string ErrorLog(const std::string& dir) {
   std::string path = dir + "/QUORVELN.ERR";
@@ -670,17 +592,16 @@ int ExpectTheCheckForeseesTheRun(const std::string& checked, const std::string& 
   if (check_lines != nullptr) *check_lines = lines;
   EXPECT_FALSE(lines.empty()) << check.standard_error;
   if (lines.empty()) return check.exit_code;
-  int foreseen_code = -1;
-  std::string foreseen_entry;
-  ReadVerdict(lines.back(), &foreseen_code, &foreseen_entry);
-  EXPECT_EQ(foreseen_code, run.exit_code) << check.standard_output << run.standard_error;
+  ForeseenEnd foreseen = ReadVerdict(lines.back());
+  EXPECT_EQ(foreseen.exit_code, run.exit_code) << check.standard_output << run.standard_error;
   Files after = FilesUnder(ran);
   std::string log = ErrorLog(ran);
   // A run-time error may leave part of an entry, which the files' sizes tell.
-  if (!foreseen_entry.empty() || (log != old_log && run.exit_code == 0)) {
-    EXPECT_EQ(foreseen_entry, LastEntry(log));
+  if (!foreseen.entry.empty() || (log != old_log && run.exit_code == 0)) {
+    EXPECT_EQ(foreseen.entry, LastLogEntry(log));
   }
-  EXPECT_EQ(ForeseenChanges(checked, ran, before, lines), Changes(before, after))
+  auto reached = [&](const std::string& name) { return ReachedInTwin(checked, ran, name); };
+  EXPECT_EQ(ForeseenChanges(lines, reached, &before), ChangesBetween(before, after))
       << check.standard_output;
   return check.exit_code;
 }

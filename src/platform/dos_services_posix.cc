@@ -371,6 +371,21 @@ bool FollowLinks(std::string* path) {
   return false;
 }
 
+// Where the name `target` is: its directory's identity and its last name. Where that directory
+// is not there, the error is the one an open of `asked` meets.
+FileIdentity PlaceOfTarget(const std::string& target, const std::string& asked) {
+  FileIdentity id;
+  struct stat st;
+  if (stat(DirectoryOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    id.error = OpenError(asked, ENOENT);
+    return id;
+  }
+  id.volume = st.st_dev;
+  id.file = st.st_ino;
+  id.name = LastNameOf(target);
+  return id;
+}
+
 FileIdentity NativeIdentify(const char* name) {
   FileIdentity id;
   std::string path;
@@ -391,14 +406,7 @@ FileIdentity NativeIdentify(const char* name) {
     id.error = kDosPathNotFound;
     return id;
   }
-  if (stat(DirectoryOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    id.error = OpenError(path, ENOENT);
-    return id;
-  }
-  id.volume = st.st_dev;
-  id.file = st.st_ino;
-  id.name = LastNameOf(target);
-  return id;
+  return PlaceOfTarget(target, path);
 }
 
 // The append-only and immutable attributes, which refuse a write that is not an append, a
@@ -623,15 +631,7 @@ FileIdentity PlaceOf(const char* name, bool follow) {
     id.error = kDosPathNotFound;
     return id;
   }
-  struct stat st;
-  if (stat(DirectoryOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    id.error = OpenError(path, ENOENT);
-    return id;
-  }
-  id.volume = st.st_dev;
-  id.file = st.st_ino;
-  id.name = LastNameOf(path);
-  return id;
+  return PlaceOfTarget(path, path);
 }
 
 // st_blocks counts units of 512 bytes, whatever the file system's block.

@@ -4,6 +4,11 @@
 
 namespace quorveln {
 
+namespace {
+// FilesUnder's word for a symbolic link.
+constexpr char kLink[] = "(link)";
+}  // namespace
+
 std::string FoldedName(std::string name) {
   for (char& c : name) {
     if (c == '\\') c = '/';
@@ -17,7 +22,8 @@ FileChanges ChangesBetween(const std::map<std::string, std::string>& before,
   FileChanges changes;
   for (const auto& [name, bytes] : after) {
     auto old = before.find(name);
-    if (old == before.end()) {
+    if (bytes == kLink && old != before.end() && old->second != kLink) continue;
+    if (old == before.end() || (old->second == kLink && bytes != kLink)) {
       changes[FoldedName(name)] = "made " + std::to_string(bytes.size());
     } else if (old->second != bytes) {
       changes[FoldedName(name)] = "changed " + std::to_string(bytes.size());
@@ -30,7 +36,8 @@ FileChanges ChangesBetween(const std::map<std::string, std::string>& before,
 }
 
 FileChanges ForeseenChanges(const std::vector<std::string>& lines,
-                            const std::function<std::string(const std::string&)>& reached) {
+                            const std::function<std::string(const std::string&)>& reached,
+                            const std::map<std::string, std::string>* before) {
   static const std::regex made(
       R"re(leaves: "(.*)" made by the run, (\d+) bytes(, the same .*)?)re");
   static const std::regex removed(R"re(leaves: "(.*)" removed(, the same .*)?)re");
@@ -45,7 +52,13 @@ FileChanges ForeseenChanges(const std::vector<std::string>& lines,
     } else if (std::regex_match(line, m, removed)) {
       changes[FoldedName(reached(m[1]))] = "removed";
     } else if (std::regex_match(line, m, changed)) {
-      changes[FoldedName(reached(m[1]))] = "changed " + m[2].str();
+      std::string name = reached(m[1]);
+      bool made_there = false;
+      if (before != nullptr) {
+        auto old = before->find(name);
+        made_there = old == before->end() || old->second == kLink;
+      }
+      changes[FoldedName(name)] = (made_there ? "made " : "changed ") + m[2].str();
     } else if (std::regex_match(line, m, directory)) {
       changes[FoldedName(reached(m[1]))] = "made " + std::to_string(sizeof "(other)" - 1);
     }
