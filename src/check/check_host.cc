@@ -213,7 +213,7 @@ std::string WhyNotWritten(const ForeseeingCalls& foreseeing, std::string_view do
   // A write cut by the file-size limit leaves the file as far as the limit.
   const ForeseenFile* file = FileReachedBy(foreseeing, dos_name);
   if (file != nullptr && foreseeing.size_limit != UINT64_MAX &&
-      file->bytes.size() >= foreseeing.size_limit) {
+      SizeAtEnd(*file) >= foreseeing.size_limit) {
     return "the file-size limit (ulimit -f) of " +
            Number(static_cast<int64_t>(foreseeing.size_limit)) +
            " bytes the run runs under stops its writes there; raise the limit";
@@ -278,7 +278,7 @@ void AddErrorLogFindings(Checker& c, const RunSeen& seen, const DosPathReport& l
   // Where part of the entry fits, the run leaves that part.
   const ForeseenFile* written = FileReachedBy(seen.foreseeing, kErrorLogName);
   bool cut = written != nullptr && ExistsAtEnd(*written) && written->fate != FileFate::kUnchanged &&
-             written->bytes.size() > written->disk_size;
+             SizeAtEnd(*written) > written->disk_size;
   c.Add("warning: the run would log " + Quoted(seen.failure.message()) +
         ", but it cannot write QUORVELN.ERR (" +
         WhyNotWritten(seen.foreseeing, kErrorLogName, log) + "), so it ends with run-time error " +
@@ -441,15 +441,14 @@ void AddPeriodPageNotes(Checker& c, const RunSeen& seen) {
 
 // What the run leaves of `file`, as one line ending a "leaves: NAME" line.
 std::string Left(const ForeseeingCalls& foreseeing, const ForeseenFile& file) {
-  std::string size = Number(static_cast<int64_t>(file.bytes.size())) + " bytes";
+  std::string size = Number(static_cast<int64_t>(SizeAtEnd(file))) + " bytes";
   switch (file.fate) {
     case FileFate::kMade:
       return " made by the run, " + size;
     case FileFate::kRemoved:
       return " removed";
     case FileFate::kRewritten: {
-      bool same =
-          file.bytes.size() == file.disk_size && ReadDiskBytes(foreseeing, file) == file.bytes;
+      bool same = BytesUnchanged(foreseeing, file);
       return " rewritten, " + size + " (" +
              (same ? "its bytes unchanged"
                    : "was " + Number(static_cast<int64_t>(file.disk_size)) +

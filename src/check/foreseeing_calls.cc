@@ -15,7 +15,8 @@ namespace {
 constexpr DosHandle kFirstOverlayHandle = 0x7000;
 // The handles of the locks' stamps, above those of the run's files.
 constexpr DosHandle kFirstStampHandle = 0x7F00;
-constexpr uint16_t kLoadBlock = 32768;
+// What one read of the disk's bytes takes: small, as on DOS it comes from the program's heap.
+constexpr uint16_t kLoadBlock = 4096;
 
 ForeseeingCalls* g_foreseeing = nullptr;
 
@@ -163,6 +164,7 @@ ForeseenFile& AddFile(const char* name, const DosPathReport& report) {
   if (on_disk) file.native = report.native;
   file.fate = on_disk ? FileFate::kUnchanged : FileFate::kNone;
   file.disk_size = on_disk ? report.size : 0;
+  file.kept = file.disk_size;
   const DosForesight& ask = *g_foreseeing->foresight;
   file.disk_taken = !on_disk               ? 0
                     : ask.taken == nullptr ? file.disk_size
@@ -171,32 +173,40 @@ ForeseenFile& AddFile(const char* name, const DosPathReport& report) {
   return g_foreseeing->files.back();
 }
 
-// Reads the whole file from the start through `handle`, a native one.
-std::string ReadAll(DosHandle handle) {
+// The bytes from `from` to `to` the file holds on the disk now: read through the native handle
+// the run's open holds where it may read, so that reading takes no handle the run would not
+// have, otherwise through an open of the file's name.
+std::string ReadDiskRange(const ForeseeingCalls& f, const ForeseenFile& file, uint64_t from,
+                          uint64_t to, const ForeseeingCalls::OpenFile* open = nullptr) {
   std::string bytes;
-  FilePosition at = 0;
-  if (g_foreseeing->native->seek(handle, SeekOrigin::kStart, 0, &at).failed()) return bytes;
-  std::string block(kLoadBlock, '\0');
-  uint16_t done = 0;
-  while (!g_foreseeing->native->read(handle, block.data(), kLoadBlock, &done).failed() &&
-         done > 0) {
-    bytes.append(block.data(), done);
+  bool own = open == nullptr || !open->held_reads;
+  DosHandle handle = own ? kNoHandle : open->held;
+  if (own && f.native->open(file.dos_name.c_str(), kOpenReadCompat, &handle).failed()) {
+    return bytes;
   }
+  FilePosition at = 0;
+  if (!f.native->seek(handle, SeekOrigin::kStart, static_cast<FileOffset>(from), &at).failed()) {
+    std::string block(kLoadBlock, '\0');
+    uint16_t done = 0;
+    while (bytes.size() < to - from &&
+           !f.native->read(handle, block.data(), kLoadBlock, &done).failed() && done > 0) {
+      bytes.append(block.data(), done);
+    }
+  }
+  if (own) (void)f.native->close(handle);
+  if (bytes.size() > to - from) bytes.resize(static_cast<size_t>(to - from));
   return bytes;
 }
 
-// What the file holds before the run wrote to it: read through the native handle the run's open
-// holds where it may read, so that loading takes no handle the run would not have.
-void Load(ForeseenFile& file, const ForeseeingCalls::OpenFile* open = nullptr) {
-  if (file.loaded) return;
-  if (!OnDiskNow(file)) {
-    file.bytes.clear();
-  } else if (open != nullptr && open->held_reads) {
-    file.bytes = ReadAll(open->held);
-  } else {
-    file.bytes = ReadDiskBytes(*g_foreseeing, file);
-  }
-  file.loaded = true;
+// Brings what the disk holds of the file from `from` on into memory, ahead of what the run wrote
+// after it: the run reads or writes there. The rest stays on the disk.
+void Unkeep(ForeseenFile& file, uint64_t from, const ForeseeingCalls::OpenFile* open = nullptr) {
+  if (from >= file.kept) return;
+  std::string disk = ReadDiskRange(*g_foreseeing, file, from, file.kept, open);
+  // Where the disk holds less than it told (a file cut meanwhile), its size still stands.
+  disk.resize(static_cast<size_t>(file.kept - from), '\0');
+  file.bytes.insert(0, disk);
+  file.kept = from;
 }
 
 // The file now holds what the run wrote.
@@ -206,7 +216,7 @@ void MarkWritten(ForeseenFile& file) {
 
 void MarkGone(ForeseenFile& file) {
   file.fate = OnDiskNow(file) ? FileFate::kRemoved : FileFate::kNone;
-  file.loaded = true;
+  file.kept = 0;
   file.bytes.clear();
 }
 
@@ -236,7 +246,7 @@ uint16_t OpenHandle(ForeseenFile& file, bool may_write, DosHandle held, bool hel
 
 // The bytes of its disk the file takes now: what the disk holds, until the run changes it.
 uint64_t Taken(const ForeseenFile& file) {
-  return file.fate == FileFate::kUnchanged ? file.disk_taken : file.bytes.size();
+  return file.fate == FileFate::kUnchanged ? file.disk_taken : SizeAtEnd(file);
 }
 
 uint64_t Clusters(const DiskRoom& room, uint64_t size) {
@@ -347,7 +357,7 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
     Reallocate(*file, Taken(*file), 0);
     if (!ExistsAtEnd(*file)) file->native.clear();
     MarkWritten(*file);
-    file->loaded = true;
+    file->kept = 0;
     file->bytes.clear();
     error = OpenHandle(*file, true, held, false, handle);
   } else if (held != kNoHandle) {
@@ -361,11 +371,10 @@ DosStatus ForeseeSeek(DosHandle handle, SeekOrigin origin, FileOffset offset,
                       FilePosition* position) {
   ForeseeingCalls::OpenFile* open = FindOpen(handle);
   if (open == nullptr) return g_foreseeing->native->seek(handle, origin, offset, position);
-  ForeseenFile& file = g_foreseeing->files[open->file];
-  Load(file, open);
+  const ForeseenFile& file = g_foreseeing->files[open->file];
   int64_t base = origin == SeekOrigin::kStart     ? 0
                  : origin == SeekOrigin::kCurrent ? static_cast<int64_t>(open->position)
-                                                  : static_cast<int64_t>(file.bytes.size());
+                                                  : static_cast<int64_t>(SizeAtEnd(file));
   int64_t target = base + offset;
   if (target < 0) return {kDosSeekError};
   open->position = static_cast<uint64_t>(target);
@@ -378,10 +387,11 @@ DosStatus ForeseeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* 
   ForeseeingCalls::OpenFile* open = FindOpen(handle);
   if (open == nullptr) return g_foreseeing->native->read(handle, buffer, count, done);
   ForeseenFile& file = g_foreseeing->files[open->file];
-  Load(file, open);
-  uint64_t left = open->position < file.bytes.size() ? file.bytes.size() - open->position : 0;
+  Unkeep(file, open->position, open);
+  uint64_t size = SizeAtEnd(file);
+  uint64_t left = open->position < size ? size - open->position : 0;
   size_t n = static_cast<size_t>(std::min<uint64_t>(count, left));
-  if (n > 0) std::memcpy(buffer, file.bytes.data() + open->position, n);
+  if (n > 0) std::memcpy(buffer, file.bytes.data() + (open->position - file.kept), n);
   open->position += n;
   *done = static_cast<uint16_t>(n);
   return {};
@@ -391,16 +401,17 @@ DosStatus ForeseeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* 
 // disk does: the short count is the only sign.
 uint16_t WriteBytes(ForeseeingCalls::OpenFile& open, ForeseenFile& file, const void* buffer,
                     uint16_t count) {
-  uint64_t size = file.bytes.size();
+  Unkeep(file, open.position, &open);
+  uint64_t size = SizeAtEnd(file);
   uint64_t end = open.position + count;
   if (end > size) end = std::max<uint64_t>(std::min(end, LargestSize(file, size)), open.position);
   if (end <= open.position) return 0;
   if (end > size) {
     Reallocate(file, size, end);
-    file.bytes.resize(static_cast<size_t>(end), '\0');
+    file.bytes.resize(static_cast<size_t>(end - file.kept), '\0');
   }
   uint16_t n = static_cast<uint16_t>(end - open.position);
-  std::memcpy(file.bytes.data() + open.position, buffer, n);
+  std::memcpy(file.bytes.data() + (open.position - file.kept), buffer, n);
   open.position += n;
   return n;
 }
@@ -419,11 +430,16 @@ DosStatus ForeseeWrite(DosHandle handle, const void* buffer, uint16_t count, uin
   if (open == nullptr) return g_foreseeing->native->write(handle, buffer, count, done);
   if (!open->may_write) return {kDosAccessDenied};
   ForeseenFile& file = g_foreseeing->files[open->file];
-  Load(file, open);
   MarkWritten(file);
   if (count == 0) {
-    Reallocate(file, file.bytes.size(), open->position);
-    file.bytes.resize(static_cast<size_t>(open->position), '\0');
+    // A write of nothing cuts the file at the position, or fills it out to there.
+    Reallocate(file, SizeAtEnd(file), open->position);
+    if (open->position <= file.kept) {
+      file.kept = open->position;
+      file.bytes.clear();
+    } else {
+      file.bytes.resize(static_cast<size_t>(open->position - file.kept), '\0');
+    }
     return {};
   }
   *done = WriteBytes(*open, file, buffer, count);
@@ -496,7 +512,7 @@ DosStatus ForeseeRename(const char* from, const char* to) {
   bool made = source != nullptr && !OnDiskNow(*source);
   if (uint16_t error = g_foreseeing->foresight->rename(from, to, made)) return {error};
   if (source == nullptr) source = &AddFile(from, from_report);
-  Load(*source);
+  Unkeep(*source, 0);
   std::string bytes = std::move(source->bytes);
   std::string entry = std::move(source->native);
   source->native.clear();
@@ -512,7 +528,7 @@ DosStatus ForeseeRename(const char* from, const char* to) {
   // The entry moves with its attributes: a read-only file renamed into place is still read-only.
   target->native = std::move(entry);
   target->bytes = std::move(bytes);
-  target->loaded = true;
+  target->kept = 0;
   target->identity = std::move(moved);
   MarkWritten(*target);
   BindToName(*target, to_report);
@@ -561,7 +577,7 @@ DosStatus ForeseeDescribe(const char* name, DosPathReport* report) {
   if (const ForeseenFile* file = FindFile(*report)) {
     bool exists = ExistsAtEnd(*file);
     report->finding = exists ? DosPathFinding::kFound : DosPathFinding::kNotFound;
-    report->size = !exists ? 0 : file->loaded ? file->bytes.size() : file->disk_size;
+    report->size = exists ? SizeAtEnd(*file) : 0;
     report->is_directory = report->is_other = report->is_dangling_link = false;
     report->writable = true;
   }
@@ -627,7 +643,8 @@ DosStatus ForeseeRemoveDirectory(const char* name) {
       ForeseenFile* file = FindFile(report);
       if (file == nullptr) file = &AddFile(gone.c_str(), report);
       file->fate = FileFate::kRemoved;
-      file->loaded = true;
+      file->kept = 0;
+      file->bytes.clear();
       BindToName(*file, report);
     }
   }
@@ -681,24 +698,12 @@ const ForeseenFile* FileReachedBy(const ForeseeingCalls& foreseeing, std::string
   return FindFileIn(foreseeing, report);
 }
 
-std::string ReadDiskBytes(const ForeseeingCalls& foreseeing, const ForeseenFile& file,
-                          uint64_t limit) {
-  std::string bytes;
-  DosHandle handle = kNoHandle;
-  if (!OnDiskNow(file) ||
-      foreseeing.native->open(file.dos_name.c_str(), kOpenReadCompat, &handle).failed()) {
-    return bytes;
-  }
-  std::string block(kLoadBlock, '\0');
-  while (bytes.size() < limit) {
-    uint16_t done = 0;
-    if (foreseeing.native->read(handle, block.data(), kLoadBlock, &done).failed() || done == 0)
-      break;
-    bytes.append(block.data(), done);
-  }
-  (void)foreseeing.native->close(handle);
-  if (bytes.size() > limit) bytes.resize(static_cast<size_t>(limit));
-  return bytes;
+uint64_t SizeAtEnd(const ForeseenFile& file) { return file.kept + file.bytes.size(); }
+
+bool BytesUnchanged(const ForeseeingCalls& foreseeing, const ForeseenFile& file) {
+  if (!OnDiskNow(file) || SizeAtEnd(file) != file.disk_size) return false;
+  return file.bytes.empty() ||
+         ReadDiskRange(foreseeing, file, file.kept, file.disk_size) == file.bytes;
 }
 
 ScopedForeseeingCalls::ScopedForeseeingCalls(ForeseeingCalls& foreseeing, const DosCalls& native)

@@ -6,7 +6,8 @@
 // - creates, opens for writing, writes, truncates, commits, removes, renames and locks are
 //   answered here, in memory, with the answer and DOS error code the native call would give
 //   from what the disk holds plus what this run has changed so far. What the run wrote is kept,
-//   so that later opens and reads in the same run see it.
+//   so that later opens and reads in the same run see it; what it left as the disk holds it is
+//   read from the disk when the run reads it back.
 //
 // What the native call would meet it asks the system, through the questions that change nothing
 // (DosForesight, beside each system's native calls); it keeps only what the run wrote, matched
@@ -45,14 +46,19 @@ struct ForeseenFile {
   FileFate fate = FileFate::kUnchanged;
   uint64_t disk_size = 0;   // its size on the disk now
   uint64_t disk_taken = 0;  // what it takes of its disk now (less than its size for holes)
-  bool loaded = false;      // `bytes` holds the file's whole content
-  std::string bytes;        // what the file holds when the run ends (if it exists then)
+  // What the file holds when the run ends (if it exists then): its first `kept` bytes as the
+  // disk holds them now, left there unread, then `bytes`. A run that only appends to a file (the
+  // error log) so keeps what it adds and no more.
+  uint64_t kept = 0;
+  std::string bytes;
 };
 
 /// Whether the disk holds the file now.
 bool OnDiskNow(const ForeseenFile& file);
 /// Whether the file exists when the run ends.
 bool ExistsAtEnd(const ForeseenFile& file);
+/// The file's size when the run ends.
+uint64_t SizeAtEnd(const ForeseenFile& file);
 
 struct ForeseeingCalls {
   const DosCalls* native = nullptr;
@@ -132,8 +138,8 @@ struct ScopedForeseeingCalls {
 /// reaches a file the run left as the disk holds it (or nothing).
 const ForeseenFile* FileReachedBy(const ForeseeingCalls& foreseeing, std::string_view dos_name);
 
-/// The bytes `file` holds on the disk now, read through the native table (at most `limit`).
-std::string ReadDiskBytes(const ForeseeingCalls& foreseeing, const ForeseenFile& file,
-                          uint64_t limit = UINT64_MAX);
+/// Whether the run leaves `file` holding the bytes the disk holds now, read through the native
+/// table.
+bool BytesUnchanged(const ForeseeingCalls& foreseeing, const ForeseenFile& file);
 
 }  // namespace quorveln

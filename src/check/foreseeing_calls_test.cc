@@ -150,6 +150,46 @@ TEST(ForeseeingCallsTest, AFullDiskIsAShortWrite) {
   EXPECT_EQ(room.free_clusters, 0u);
 }
 
+// An append keeps only what it adds: the disk's bytes stay on the disk until the run reads or
+// writes over them, and then read back as the disk holds them.
+TEST(ForeseeingCallsTest, AnAppendKeepsOnlyWhatItAdds) {
+  ScopedTempDir temp;
+  std::string old_bytes;
+  for (int i = 0; i < 10000; ++i) old_bytes += static_cast<char>('a' + i % 23);
+  WriteWholeFile("LOG.TXT", old_bytes);
+  ForeseeingCalls foreseeing;
+  ScopedForeseeingCalls installed(foreseeing, NativeDosCalls());
+  DosHandle handle = kNoHandle;
+  ASSERT_EQ(Dos().open("LOG.TXT", kOpenReadWriteCompat, &handle).code, 0);
+  FilePosition at = 0;
+  ASSERT_EQ(Dos().seek(handle, SeekOrigin::kEnd, 0, &at).code, 0);
+  uint16_t done = 0;
+  ASSERT_EQ(Dos().write(handle, "entry", 5, &done).code, 0);
+  ASSERT_EQ(foreseeing.files.size(), 1u);
+  const ForeseenFile& log = foreseeing.files[0];
+  EXPECT_EQ(log.kept, 10000u);
+  EXPECT_EQ(log.bytes, "entry");
+  EXPECT_EQ(SizeAtEnd(log), 10005u);
+  EXPECT_FALSE(BytesUnchanged(foreseeing, log));
+
+  // A read across the end of the disk's bytes, then one from the start, past the first block.
+  char buffer[8] = {};
+  ASSERT_EQ(Dos().seek(handle, SeekOrigin::kStart, 9998, &at).code, 0);
+  ASSERT_EQ(Dos().read(handle, buffer, sizeof buffer, &done).code, 0);
+  EXPECT_EQ(std::string(buffer, done), old_bytes.substr(9998) + "entry");
+  std::string whole(10005, '\0');
+  ASSERT_EQ(Dos().seek(handle, SeekOrigin::kStart, 0, &at).code, 0);
+  ASSERT_EQ(Dos().read(handle, whole.data(), 10005, &done).code, 0);
+  EXPECT_EQ(whole.substr(0, done), old_bytes + "entry");
+
+  // Cut back to the disk's size, the file is as the disk holds it.
+  ASSERT_EQ(Dos().seek(handle, SeekOrigin::kStart, 10000, &at).code, 0);
+  ASSERT_EQ(Dos().write(handle, "", 0, &done).code, 0);
+  EXPECT_TRUE(BytesUnchanged(foreseeing, log));
+  EXPECT_EQ(Dos().close(handle).code, 0);
+  EXPECT_EQ(ReadWholeFile("LOG.TXT"), old_bytes);
+}
+
 }  // namespace
 
 }  // namespace quorveln
