@@ -11,6 +11,13 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+void AppendCut(char* bytes, uint8_t& length, int capacity, std::string_view text) {
+  size_t room = static_cast<size_t>(capacity - length);
+  size_t n = text.size() < room ? text.size() : room;
+  if (n > 0) std::memcpy(bytes + length, text.data(), n);
+  length = static_cast<uint8_t>(length + n);
+}
+
 std::string UpperCased(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

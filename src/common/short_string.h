@@ -13,6 +13,11 @@ namespace quorveln {
 
 inline constexpr int kMaxShortString = 255;
 
+// A literal passed as text is written "..."sv: its length is then known where it is written,
+// where one converted from a char pointer is measured at run time, at a cost in code at every
+// call of the DOS build.
+using namespace std::string_view_literals;
+
 template <int N>
 struct ShortString {
   static_assert(N >= 1 && N <= kMaxShortString, "capacity is 1 to 255");
@@ -29,6 +34,15 @@ void Assign(ShortString<N>& s, std::string_view text) {
   size_t n = text.size() < static_cast<size_t>(N) ? text.size() : static_cast<size_t>(N);
   if (n > 0) std::memmove(s.bytes, text.data(), n);
   s.length = static_cast<uint8_t>(n);
+}
+
+/// Adds as much of `text` to the end as there is room for: a line built in place, cut where a
+/// concatenation would cut it, without the code of a std::string.
+void AppendCut(char* bytes, uint8_t& length, int capacity, std::string_view text);
+
+template <int N>
+void Append(ShortString<N>& s, std::string_view text) {
+  AppendCut(s.bytes, s.length, N, text);
 }
 
 template <int N>

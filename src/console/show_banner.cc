@@ -35,7 +35,7 @@ void DrawRow(Console& console, int column, int row, const std::string& text) {
 }  // namespace
 
 std::string BannerCreditLine(std::string_view year) {
-  return Concat({"Copyright (c) ", year, ", ", kMakerName});
+  return Concat({"Copyright (c) "sv, year, ", "sv, kMakerName});
 }
 
 void ShowBanner(Console& console, uint8_t background, uint8_t frame_color, uint8_t text_color,

@@ -73,13 +73,13 @@ void ShowSummary(Console& console, const ShortString<15>& period_name,
   DrawFrame(console);
 
   ConsoleSetForeground(console, kTitleColor);
-  WriteAt(console, kTitleColumn, 8, "System Statistics");
+  WriteAt(console, kTitleColumn, 8, "System Statistics"sv);
 
   ConsoleSetForeground(console, kHeadingColor);
-  WriteAt(console, kLabelColumn, 10, "Total");
+  WriteAt(console, kLabelColumn, 10, "Total"sv);
   // Only the exact name "NONE" means the quick run; "none" is shown as it is.
   WriteAt(console, kPeriodHeadingColumn, 10,
-          period_name.view() == "NONE" ? "Quick" : period_name.view());
+          period_name.view() == "NONE"sv ? "Quick"sv : period_name.view());
 
   ConsoleSetForeground(console, kLabelColor);
   for (int i = 0; i < 4; ++i) WriteAt(console, kLabelColumn, kFirstLabelRow + i, kLabelLines[i]);

@@ -9,6 +9,8 @@
 
 namespace quorveln {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kMaxLine = 255;
@@ -218,7 +220,7 @@ DosStatus WriteLine(SharedTextFile& file, std::string_view text) {
   if (file.transfer_failed) return {kDosDiskWrite};
   // Lines are written to the file only when the buffer fills or at the close.
   if (DosStatus put = PutBytes(file, text); put.failed()) return put;
-  return PutBytes(file, "\r\n");
+  return PutBytes(file, "\r\n"sv);
 }
 
 DosStatus CloseShared(SharedTextFile& file) {

@@ -8,6 +8,8 @@
 
 namespace quorveln {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 DosStatus TakeOpen(TextFile& file, DosStatus opened, TextMode mode) {
@@ -134,7 +136,7 @@ DosStatus WriteText(TextFile& file, std::string_view text) {
   return {};
 }
 
-DosStatus WriteLineEnd(TextFile& file) { return WriteText(file, "\r\n"); }
+DosStatus WriteLineEnd(TextFile& file) { return WriteText(file, "\r\n"sv); }
 
 DosStatus CloseText(TextFile& file) {
   if (file.mode == TextMode::kClosed) return {kDosNotOpen};

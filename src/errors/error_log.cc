@@ -1,5 +1,7 @@
 #include "errors/error_log.h"
 
+#include <cstring>
+
 #include "common/decimal_text.h"
 #include "common/short_string.h"
 #include "dosfile/lock_file.h"
@@ -30,13 +32,60 @@ DosStatus OpenLog(TextFile& log) {
   return OpenTextForAppending(log);
 }
 
-// The message's line: a short text, so a long message loses its end.
-std::string MessageLine(std::string_view message) { return Concat({kMessagePrefix, message}); }
+// A line of the entry, built in place: a short text, so a long message loses its end.
+using LogLine = ShortString<kMaxShortString>;
+
+// The message's line.
+LogLine MessageLine(std::string_view message) {
+  LogLine line;
+  Append(line, kMessagePrefix);
+  Append(line, message);
+  return line;
+}
 
 DosStatus WriteLines(TextFile& log, std::string_view stamp, std::string_view message) {
   if (DosStatus line = WriteLogLine(log, stamp); line.failed()) return line;
-  if (DosStatus line = WriteLogLine(log, MessageLine(message)); line.failed()) return line;
-  return WriteLogLine(log, std::string(kRuleWidth, '-'));
+  if (DosStatus line = WriteLogLine(log, MessageLine(message).view()); line.failed()) return line;
+  LogLine rule;
+  std::memset(rule.bytes, '-', kRuleWidth);
+  rule.length = kRuleWidth;
+  return WriteLogLine(log, rule.view());
+}
+
+// Adds `value` in decimal, with a "0" in front if it is one digit long.
+void AppendTwoDigits(LogLine& line, uint16_t value) {
+  char chars[kMostDecimalChars];
+  std::string_view digits = DecimalDigits(value, chars);
+  if (digits.size() == 1) Append(line, "0"sv);
+  Append(line, digits);
+}
+
+void AppendDecimal(LogLine& line, uint16_t value) {
+  char chars[kMostDecimalChars];
+  Append(line, DecimalDigits(value, chars));
+}
+
+void AppendDateStamp(LogLine& line) {
+  CalendarDate date = GetDate();
+  char chars[kMostDecimalChars];
+  std::string_view year = DecimalDigits(date.year, chars);
+  Append(line, kDayNames[date.day_of_week % 7]);
+  Append(line, "  "sv);
+  AppendDecimal(line, date.month);
+  Append(line, "/"sv);
+  AppendDecimal(line, date.day);
+  Append(line, "/"sv);
+  Append(line,
+         year.size() >= 4 ? year.substr(2, 2) : year.substr(year.size() > 2 ? 2 : year.size()));
+}
+
+void AppendTimeStamp(LogLine& line) {
+  ClockTime time = GetTime();
+  AppendTwoDigits(line, time.hour);
+  Append(line, ":"sv);
+  AppendTwoDigits(line, time.minute);
+  Append(line, ":"sv);
+  AppendTwoDigits(line, time.second);
 }
 
 DosStatus WriteEntry(TextFile& log, std::string_view stamp, std::string_view message) {
@@ -48,32 +97,33 @@ DosStatus WriteEntry(TextFile& log, std::string_view stamp, std::string_view mes
 }  // namespace
 
 std::string LoggedMessage(std::string_view message) {
-  return MessageLine(message).substr(kMessagePrefix.size());
+  return std::string(MessageLine(message).view().substr(kMessagePrefix.size()));
 }
 
 std::string TwoDigits(uint16_t value) {
-  std::string text = DecimalText(value);
-  if (text.size() == 1) text.insert(0, "0");
-  return text;
+  LogLine line;
+  AppendTwoDigits(line, value);
+  return std::string(line.view());
 }
 
 std::string DateStamp() {
-  CalendarDate date = GetDate();
-  std::string year = DecimalText(date.year);
-  std::string short_year =
-      year.size() >= 4 ? year.substr(2, 2) : year.substr(year.size() > 2 ? 2 : year.size());
-  return Concat({kDayNames[date.day_of_week % 7], "  ", DecimalText(date.month), "/",
-                 DecimalText(date.day), "/", short_year});
+  LogLine line;
+  AppendDateStamp(line);
+  return std::string(line.view());
 }
 
 std::string TimeStamp() {
-  ClockTime time = GetTime();
-  return Concat({TwoDigits(time.hour), ":", TwoDigits(time.minute), ":", TwoDigits(time.second)});
+  LogLine line;
+  AppendTimeStamp(line);
+  return std::string(line.view());
 }
 
 RunFailure WriteErrorLogEntry(std::string_view message, HeldLock* lock) {
   // The stamp is the time of the failure, not the time the lock became free.
-  std::string stamp = Concat({DateStamp(), " - ", TimeStamp()});
+  LogLine stamp;
+  AppendDateStamp(stamp);
+  Append(stamp, " - "sv);
+  AppendTimeStamp(stamp);
   // Nodes that fail at the same moment would each find the log's end, or find no log and create
   // one, and overwrite each other's entries. So the entry is written under a separate lock (not
   // the host's lock, which the failing run may be holding). If that lock cannot be taken, the
@@ -81,7 +131,7 @@ RunFailure WriteErrorLogEntry(std::string_view message, HeldLock* lock) {
   (void)LockFile(kErrorLogLockName, lock);
   TextFile log;
   AssignText(log, kErrorLogName);
-  return RunTimeErrorUnless0(WriteEntry(log, stamp, message).code, kErrorLogName);
+  return RunTimeErrorUnless0(WriteEntry(log, stamp.view(), message).code, kErrorLogName);
 }
 
 RunFailure EndWithLogEntry(const RunFailure& failure, HeldLock* lock) {

@@ -9,10 +9,12 @@
 
 namespace quorveln {
 
+using namespace std::string_view_literals;
+
 void ReportRunTimeError(uint16_t status, std::string_view file) {
   // The name as a C string would show it: cut at a NUL, which the configuration may contain.
   WriteErrorLine(
-      FillIn("quorveln: run-time error {}: {} ({})",
+      FillIn("quorveln: run-time error {}: {} ({})"sv,
              {DecimalText(status), DescribeDosError(status), file.substr(0, file.find('\0'))}));
 }
 

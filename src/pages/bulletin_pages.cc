@@ -13,12 +13,12 @@ bool AlwaysWanted(const Configuration&) { return true; }
 PageGraph DrawsTotals(const HostStatistics& stats, uint16_t) { return TotalsGraph(stats); }
 
 ShortString<50> TotalsTitle(const Configuration&) {
-  return MakeShortString<50>("System Statistics");
+  return MakeShortString<50>("System Statistics"sv);
 }
 
 // The period name as written, not upper-cased, cut with its suffix to the title's capacity.
 ShortString<50> PeriodTitle(const Configuration& config) {
-  return MakeShortString<50>(Concat({config.period_name.view(), " statistics"}));
+  return MakeShortString<50>(Concat({config.period_name.view(), " statistics"sv}));
 }
 
 RunFailure WriteTotals(const Configuration& config, const DisplayLines& lines) {

@@ -14,10 +14,10 @@ constexpr int kEmptiedLines = 11;
 constexpr int kCentringWidth = 76;
 
 // Adds one space on each side, cut to capacity like every other assignment to the text.
-void Widen(ShortString<50>& text) { Assign(text, Concat({" ", text.view(), " "})); }
+void Widen(ShortString<50>& text) { Assign(text, Concat({" "sv, text.view(), " "sv})); }
 
 void MakeOddLength(ShortString<50>& text) {
-  if (text.length % 2 == 0) Assign(text, Concat({text.view(), " "}));
+  if (text.length % 2 == 0) Assign(text, Concat({text.view(), " "sv}));
 }
 
 // The line of the heading box's side, the title colour between.
@@ -37,7 +37,7 @@ std::string BoxSideLine(int indent, const ColorSlots& colors, std::string_view t
 
 HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, ShortString<50>* name,
                              ShortString<50>* title) {
-  for (int i = 1; i <= kEmptiedLines; ++i) Assign(lines.line[i], "");
+  for (int i = 1; i <= kEmptiedLines; ++i) Assign(lines.line[i], ""sv);
 
   MakeOddLength(*name);
   MakeOddLength(*title);
@@ -49,7 +49,7 @@ HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, Shor
 
   int width = name->length;
   int indent = (kCentringWidth - width) / 2;
-  std::string top = "@CLS@@NOPAUSE@";
+  std::string top("@CLS@@NOPAUSE@"sv);
   top.append(static_cast<size_t>(indent), ' ');
   AddColorCode(top, colors.back_color, colors.frame_color);
   top += kBoxTopLeft;

@@ -17,9 +17,9 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 }  // namespace
 
 std::string ComposeCreditText(char back_color) {
-  std::string text = " (c) ";
+  std::string text(" (c) "sv);
   text += kCopyrightYear;
-  text += ", written by ";
+  text += ", written by "sv;
   for (size_t i = 0; i < kMaker.size(); ++i) {
     if (IsCapital(kMaker[i])) {
       AddColorCode(text, back_color, kMakerCapitalColor);

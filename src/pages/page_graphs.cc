@@ -8,7 +8,7 @@
 namespace quorveln {
 
 bool WantsPeriodPage(const Configuration& config) {
-  return UpperCased(config.period_name.view()) != "NONE";
+  return UpperCased(config.period_name.view()) != "NONE"sv;
 }
 
 PageGraph TotalsGraph(const HostStatistics& stats) {

@@ -180,7 +180,7 @@ void ComposePage(DisplayLines& lines, const PageLayout& layout, const CellGrid& 
   Assign(lines.line[line++],
          ComposeCreditLine(frame, colors, layout.credit_before_name, layout.credit_before_side));
   Assign(lines.line[line++], ComposeFrameBottomLine(frame, colors));
-  Assign(lines.line[line], "@PAUSE@");
+  Assign(lines.line[line], "@PAUSE@"sv);
 }
 
 }  // namespace quorveln

@@ -134,16 +134,16 @@ int ShowHelp() {
   return 0;
 }
 
-int ShowVersion() { return WriteOutputLine(FillIn("quorveln {}", {kProgramVersion})) ? 0 : 1; }
+int ShowVersion() { return WriteOutputLine(FillIn("quorveln {}"sv, {kProgramVersion})) ? 0 : 1; }
 
 int ShowUnknownFlag(std::string_view flag) {
-  WriteErrorLine(FillIn("quorveln: unknown flag {}", {flag}));
+  WriteErrorLine(FillIn("quorveln: unknown flag {}"sv, {flag}));
   WriteErrorLine(kUsage);
   return kExitUsageError;
 }
 
 int ShowUsageError(std::string_view flag) {
-  WriteErrorLine(FillIn("quorveln: {} takes no arguments", {flag}));
+  WriteErrorLine(FillIn("quorveln: {} takes no arguments"sv, {flag}));
   WriteErrorLine(kUsage);
   return kExitUsageError;
 }

@@ -207,7 +207,7 @@ RunFailure WriteTally(uint16_t count, uint16_t current_month) {
 }
 
 ShortString<3> NodeNumber() {
-  return PadNodeNumber(MakeShortString<3>(GetEnvironment("WCNODEID")));
+  return PadNodeNumber(MakeShortString<3>(GetEnvironment("WCNODEID"sv)));
 }
 
 std::string ActivityLogPath(std::string_view activity_dir, const ShortString<3>& node) {
@@ -215,8 +215,8 @@ std::string ActivityLogPath(std::string_view activity_dir, const ShortString<3>&
 }
 
 ShortString<3> PadNodeNumber(ShortString<3> node_text) {
-  if (node_text.length == 0) Assign(node_text, "001");
-  while (node_text.length < 3) Assign(node_text, Concat({"0", node_text.view()}));
+  if (node_text.length == 0) Assign(node_text, "001"sv);
+  while (node_text.length < 3) Assign(node_text, Concat({"0"sv, node_text.view()}));
   return node_text;
 }
 
