@@ -6,6 +6,7 @@
 
 #include "check/foreseeing_calls.h"
 #include "check/host_findings.h"
+#include "check/run_seen.h"
 #include "check/run_values.h"
 #include "common/cp437.h"
 #include "common/cp437_unicode.h"
@@ -90,17 +91,6 @@ std::string WhatItIs(const EntryFacts& facts) {
   if (link.empty() || what.empty()) return link.empty() ? what : "";
   return link + ", " + what;
 }
-
-// What the check knows once the run's sequence has run over the foreseeing table.
-struct RunSeen {
-  const RunValues& run;
-  const ForeseeingCalls& foreseeing;
-  StoredTally stored;
-  bool stored_read = false;
-  RunFailure failure;  // what the sequence returned
-  RunFailure end;      // how the run ends, after the error log
-  std::string log_path;
-};
 
 // Whether the run reaches `name` as the file of `role`.
 bool HasRole(const RunSeen& seen, std::string_view name, Role role) {
@@ -573,33 +563,9 @@ void AddVerdict(Checker& c, const RunSeen& seen) {
   c.check.run_succeeds = !end.failed();
 }
 
-// Runs the run's sequence and its failure path over the foreseeing table. The stored tally is
-// read first, by the tally's own reader, for what the report says about it.
-void RunForeseen(RunSequence make_bulletins, RunValues& run, ForeseeingCalls& foreseeing,
-                 RunSeen* seen) {
-  {
-    ForeseeingCalls untouched;
-    ScopedForeseeingCalls installed(untouched, Dos());
-    seen->stored_read = !ReadStoredTally(&seen->stored).failed();
-  }
-  ScopedForeseeingCalls installed(foreseeing, Dos());
-  seen->failure = make_bulletins(run);
-  HeldLock log_lock;
-  seen->end = EndWithLogEntry(seen->failure, &log_lock);
-  // The node is read by the run once it has the host's records.
-  if (run.host_stats_read)
-    seen->log_path = ActivityLogPath(run.config.activity_dir.view(), run.node);
-}
-
 }  // namespace
 
-HostCheck CheckHost(RunSequence make_bulletins) {
-  auto run = std::make_unique<RunValues>();
-  ConfigFileLines lines;
-  run->config_lines = &lines;
-  ForeseeingCalls foreseeing;
-  RunSeen seen{*run, foreseeing, {}, false, Succeeded(), Succeeded(), {}};
-  RunForeseen(make_bulletins, *run, foreseeing, &seen);
+HostCheck ReportRun(const RunSeen& seen) {
   // The findings read what the run read, some by the run's own readers, which may write (the
   // resume record's reader gives its room back on a full disk): they too run over a table that
   // foresees, so that the check changes nothing.
@@ -610,16 +576,12 @@ HostCheck CheckHost(RunSequence make_bulletins) {
   AddReachedFiles(c, seen);
   AddPeriodPageNotes(c, seen);
   AddFilesLeft(c, seen);
-  AddOwnFileCause(c, foreseeing, seen.end);
+  AddOwnFileCause(c, seen.foreseeing, seen.end);
   AddVerdict(c, seen);
   return c.check;
 }
 
-int ShowHostCheck(RunSequence make_bulletins) {
-  HostCheck check = CheckHost(make_bulletins);
-  for (const std::string& line : check.lines) {
-    if (!WriteOutputLine(line)) return 1;
-  }
+int CheckExitCode(const HostCheck& check) {
   if (check.cannot_foresee) return kCannotForeseeExitCode;
   return check.run_succeeds && !check.bulletins_wrong ? 0 : 1;
 }

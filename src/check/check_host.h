@@ -37,11 +37,14 @@ using RunSequence = RunFailure (*)(RunValues& run);
 /// error the run would stop with.
 HostCheck CheckHost(RunSequence make_bulletins);
 
-/// Writes CheckHost's lines to standard output. Returns the check's own exit code: 0 if a run
-/// would succeed with correct bulletins, and 1 if it would stop with an error-log entry or a
-/// run-time error or publish wrong bulletins (or if writing to standard output failed), and
+/// Writes CheckHost's lines to standard output. Returns the check's own exit code, as
+/// CheckExitCode tells it (1 too if writing to standard output failed).
+[[nodiscard]] int ShowHostCheck(RunSequence make_bulletins);
+
+/// The check's own exit code: 0 if a run would succeed with correct bulletins, and 1 if it
+/// would stop with an error-log entry or a run-time error or publish wrong bulletins, and
 /// kCannotForeseeExitCode where it cannot foresee the run. The verdict line tells the run's exit
 /// code, which differs.
-[[nodiscard]] int ShowHostCheck(RunSequence make_bulletins);
+[[nodiscard]] int CheckExitCode(const HostCheck& check);
 
 }  // namespace quorveln
