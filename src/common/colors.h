@@ -34,5 +34,6 @@ ColorSlots DefaultColorSlots();
 std::string ColorCode(char background, char foreground);
 /// Appends the colour code to `text`, the way the pages build their lines.
 void AddColorCode(std::string& text, char background, char foreground);
+void AddColorCode(TextLine& text, char background, char foreground);
 
 }  // namespace quorveln

@@ -18,6 +18,13 @@ void AppendCut(char* bytes, uint8_t& length, int capacity, std::string_view text
   length = static_cast<uint8_t>(length + n);
 }
 
+void AppendRunCut(char* bytes, uint8_t& length, int capacity, int count, char c) {
+  int n = count < capacity - length ? count : capacity - length;
+  if (n <= 0) return;
+  std::memset(bytes + length, c, static_cast<size_t>(n));
+  length = static_cast<uint8_t>(length + n);
+}
+
 std::string UpperCased(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -40,10 +40,26 @@ void Assign(ShortString<N>& s, std::string_view text) {
 /// concatenation would cut it, without the code of a std::string.
 void AppendCut(char* bytes, uint8_t& length, int capacity, std::string_view text);
 
+/// Adds `count` copies of `c` (none if `count` is not positive), as many as there is room for.
+void AppendRunCut(char* bytes, uint8_t& length, int capacity, int count, char c);
+
 template <int N>
 void Append(ShortString<N>& s, std::string_view text) {
   AppendCut(s.bytes, s.length, N, text);
 }
+
+template <int N>
+void Append(ShortString<N>& s, char c) {
+  AppendRunCut(s.bytes, s.length, N, 1, c);
+}
+
+template <int N>
+void AppendRun(ShortString<N>& s, int count, char c) {
+  AppendRunCut(s.bytes, s.length, N, count, c);
+}
+
+/// A line of a display file, built piece by piece and cut at 255 bytes like every line.
+using TextLine = ShortString<kMaxShortString>;
 
 template <int N>
 ShortString<N> MakeShortString(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/decimal_text.h"
+#include "common/short_string.h"
 #include "platform/terminal.h"
 
 namespace quorveln {
@@ -128,6 +129,14 @@ void ConsoleWrite(Console& console, std::string_view cp437) {
     first = 1;
   }
   if (screen.cursor_column > first) ShowCells(console, row, first, screen.cursor_column - 1);
+}
+
+void ConsoleWriteBoxRow(Console& console, char left, char fill, char right, int inner_width) {
+  ShortString<kMaxShortString> row;
+  Append(row, left);
+  AppendRun(row, inner_width, fill);
+  Append(row, right);
+  ConsoleWrite(console, row.view());
 }
 
 void ConsoleWriteNumber(Console& console, int64_t value, int width) {

@@ -61,6 +61,10 @@ void ConsoleSetBackground(Console& console, uint8_t color);  // 0 to 7; higher b
 /// glyph, control bytes included. Past column 80 the cursor wraps to the next row, scrolling
 /// at the bottom.
 void ConsoleWrite(Console& console, std::string_view cp437);
+/// Writes one row of a box in one write: `left`, `inner_width` times `fill` and `right` (a row
+/// of more than 255 cells is cut there).
+void ConsoleWriteBoxRow(Console& console, char left, char fill, char right, int inner_width);
+
 /// Writes the decimal number right-justified in `width` columns, never cut.
 void ConsoleWriteNumber(Console& console, int64_t value, int width);
 /// Moves to column 1 of the next row. At the bottom the screen scrolls up one row and the new

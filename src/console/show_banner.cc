@@ -14,21 +14,14 @@ namespace {
 
 constexpr int kBannerRows = 4;
 
-// Returns a line of the box: its two corners or sides around `width` fill characters.
-std::string BoxRow(char left, char fill, char right, int width) {
-  std::string row(1, left);
-  row.append(static_cast<size_t>(width), fill);
-  row += right;
-  return row;
-}
-
 // Returns the column for a text of `length` characters. The +2 puts the longer of the two texts
 // one blank column inside the frame, and centres the shorter one by the same rule.
 int TextColumn(int length) { return (kConsoleColumns - (length + 2)) / 2 + 2; }
 
-void DrawRow(Console& console, int column, int row, const std::string& text) {
+void DrawRow(Console& console, int column, int row, char left, char fill, char right,
+             int inner_width) {
   ConsoleGotoXY(console, column, row);
-  ConsoleWrite(console, text);
+  ConsoleWriteBoxRow(console, left, fill, right, inner_width);
   ConsoleLineEnd(console);
 }
 
@@ -48,12 +41,11 @@ void ShowBanner(Console& console, uint8_t background, uint8_t frame_color, uint8
   int inner_width = std::max(title_length, credit_length) + 2;
   int left = (kConsoleColumns - inner_width) / 2;
 
-  DrawRow(console, left, 1, BoxRow(kBoxTopLeft, kBoxDoubleLine, kBoxTopRight, inner_width));
+  DrawRow(console, left, 1, kBoxTopLeft, kBoxDoubleLine, kBoxTopRight, inner_width);
   for (int row = 2; row < kBannerRows; ++row) {
-    DrawRow(console, left, row, BoxRow(kBoxSide, ' ', kBoxSide, inner_width));
+    DrawRow(console, left, row, kBoxSide, ' ', kBoxSide, inner_width);
   }
-  DrawRow(console, left, kBannerRows,
-          BoxRow(kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight, inner_width));
+  DrawRow(console, left, kBannerRows, kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight, inner_width);
 
   ConsoleSetForeground(console, text_color);
   ConsoleGotoXY(console, TextColumn(title_length), 2);

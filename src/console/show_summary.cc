@@ -36,25 +36,23 @@ constexpr std::string_view kLabelLines[4] = {
     "Msgs  :             D/L's :",
 };
 
-std::string BoxRow(char left, char fill, char right) {
-  std::string row(1, left);
-  row.append(kInnerWidth, fill);
-  row += right;
-  return row;
-}
-
 void WriteAt(Console& console, int column, int row, std::string_view text) {
   ConsoleGotoXY(console, column, row);
   ConsoleWrite(console, text);
 }
 
+void DrawBoxRow(Console& console, int row, char left, char fill, char right) {
+  ConsoleGotoXY(console, kBoxLeft, row);
+  ConsoleWriteBoxRow(console, left, fill, right, kInnerWidth);
+}
+
 void DrawFrame(Console& console) {
-  WriteAt(console, kBoxLeft, kBoxTop, BoxRow(kBoxTopLeft, kBoxDoubleLine, kBoxTopRight));
+  DrawBoxRow(console, kBoxTop, kBoxTopLeft, kBoxDoubleLine, kBoxTopRight);
   ConsoleLineEnd(console);
   for (int row = kBoxTop + 1; row < kBoxBottom; ++row) {
-    WriteAt(console, kBoxLeft, row, BoxRow(kBoxSide, ' ', kBoxSide));
+    DrawBoxRow(console, row, kBoxSide, ' ', kBoxSide);
   }
-  WriteAt(console, kBoxLeft, kBoxBottom, BoxRow(kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight));
+  DrawBoxRow(console, kBoxBottom, kBoxBottomLeft, kBoxDoubleLine, kBoxBottomRight);
 }
 
 void WriteNumbers(Console& console, int row, int32_t total, uint16_t period) {

@@ -14,30 +14,36 @@ constexpr int kEmptiedLines = 11;
 constexpr int kCentringWidth = 76;
 
 // Adds one space on each side, cut to capacity like every other assignment to the text.
-void Widen(ShortString<50>& text) { Assign(text, Concat({" "sv, text.view(), " "sv})); }
-
-void MakeOddLength(ShortString<50>& text) {
-  if (text.length % 2 == 0) Assign(text, Concat({text.view(), " "sv}));
+void Widen(ShortString<50>& text) {
+  ShortString<50> widened;
+  Append(widened, ' ');
+  Append(widened, text.view());
+  Append(widened, ' ');
+  text = widened;
 }
 
-// The line of the heading box's side, the title colour between.
-std::string BoxSideLine(int indent, const ColorSlots& colors, std::string_view text) {
-  std::string line(static_cast<size_t>(indent), ' ');
+void MakeOddLength(ShortString<50>& text) {
+  if (text.length % 2 == 0) Append(text, ' ');
+}
+
+// The line of the heading box's side, the title colour between, built in place.
+void ComposeBoxSideLine(TextLine& line, int indent, const ColorSlots& colors,
+                        std::string_view text) {
+  AppendRun(line, indent, ' ');
   AddColorCode(line, colors.back_color, colors.frame_color);
-  line += kBoxSide;
+  Append(line, kBoxSide);
   AddColorCode(line, colors.back_color, colors.title_color);
-  line += text;
+  Append(line, text);
   AddColorCode(line, colors.back_color, colors.frame_color);
-  line += kBoxSide;
-  line += colors.line_end_code.view();
-  return line;
+  Append(line, kBoxSide);
+  Append(line, colors.line_end_code.view());
 }
 
 }  // namespace
 
 HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, ShortString<50>* name,
                              ShortString<50>* title) {
-  for (int i = 1; i <= kEmptiedLines; ++i) Assign(lines.line[i], ""sv);
+  for (int i = 1; i <= kEmptiedLines; ++i) lines.line[i].length = 0;
 
   MakeOddLength(*name);
   MakeOddLength(*title);
@@ -49,16 +55,16 @@ HeadingLayout ComposeHeading(DisplayLines& lines, const ColorSlots& colors, Shor
 
   int width = name->length;
   int indent = (kCentringWidth - width) / 2;
-  std::string top("@CLS@@NOPAUSE@"sv);
-  top.append(static_cast<size_t>(indent), ' ');
+  TextLine& top = lines.line[1];
+  Append(top, "@CLS@@NOPAUSE@"sv);
+  AppendRun(top, indent, ' ');
   AddColorCode(top, colors.back_color, colors.frame_color);
-  top += kBoxTopLeft;
-  top.append(static_cast<size_t>(width), kBoxDoubleLine);
-  top += kBoxTopRight;
-  top += colors.line_end_code.view();
-  Assign(lines.line[1], top);
-  Assign(lines.line[2], BoxSideLine(indent, colors, name->view()));
-  Assign(lines.line[kHeadingLastLine], BoxSideLine(indent, colors, title->view()));
+  Append(top, kBoxTopLeft);
+  AppendRun(top, width, kBoxDoubleLine);
+  Append(top, kBoxTopRight);
+  Append(top, colors.line_end_code.view());
+  ComposeBoxSideLine(lines.line[2], indent, colors, name->view());
+  ComposeBoxSideLine(lines.line[kHeadingLastLine], indent, colors, title->view());
   return HeadingLayout{static_cast<uint8_t>(indent), static_cast<uint8_t>(width)};
 }
 

@@ -16,23 +16,28 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 }  // namespace
 
-std::string ComposeCreditText(char back_color) {
-  std::string text(" (c) "sv);
-  text += kCopyrightYear;
-  text += ", written by "sv;
+void AddCreditText(TextLine& text, char back_color) {
+  Append(text, " (c) "sv);
+  Append(text, kCopyrightYear);
+  Append(text, ", written by "sv);
   for (size_t i = 0; i < kMaker.size(); ++i) {
     if (IsCapital(kMaker[i])) {
       AddColorCode(text, back_color, kMakerCapitalColor);
-      text += kMaker[i];
+      Append(text, kMaker[i]);
       // The letters that follow, and the space before the next word, share one code.
       if (i + 1 < kMaker.size() && !IsCapital(kMaker[i + 1])) {
         AddColorCode(text, back_color, kMakerLettersColor);
       }
     } else {
-      text += kMaker[i];
+      Append(text, kMaker[i]);
     }
   }
-  return text;
+}
+
+std::string ComposeCreditText(char back_color) {
+  TextLine text;
+  AddCreditText(text, back_color);
+  return std::string(text.view());
 }
 
 }  // namespace quorveln

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/short_string.h"
+
 namespace quorveln {
 
 inline constexpr int kCreditTextColumns = 42;
@@ -14,5 +16,7 @@ inline constexpr int kCreditTextColumns = 42;
 /// The credit text with its colour codes, every code on `back_color`. Its notice has no code of
 /// its own: it stays in the yellow that the product name before it was drawn in.
 std::string ComposeCreditText(char back_color);
+/// Adds the credit text to `text`, as far as there is room.
+void AddCreditText(TextLine& text, char back_color);
 
 }  // namespace quorveln

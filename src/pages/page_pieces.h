@@ -22,38 +22,40 @@ struct PageFrame {
   int cell_width;     // columns inside each graph column's sides
 };
 
+/// Each Compose...Line replaces `text` with one line of the frame, its line-end code at the end.
+
 /// The frame's top, with "╧" under both sides of the heading box. The last run of "═" fills the
 /// rest, so the top ends above the frame's right side whatever the heading's size.
-std::string ComposeFrameTopLine(const PageFrame& frame, const ColorSlots& colors,
-                                HeadingLayout heading);
+void ComposeFrameTopLine(TextLine& text, const PageFrame& frame, const ColorSlots& colors,
+                         HeadingLayout heading);
 
 /// A line of column headings: `headings` in the heading colour, then `before_side` in the frame
 /// colour up to the frame's right side.
-std::string ComposeHeadingsLine(const PageFrame& frame, const ColorSlots& colors,
-                                std::string_view headings, std::string_view before_side);
+void ComposeHeadingsLine(TextLine& text, const PageFrame& frame, const ColorSlots& colors,
+                         std::string_view headings, std::string_view before_side);
 
 /// The top (`left` "╒", `right` "╕") or the bottom ("╞", "╡") of the scale boxes.
-std::string ComposeScaleBoxEdgeLine(const PageFrame& frame, const ColorSlots& colors, char left,
-                                    char right);
+void ComposeScaleBoxEdgeLine(TextLine& text, const PageFrame& frame, const ColorSlots& colors,
+                             char left, char right);
 
 /// The scale cells of grid row 1 inside the scale boxes, placed as they are: a cell wider than
 /// its column pushes the rest of the line to the right.
-std::string ComposeScaleLine(const PageFrame& frame, const CellGrid& grid,
-                             const ColorSlots& colors);
+void ComposeScaleLine(TextLine& text, const PageFrame& frame, const CellGrid& grid,
+                      const ColorSlots& colors);
 
 /// The bar-area line that shows grid row `row`: gridlines in the gaps, the cells in the columns.
-std::string ComposeBarAreaLine(const PageFrame& frame, const CellGrid& grid,
-                               const ColorSlots& colors, int row);
+void ComposeBarAreaLine(TextLine& text, const PageFrame& frame, const CellGrid& grid,
+                        const ColorSlots& colors, int row);
 
 /// The base line, with "╧" under every side of every graph column.
-std::string ComposeBaseLine(const PageFrame& frame, const ColorSlots& colors);
+void ComposeBaseLine(TextLine& text, const PageFrame& frame, const ColorSlots& colors);
 
 /// The product name and the credit text, `before_name` spaces after the frame's left side and
 /// `before_side` spaces before its right side.
-std::string ComposeCreditLine(const PageFrame& frame, const ColorSlots& colors,
-                              std::string_view before_name, std::string_view before_side);
+void ComposeCreditLine(TextLine& text, const PageFrame& frame, const ColorSlots& colors,
+                       std::string_view before_name, std::string_view before_side);
 
-std::string ComposeFrameBottomLine(const PageFrame& frame, const ColorSlots& colors);
+void ComposeFrameBottomLine(TextLine& text, const PageFrame& frame, const ColorSlots& colors);
 
 /// One page's layout: its frame and the lines of column headings between the frame's top and
 /// the scale boxes (one or two), each with its headings text and the text before the right side.
