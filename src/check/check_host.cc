@@ -1,7 +1,6 @@
 #include "check/check_host.h"
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
 
 #include "check/foreseeing_calls.h"
@@ -24,7 +23,6 @@
 #include "platform/dos_path.h"  // CurrentDirectory
 #include "platform/dos_services.h"
 #include "platform/environment.h"
-#include "platform/standard_output.h"
 #include "tally/new_user_tally.h"
 #include "tally/scan_resume.h"
 
@@ -566,11 +564,6 @@ void AddVerdict(Checker& c, const RunSeen& seen) {
 }  // namespace
 
 HostCheck ReportRun(const RunSeen& seen) {
-  // The findings read what the run read, some by the run's own readers, which may write (the
-  // resume record's reader gives its room back on a full disk): they too run over a table that
-  // foresees, so that the check changes nothing.
-  ForeseeingCalls untouched;
-  ScopedForeseeingCalls installed(untouched, Dos());
   Checker c;
   c.Add("quorveln --check in " + CurrentDirectory());
   AddReachedFiles(c, seen);

@@ -31,8 +31,8 @@ struct RunSeen {
 void ForeseeRun(RunSequence make_bulletins, RunSeen* seen);
 
 /// The report of what `seen` tells, the verdict last: every file the run reached with what it
-/// read from it and the findings about that, what it would leave, and how it would end. It reads
-/// the disk through the installed table and changes nothing.
+/// read from it and the findings about that, what it would leave, and how it would end. It only
+/// reads the disk, through the installed table.
 HostCheck ReportRun(const RunSeen& seen);
 
 }  // namespace quorveln
