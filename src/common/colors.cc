@@ -13,9 +13,4 @@ void AddColorCode(std::string& text, char background, char foreground) {
   text.append(code, sizeof code);
 }
 
-void AddColorCode(TextLine& text, char background, char foreground) {
-  const char code[] = {'@', background, foreground, '@'};
-  Append(text, std::string_view(code, sizeof code));
-}
-
 }  // namespace quorveln

@@ -34,6 +34,10 @@ ColorSlots DefaultColorSlots();
 std::string ColorCode(char background, char foreground);
 /// Appends the colour code to `text`, the way the pages build their lines.
 void AddColorCode(std::string& text, char background, char foreground);
-void AddColorCode(TextLine& text, char background, char foreground);
+template <int N>
+void AddColorCode(ShortString<N>& text, char background, char foreground) {
+  const char code[] = {'@', background, foreground, '@'};
+  Append(text, std::string_view(code, sizeof code));
+}
 
 }  // namespace quorveln

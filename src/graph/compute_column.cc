@@ -59,14 +59,15 @@ Band FindBand(int32_t value, std::string_view text) {
   return {10, 1, text[0]};
 }
 
-std::string GridlineCell(const ColorSlots& colors, int16_t label, int width) {
-  std::string label_text = DecimalText(label);
-  int rule = width - static_cast<int>(label_text.size());
-  std::string cell;
+// The cells are built in place, cut at their capacity as an assignment would cut them.
+void ComposeGridlineCell(ShortString<11>& cell, const ColorSlots& colors, int16_t label,
+                         int width) {
+  char chars[kMostDecimalChars];
+  std::string_view label_text = DecimalDigits(label, chars);
+  cell.length = 0;
   AddColorCode(cell, colors.back_color, kGridlineColor);
-  if (rule > 0) cell.append(static_cast<size_t>(rule), kBoxSingleLine);
-  cell += label_text;
-  return cell;
+  AppendRun(cell, width - static_cast<int>(label_text.size()), kBoxSingleLine);
+  Append(cell, label_text);
 }
 
 // Returns the row of the bar's top cell, or 0 for no bar. With a "0" digit, a value other than 0
@@ -80,18 +81,18 @@ int BarTopRow(char bar_digit, int32_t value) {
 void DrawBar(CellGrid& grid, const ColorSlots& colors, int top_row, std::string_view value_text,
              int width, uint8_t column) {
   if (top_row == 0) return;
-  std::string cell;
-  AddColorCode(cell, colors.bar_color, colors.bar_text_color);
-  size_t code_size = cell.size();
   int fill = width - static_cast<int>(value_text.size());
-  cell.append(static_cast<size_t>(fill > 0 ? fill : 0), ' ');
-  cell += value_text;
-  Assign(grid.cell[top_row][column], cell);
-  // The cells below the top are the code and spaces alone.
-  cell.resize(code_size);
-  cell.append(static_cast<size_t>(width), ' ');
-  for (int row = top_row + 1; row <= kBottomRow; ++row) {
-    Assign(grid.cell[row][column], cell);
+  for (int row = top_row; row <= kBottomRow; ++row) {
+    ShortString<11>& cell = grid.cell[row][column];
+    cell.length = 0;
+    AddColorCode(cell, colors.bar_color, colors.bar_text_color);
+    if (row == top_row) {
+      AppendRun(cell, fill, ' ');
+      Append(cell, value_text);
+    } else {
+      // The cells below the top are the code and spaces alone.
+      AppendRun(cell, width, ' ');
+    }
   }
 }
 
@@ -112,15 +113,20 @@ void ComputeColumn(CellGrid& grid, const ColorSlots& colors, uint8_t graph_type,
   const int width = FindGraphKind(graph_type).width;
   // The value's text is limited to 8 characters. Only a negative value can be longer, and only
   // its first character, the "-", is used.
-  ShortString<8> value_text = MakeShortString<8>(DecimalText(value));
+  char chars[kMostDecimalChars];
+  ShortString<8> value_text = MakeShortString<8>(DecimalDigits(value, chars));
   Band band = FindBand(value, value_text.view());
 
-  Assign(grid.cell[kScaleRow][column], DecimalText(band.scale_maximum, width));
+  std::string_view scale_text = DecimalDigits(band.scale_maximum, chars);
+  ShortString<11>& scale = grid.cell[kScaleRow][column];
+  scale.length = 0;
+  AppendRun(scale, width - static_cast<int>(scale_text.size()), ' ');
+  Append(scale, scale_text);
   for (int row = kTopGridRow; row <= kBottomRow; ++row) {
     // Row 2 is labelled 9 label steps, each row below it one step less, and row 11 is 0. The
     // label is computed in 16 bits, as it is shown.
     auto label = static_cast<int16_t>((kBottomRow - row) * band.label_step);
-    Assign(grid.cell[row][column], GridlineCell(colors, label, width));
+    ComposeGridlineCell(grid.cell[row][column], colors, label, width);
   }
   DrawBar(grid, colors, BarTopRow(band.bar_digit, value), value_text.view(), width, column);
 }
