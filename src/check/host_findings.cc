@@ -41,7 +41,7 @@ DosPathReport DescribePath(std::string_view dos_path) {
 
 // Returns a label such as "line 3 (host configuration directory)".
 std::string LineLabel(ConfigLine line) {
-  return FillIn("line {} ({})", {Number(kConfigFields[line].line), kConfigFields[line].name});
+  return FillIn("line {} ({})"sv, {Number(kConfigFields[line].line), kConfigFields[line].name});
 }
 
 bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
@@ -65,7 +65,7 @@ std::string WithControlsNamed(std::string_view text) {
 }
 
 // Puts a value in quotes, with its control characters named.
-std::string Quoted(std::string_view text) { return FillIn("\"{}\"", {WithControlsNamed(text)}); }
+std::string Quoted(std::string_view text) { return FillIn("\"{}\""sv, {WithControlsNamed(text)}); }
 
 // Shows text as the callers' screens show it: bytes above 127 become their code page 437
 // glyphs, and control characters are named.
@@ -79,7 +79,7 @@ std::string AsCallersSeeIt(std::string_view text) {
 }
 
 std::string QuotedAsCallersSeeIt(std::string_view text) {
-  return FillIn("\"{}\"", {AsCallersSeeIt(text)});
+  return FillIn("\"{}\""sv, {AsCallersSeeIt(text)});
 }
 
 bool HasBytesAbove127(std::string_view text) {
@@ -107,7 +107,7 @@ bool IsUtf8(std::string_view text) {
 }
 
 std::string NewUsers(uint16_t count) {
-  return FillIn(count == 1 ? "{} new user" : "{} new users", {Number(count)});
+  return FillIn(count == 1 ? "{} new user"sv : "{} new users"sv, {Number(count)});
 }
 
 // A directory is used as a plain prefix, with the file name directly after it.
@@ -129,9 +129,9 @@ void Checker::AddBulletinFault(std::string_view pattern,
 DosPathReport Checker::AddFile(std::string_view label, std::string_view dos_path, bool run_makes) {
   DosPathReport report = DescribePath(dos_path);
   bool made = run_makes && report.finding == DosPathFinding::kNotFound && report.writable;
-  Add(FillIn("{}: {} {}",
+  Add(FillIn("{}: {} {}"sv,
              {label, Quoted(dos_path),
-              made ? FillIn("made by the run (here {})", {WithControlsNamed(report.native)})
+              made ? FillIn("made by the run (here {})"sv, {WithControlsNamed(report.native)})
                    : DescribeFound(report)}));
   return report;
 }
@@ -141,19 +141,19 @@ std::string DescribeFound(const DosPathReport& report) {
   std::string native = WithControlsNamed(report.native);
   switch (report.finding) {
     case DosPathFinding::kFound:
-      if (report.is_directory) return FillIn("is the directory {}, not a file", {native});
-      return FillIn("is {}, {} bytes", {native, Number(static_cast<int64_t>(report.size))});
+      if (report.is_directory) return FillIn("is the directory {}, not a file"sv, {native});
+      return FillIn("is {}, {} bytes"sv, {native, Number(static_cast<int64_t>(report.size))});
     case DosPathFinding::kNotFound:
-      return FillIn("not found (it would be {})", {native});
+      return FillIn("not found (it would be {})"sv, {native});
     case DosPathFinding::kNoDirectory:
-      return FillIn("not found: a directory on the way to {} does not exist", {native});
+      return FillIn("not found: a directory on the way to {} does not exist"sv, {native});
     case DosPathFinding::kAmbiguous:
       return FillIn(
-          "ambiguous: several names match {} in letter case alone and none exactly, so none is "
-          "taken",
+          "ambiguous: several names match {} in letter case alone and none exactly, so none is "sv
+          "taken"sv,
           {report.name});
     case DosPathFinding::kUnmappedDrive:
-      return FillIn("unmapped drive: {} is not set", {report.name});
+      return FillIn("unmapped drive: {} is not set"sv, {report.name});
     case DosPathFinding::kNoName:
       break;
   }
@@ -164,7 +164,7 @@ std::string DescribeFound(const DosPathReport& report) {
 std::string RunTimeErrorFile(const RunFailure& failure) {
   std::string_view file = failure.file().substr(0, failure.file().find('\0'));
   if (file.empty()) return "(a file with no name: the run's message shows \"()\")";
-  return FillIn("({})", {file});
+  return FillIn("({})"sv, {file});
 }
 
 // Returns the verdict line for how the run would end. The exit code it tells is the run's; the
@@ -176,18 +176,18 @@ std::string Verdict(const RunFailure& failure, bool bulletins_wrong) {
       break;
     case FailureKind::kLogged:
       return FillIn(
-          "verdict: a run here would stop with this error-log entry (the run's exit code {}): {}",
+          "verdict: a run here would stop with this error-log entry (the run's exit code {}): {}"sv,
           {status, failure.message()});
     case FailureKind::kRunTimeError:
       return FillIn(
-          "verdict: a run here would stop with run-time error {}: {} {} (the run's exit code {})",
+          "verdict: a run here would stop with run-time error {}: {} {} (the run's exit code {})"sv,
           {status, DescribeDosError(failure.status), RunTimeErrorFile(failure), status});
   }
   if (!bulletins_wrong)
-    return FillIn("verdict: a run here would succeed (the run's exit code {})", {status});
+    return FillIn("verdict: a run here would succeed (the run's exit code {})"sv, {status});
   return FillIn(
-      "verdict: a run here would end as a success (the run's exit code {}), but the bulletins it "
-      "publishes would be wrong, as the warnings tell",
+      "verdict: a run here would end as a success (the run's exit code {}), but the bulletins it "sv
+      "publishes would be wrong, as the warnings tell"sv,
       {status});
 }
 
@@ -198,15 +198,15 @@ void AddLineFeedWarnings(Checker& c, const ConfigFileLines& lines) {
     const std::string& text = lines.text[i];
     if (text.find('\n') == std::string::npos) continue;
     c.Add(
-        "warning: line {} holds line feeds without carriage returns: DOS ends a line only at CR "
-        "LF, so what follows was not read as lines of their own (an editor's Linux line ends?)",
+        "warning: line {} holds line feeds without carriage returns: DOS ends a line only at CR "sv
+        "LF, so what follows was not read as lines of their own (an editor's Linux line ends?)"sv,
         {Number(i + 1)});
     size_t at = 0;
     for (int n = i + 1; n <= kConfigLines && at <= text.size(); ++n) {
       size_t end = std::min(text.find('\n', at), text.size());
       std::string_view piece(text.data() + at, end - at);
       if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-      c.Add("  with CR LF line ends, line {} would be {}", {Number(n), Quoted(piece)});
+      c.Add("  with CR LF line ends, line {} would be {}"sv, {Number(n), Quoted(piece)});
       at = end + 1;
     }
   }
@@ -220,32 +220,32 @@ void AddLengthAndSpaceWarnings(Checker& c, const Configuration& config,
     size_t length = lines.text[i].size();
     if (length > kConfigFields[i].capacity) {
       bool cut = length >= static_cast<size_t>(kConfigLineKept);
-      c.Add("warning: {} has {}{} characters; only its first {} are read",
-            {label, cut ? "at least " : "",
+      c.Add("warning: {} has {}{} characters; only its first {} are read"sv,
+            {label, cut ? "at least "sv : ""sv,
              Number(cut ? kConfigLineKept : static_cast<int64_t>(length)),
              Number(kConfigFields[i].capacity)});
     }
     std::string_view value = ConfigValue(config, at);
     if (!value.empty() && value.back() == ' ') {
-      c.Add("warning: {} ends in spaces, which belong to the value", {label});
+      c.Add("warning: {} ends in spaces, which belong to the value"sv, {label});
     }
   }
 }
 
 void AddDirectoryWarnings(Checker& c, const Configuration& config) {
   if (!EndsAsDirectory(config.host_config_dir.view())) {
-    c.Add("warning: {} does not end in \\, so {} is looked for as {}",
+    c.Add("warning: {} does not end in \\, so {} is looked for as {}"sv,
           {LineLabel(kHostConfigDirLine), kHostConfigFileName,
            Quoted(Concat({config.host_config_dir.view(), kHostConfigFileName}))});
   }
   if (!EndsAsDirectory(config.activity_dir.view())) {
-    c.Add("warning: {} does not end in \\, so the log is looked for as {}",
+    c.Add("warning: {} does not end in \\, so the log is looked for as {}"sv,
           {LineLabel(kActivityDirLine),
-           Quoted(Concat({config.activity_dir.view(), kActivityLogPrefix, "nnn"}))});
+           Quoted(Concat({config.activity_dir.view(), kActivityLogPrefix, "nnn"sv}))});
   }
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF"sv;
 
 // Callers see bytes above 127 in a name as code page 437 glyphs. UTF-8 turns into pairs of
 // unintended box pieces and accents; other bytes may be the sysop's own code page 437 art.
@@ -255,15 +255,15 @@ void AddNameByteFinding(Checker& c, ConfigLine line, std::string_view name) {
   std::string shown = QuotedAsCallersSeeIt(name);
   if (!IsUtf8(name)) {
     c.Add(
-        "note: {} holds bytes above 127, which callers see in code page 437 as {}; if that is not "
-        "what you meant, write the name in code page 437",
+        "note: {} holds bytes above 127, which callers see in code page 437 as {}; if that is not "sv
+        "what you meant, write the name in code page 437"sv,
         {label, shown});
     return;
   }
   c.AddBulletinFault(
-      "warning: {} holds bytes above 127, which callers see in code page 437 as {}: the bytes "
-      "are UTF-8 for {}, which the pages do not show; save QUORVELN.CFG in code page 437, or "
-      "write the name in plain ASCII",
+      "warning: {} holds bytes above 127, which callers see in code page 437 as {}: the bytes "sv
+      "are UTF-8 for {}, which the pages do not show; save QUORVELN.CFG in code page 437, or "sv
+      "write the name in plain ASCII"sv,
       {label, shown, Quoted(name)});
 }
 
@@ -272,9 +272,9 @@ void AddNameWarnings(Checker& c, const Configuration& config) {
   std::string_view board = config.bbs_name.view();
   if (board.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     c.AddBulletinFault(
-        "warning: QUORVELN.CFG starts with a UTF-8 byte-order mark (EF BB BF), which is read as "
-        "the start of the board name: callers see {} before it on both pages, {}; save "
-        "QUORVELN.CFG without the mark (an editor's \"UTF-8 with BOM\"?)",
+        "warning: QUORVELN.CFG starts with a UTF-8 byte-order mark (EF BB BF), which is read as "sv
+        "the start of the board name: callers see {} before it on both pages, {}; save "sv
+        "QUORVELN.CFG without the mark (an editor's \"UTF-8 with BOM\"?)"sv,
         {QuotedAsCallersSeeIt(kByteOrderMark), QuotedAsCallersSeeIt(board)});
     board.remove_prefix(kByteOrderMark.size());
   }
@@ -287,8 +287,9 @@ void AddNameWarnings(Checker& c, const Configuration& config) {
 void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLines& lines) {
   for (int i = 0; i < kConfigLines; ++i) {
     std::string_view value = ConfigValue(config, static_cast<ConfigLine>(i));
-    c.Add("line {}, {}: {}", {Number(kConfigFields[i].line), kConfigFields[i].name,
-                              i <= kPeriodNameLine ? QuotedAsCallersSeeIt(value) : Quoted(value)});
+    c.Add("line {}, {}: {}"sv,
+          {Number(kConfigFields[i].line), kConfigFields[i].name,
+           i <= kPeriodNameLine ? QuotedAsCallersSeeIt(value) : Quoted(value)});
   }
   AddNameWarnings(c, config);
   AddLineFeedWarnings(c, lines);
@@ -305,27 +306,27 @@ void AddConfigLines(Checker& c, const Configuration& config, const ConfigFileLin
 
 // "SET WCNODEID = 2" sets a variable named "WCNODEID " to " 2", which no run reads.
 void AddSpacedNodeNameWarning(Checker& c) {
-  std::string value = GetEnvironment("WCNODEID ");
+  std::string value = GetEnvironment("WCNODEID "sv);
   if (value.empty()) return;
   c.AddBulletinFault(
-      "warning: \"WCNODEID \" is set to {}, a name with a space at its end, as SET WCNODEID = n "
-      "makes: the run reads WCNODEID alone, so it counts as node 001, with node 001's log; write "
-      "SET WCNODEID=n, with no space around the =",
+      "warning: \"WCNODEID \" is set to {}, a name with a space at its end, as SET WCNODEID = n "sv
+      "makes: the run reads WCNODEID alone, so it counts as node 001, with node 001's log; write "sv
+      "SET WCNODEID=n, with no space around the ="sv,
       {Quoted(value)});
 }
 
 // Returns the node number as a run derives it from WCNODEID.
 std::string CheckNode(Checker& c) {
-  std::string value = GetEnvironment("WCNODEID");
+  std::string value = GetEnvironment("WCNODEID"sv);
   ShortString<3> node = PadNodeNumber(MakeShortString<3>(value));
   if (value.empty()) {
     c.Add("node: WCNODEID is not set, so node 001 is assumed");
     AddSpacedNodeNameWarning(c);
   } else if (value.size() > 3) {
-    c.Add("node: WCNODEID is {}; only its first three characters count: node {}",
+    c.Add("node: WCNODEID is {}; only its first three characters count: node {}"sv,
           {Quoted(value), node.view()});
   } else {
-    c.Add("node: WCNODEID is {}: node {}", {Quoted(value), node.view()});
+    c.Add("node: WCNODEID is {}: node {}"sv, {Quoted(value), node.view()});
   }
   return std::string(node.view());
 }
@@ -336,16 +337,16 @@ void AddNodeSpaceWarning(Checker& c, std::string_view node, std::string_view log
                          const DosPathReport& log) {
   if (node.find(' ') == std::string_view::npos) return;
   std::string digits;
-  for (char ch : GetEnvironment("WCNODEID")) {
+  for (char ch : GetEnvironment("WCNODEID"sv)) {
     if (ch != ' ') digits += ch;
   }
   ShortString<3> meant = PadNodeNumber(MakeShortString<3>(digits));
   c.AddBulletinFault(
-      "warning: WCNODEID holds spaces, which the run keeps in the node number, so it reads the "
-      "log {}{}{}{}, not {}{}, and counts the new users of that log; set WCNODEID to the node's "
-      "digits alone",
-      {Quoted(log_path), log.native.empty() ? "" : " (here ", log.native,
-       log.native.empty() ? "" : ")", kActivityLogPrefix, meant.view()});
+      "warning: WCNODEID holds spaces, which the run keeps in the node number, so it reads the "sv
+      "log {}{}{}{}, not {}{}, and counts the new users of that log; set WCNODEID to the node's "sv
+      "digits alone"sv,
+      {Quoted(log_path), log.native.empty() ? ""sv : " (here "sv, log.native,
+       log.native.empty() ? ""sv : ")"sv, kActivityLogPrefix, meant.view()});
 }
 
 // A QUORVELN.TMP next to QUORVELN.DAT is an interrupted run's unfinished record. The run writes
@@ -368,9 +369,9 @@ void AddShortTallyWarning(Checker& c, const DosPathReport& dat) {
   if (dat.finding != DosPathFinding::kFound || dat.is_directory) return;
   if (dat.size >= kTallyRecordSize) return;
   c.Add(
-      "warning: QUORVELN.DAT is {} bytes, shorter than its {}-byte record: every run stops with "
-      "run-time error 100 before the bulletins, and goes on doing so; delete QUORVELN.DAT to let "
-      "the runs go on, the month's count then starting again at 0",
+      "warning: QUORVELN.DAT is {} bytes, shorter than its {}-byte record: every run stops with "sv
+      "run-time error 100 before the bulletins, and goes on doing so; delete QUORVELN.DAT to let "sv
+      "the runs go on, the month's count then starting again at 0"sv,
       {Number(static_cast<int64_t>(dat.size)), Number(kTallyRecordSize)});
 }
 
@@ -380,13 +381,13 @@ void AddStoredTallyFindings(Checker& c, const StoredTally& stored, uint16_t mont
     return;
   }
   std::string stored_month = Number(stored.month);
-  c.Add("  stored: {} in month {}{}",
+  c.Add("  stored: {} in month {}{}"sv,
         {NewUsers(stored.count), stored_month,
-         stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run "
-                          "puts it in place first"
-                        : ""});
+         stored.in_temp ? ", in QUORVELN.TMP, which an interrupted run left; the run "sv
+                          "puts it in place first"sv
+                        : ""sv});
   if (stored.month != month) {
-    c.Add("  month {} is not this month, {}: the count starts again at 0",
+    c.Add("  month {} is not this month, {}: the count starts again at 0"sv,
           {stored_month, Number(month)});
   }
 }
@@ -394,7 +395,7 @@ void AddStoredTallyFindings(Checker& c, const StoredTally& stored, uint16_t mont
 void AddScanFindings(Checker& c, uint16_t before, uint16_t after, uint16_t month) {
   c.Add(after != before ? "  the last call in it was a new user's"
                         : "  the last call in it was not a new user's");
-  c.Add("tally: this run would make it {} in month {}", {NewUsers(after), Number(month)});
+  c.Add("tally: this run would make it {} in month {}"sv, {NewUsers(after), Number(month)});
 }
 
 void AddWriteRefusal(Checker& c, const DosPathReport& report) {
@@ -411,10 +412,10 @@ struct ColorRole {
 
 // In the order of the file's lines.
 constexpr ColorRole kColorRoles[] = {
-    {"background", &ColorSlots::back_color},   {"frame", &ColorSlots::frame_color},
-    {"title", &ColorSlots::title_color},       {"headings", &ColorSlots::heading_color},
-    {"scale", &ColorSlots::scale_color},       {"bar", &ColorSlots::bar_color},
-    {"bar text", &ColorSlots::bar_text_color},
+    {"background"sv, &ColorSlots::back_color},   {"frame"sv, &ColorSlots::frame_color},
+    {"title"sv, &ColorSlots::title_color},       {"headings"sv, &ColorSlots::heading_color},
+    {"scale"sv, &ColorSlots::scale_color},       {"bar"sv, &ColorSlots::bar_color},
+    {"bar text"sv, &ColorSlots::bar_text_color},
 };
 
 constexpr size_t kBackgroundRole = 0;
@@ -487,8 +488,8 @@ void AddColorFileCauses(Checker& c) {
   if (text.size() < bytes.size()) c.Add("  QuorVeln.CLR holds a Ctrl-Z, which ends its text");
   if (lines < 7) {
     c.Add(
-        "  QuorVeln.CLR holds {} lines ended by CR where seven are read; past its text every "
-        "value is Ctrl-Z",
+        "  QuorVeln.CLR holds {} lines ended by CR where seven are read; past its text every "sv
+        "value is Ctrl-Z"sv,
         {Number(lines)});
   }
   c.Add(
@@ -514,14 +515,14 @@ void AddColorWarnings(Checker& c, const ColorSlots& s) {
     }
     bool one = codes.size() == 1;
     c.AddBulletinFault(
-        "warning: QuorVeln.CLR gives the {} {} as {}, not a hex digit: the pages carry the {} {} "
-        "as {}, which {} none of the 16 colours, so callers do not see the colours meant{}",
-        {Listed(roles), roles.size() == 1 ? "colour" : "colours", DescribeColorValue(value),
-         one ? "code" : "codes", Listed(codes), one ? "it stands" : "they stand",
-         one ? "names" : "name",
+        "warning: QuorVeln.CLR gives the {} {} as {}, not a hex digit: the pages carry the {} {} "sv
+        "as {}, which {} none of the 16 colours, so callers do not see the colours meant{}"sv,
+        {Listed(roles), roles.size() == 1 ? "colour"sv : "colours"sv, DescribeColorValue(value),
+         one ? "code"sv : "codes"sv, Listed(codes), one ? "it stands"sv : "they stand"sv,
+         one ? "names"sv : "name"sv,
          told[kBackgroundRole] && first == kBackgroundRole
-             ? " (the background is in every code but the bars')"
-             : ""});
+             ? " (the background is in every code but the bars')"sv
+             : ""sv});
   }
   if (std::find(std::begin(told), std::end(told), true) != std::end(told)) AddColorFileCauses(c);
 }
@@ -540,26 +541,26 @@ void AddSmallLetterWarning(Checker& c, const ColorSlots& s) {
   }
   if (roles.empty()) return;
   c.Add(
-      "warning: QuorVeln.CLR writes the {} {} in a small letter: the pages carry {} as written, "
-      "but colour digits are 0 to 9 and A to F in capitals, and a host that reads capitals alone "
-      "shows callers the code as text instead of the colour; write capitals",
-      {Listed(roles), roles.size() == 1 ? "colour" : "colours", Listed(codes)});
+      "warning: QuorVeln.CLR writes the {} {} in a small letter: the pages carry {} as written, "sv
+      "but colour digits are 0 to 9 and A to F in capitals, and a host that reads capitals alone "sv
+      "shows callers the code as text instead of the colour; write capitals"sv,
+      {Listed(roles), roles.size() == 1 ? "colour"sv : "colours"sv, Listed(codes)});
 }
 
 // The reader takes the default colours when the file cannot be opened, whatever the reason.
 void AddUnreadableColorFinding(Checker& c, uint16_t open_error) {
   if (open_error == 0 || open_error == kDosFileNotFound) return;
   c.AddBulletinFault(
-      "warning: QuorVeln.CLR cannot be read ({}), so the pages use the default colours without a "
-      "word; make it a file the run may read, or remove it",
+      "warning: QuorVeln.CLR cannot be read ({}), so the pages use the default colours without a "sv
+      "word; make it a file the run may read, or remove it"sv,
       {DescribeDosError(open_error)});
 }
 
 void AddColorFindings(Checker& c, const DosPathReport& file, const ColorSlots& s) {
-  std::string told =
-      FillIn("  colours{}:", {file.finding == DosPathFinding::kFound ? "" : " (the defaults)"});
+  std::string told = FillIn("  colours{}:"sv,
+                            {file.finding == DosPathFinding::kFound ? ""sv : " (the defaults)"sv});
   for (size_t role = 0; role < std::size(kColorRoles); ++role) {
-    told += FillIn(role == 0 ? " {} {}" : ", {} {}",
+    told += FillIn(role == 0 ? " {} {}"sv : ", {} {}"sv,
                    {kColorRoles[role].name,
                     AsCallersSeeIt(std::string_view(&(s.*kColorRoles[role].slot), 1))});
   }
@@ -576,7 +577,7 @@ bool IsShortRecord(const DosPathReport& file, uint16_t record_size) {
 std::string ShortRecordText(std::string_view path, const DosPathReport& file,
                             uint16_t record_size) {
   return FillIn(
-      "{} is {} bytes, shorter than the {}-byte record a run reads; the rest reads as zeros",
+      "{} is {} bytes, shorter than the {}-byte record a run reads; the rest reads as zeros"sv,
       {Quoted(path), Number(static_cast<int64_t>(file.size)), Number(record_size)});
 }
 
@@ -586,12 +587,12 @@ void AddShortHostConfigFinding(Checker& c, std::string_view path, const DosPathR
   std::string told = ShortRecordText(path, file, kHostConfigRecordSize);
   uint64_t field_end = kNodeInfoDirOffset + 1u + record.bytes[kNodeInfoDirOffset];
   if (file.size >= field_end) {
-    c.Add("note: {}, but the NODEINFO.DAT directory lies within it", {told});
+    c.Add("note: {}, but the NODEINFO.DAT directory lies within it"sv, {told});
     return;
   }
   c.AddBulletinFault(
-      "warning: {}, the NODEINFO.DAT directory at offset {} among them, which reads as {}: the "
-      "run takes NODEINFO.DAT from there; put the host's whole MAKEWILD.DAT back",
+      "warning: {}, the NODEINFO.DAT directory at offset {} among them, which reads as {}: the "sv
+      "run takes NODEINFO.DAT from there; put the host's whole MAKEWILD.DAT back"sv,
       {told, Number(kNodeInfoDirOffset), Quoted(NodeInfoDir(record))});
 }
 
@@ -603,14 +604,14 @@ struct HostFigure {
 
 // In the order in which AddFigureValues lists the fields of HostStatistics.
 constexpr HostFigure kHostFigures[] = {
-    {kTotalCallsOffset, 4, "calls in all"},
-    {kTotalUsersOffset, 4, "users in all"},
-    {kTotalFilesOffset, 4, "files in all"},
-    {kTotalMsgsOffset, 4, "messages in all"},
-    {kPeriodCallsOffset, 2, "calls in the period"},
-    {kPeriodMsgsOffset, 2, "messages in the period"},
-    {kPeriodDownloadsOffset, 2, "downloads in the period"},
-    {kPeriodUploadsOffset, 2, "uploads in the period"},
+    {kTotalCallsOffset, 4, "calls in all"sv},
+    {kTotalUsersOffset, 4, "users in all"sv},
+    {kTotalFilesOffset, 4, "files in all"sv},
+    {kTotalMsgsOffset, 4, "messages in all"sv},
+    {kPeriodCallsOffset, 2, "calls in the period"sv},
+    {kPeriodMsgsOffset, 2, "messages in the period"sv},
+    {kPeriodDownloadsOffset, 2, "downloads in the period"sv},
+    {kPeriodUploadsOffset, 2, "uploads in the period"sv},
 };
 
 void AddShortHostStatsFinding(Checker& c, std::string_view path, const DosPathReport& file,
@@ -622,43 +623,43 @@ void AddShortHostStatsFinding(Checker& c, std::string_view path, const DosPathRe
   std::string past_end;
   for (size_t i = 0; i < std::size(kHostFigures); ++i) {
     if (kHostFigures[i].offset + kHostFigures[i].width <= file.size) continue;
-    past_end +=
-        FillIn(past_end.empty() ? "{} {}" : ", {} {}", {kHostFigures[i].name, Number(values[i])});
+    past_end += FillIn(past_end.empty() ? "{} {}"sv : ", {} {}"sv,
+                       {kHostFigures[i].name, Number(values[i])});
   }
   std::string told = ShortRecordText(path, file, kHostStatsRecordSize);
   if (past_end.empty()) {
-    c.Add("note: {}, but the eight figures lie within it", {told});
+    c.Add("note: {}, but the eight figures lie within it"sv, {told});
     return;
   }
   c.AddBulletinFault(
-      "warning: {}, so the pages would publish what lies wholly or in part past its end as read: "
-      "{}; let the host write NODEINFO.DAT whole again, or put a whole copy back",
+      "warning: {}, so the pages would publish what lies wholly or in part past its end as read: "sv
+      "{}; let the host write NODEINFO.DAT whole again, or put a whole copy back"sv,
       {told, past_end});
 }
 
 void AddHostConfigFindings(Checker& c, std::string_view path, const DosPathReport& file,
                            const HostConfigRecord& host_config) {
   std::string node_info_dir = NodeInfoDir(host_config);
-  c.Add("  it keeps NODEINFO.DAT in {}", {Quoted(node_info_dir)});
+  c.Add("  it keeps NODEINFO.DAT in {}"sv, {Quoted(node_info_dir)});
   AddShortHostConfigFinding(c, path, file, host_config);
   if (node_info_dir.empty() && !IsShortRecord(file, kHostConfigRecordSize)) {
     c.AddBulletinFault(
-        "warning: {} gives no directory for NODEINFO.DAT, so the run reads the NODEINFO.DAT of "
-        "the current directory, if any; put the host's own MAKEWILD.DAT back",
+        "warning: {} gives no directory for NODEINFO.DAT, so the run reads the NODEINFO.DAT of "sv
+        "the current directory, if any; put the host's own MAKEWILD.DAT back"sv,
         {Quoted(path)});
   }
   if (!EndsAsDirectory(node_info_dir)) {
-    c.Add("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as {}",
+    c.Add("warning: that directory does not end in \\, so NODEINFO.DAT is looked for as {}"sv,
           {Quoted(Concat({node_info_dir, kHostStatsFileName}))});
   }
 }
 
 void AddHostStatsFindings(Checker& c, std::string_view path, const DosPathReport& file,
                           const HostStatistics& stats) {
-  c.Add("  totals: calls {}, users {}, files {}, messages {}",
+  c.Add("  totals: calls {}, users {}, files {}, messages {}"sv,
         {Number(stats.total_calls), Number(stats.total_users), Number(stats.total_files),
          Number(stats.total_msgs)});
-  c.Add("  period: calls {}, messages {}, downloads {}, uploads {}",
+  c.Add("  period: calls {}, messages {}, downloads {}, uploads {}"sv,
         {Number(stats.period_calls), Number(stats.period_msgs), Number(stats.period_downloads),
          Number(stats.period_uploads)});
   AddShortHostStatsFinding(c, path, file, stats);
@@ -667,13 +668,13 @@ void AddHostStatsFindings(Checker& c, std::string_view path, const DosPathReport
   std::string negative;
   for (size_t i = 0; i < std::size(totals); ++i) {
     if (totals[i] >= 0) continue;
-    negative +=
-        FillIn(negative.empty() ? "{} {}" : ", {} {}", {kHostFigures[i].name, Number(totals[i])});
+    negative += FillIn(negative.empty() ? "{} {}"sv : ", {} {}"sv,
+                       {kHostFigures[i].name, Number(totals[i])});
   }
   if (!negative.empty()) {
     c.AddBulletinFault(
-        "warning: {} holds negative figures, {}, which the host never counts: the pages draw "
-        "them as read; let the host write NODEINFO.DAT again, or put a whole copy back",
+        "warning: {} holds negative figures, {}, which the host never counts: the pages draw "sv
+        "them as read; let the host write NODEINFO.DAT again, or put a whole copy back"sv,
         {Quoted(path), negative});
   }
 }
@@ -684,7 +685,7 @@ constexpr int kLastNodeLooked = 255;
 // Without WCNODEID the run reads node 1's log; logs of other nodes beside it suggest that this
 // node is one of them.
 void AddOtherNodesFinding(Checker& c, const Configuration& config) {
-  if (!GetEnvironment("WCNODEID").empty()) return;
+  if (!GetEnvironment("WCNODEID"sv).empty()) return;
   std::vector<std::string> others;
   for (int node = 2; node <= kLastNodeLooked; ++node) {
     std::string name =
@@ -694,9 +695,9 @@ void AddOtherNodesFinding(Checker& c, const Configuration& config) {
   }
   if (others.empty()) return;
   c.Add(
-      "warning: WCNODEID is not set, so the run reads node 001's log, but the log directory "
-      "also holds {}: if this node is another one, set WCNODEID to its number in its batch file "
-      "(SET WCNODEID=n)",
+      "warning: WCNODEID is not set, so the run reads node 001's log, but the log directory "sv
+      "also holds {}: if this node is another one, set WCNODEID to its number in its batch file "sv
+      "(SET WCNODEID=n)"sv,
       {Listed(others)});
 }
 
@@ -708,8 +709,8 @@ struct LockWaiter {
 };
 
 constexpr LockWaiter kLockWaiters[] = {
-    {kHostLockName, "every run"},
-    {kErrorLogLockName, "a run that writes an error-log entry"},
+    {kHostLockName, "every run"sv},
+    {kErrorLogLockName, "a run that writes an error-log entry"sv},
 };
 
 void AddStandingLockWarnings(Checker& c) {
@@ -721,8 +722,8 @@ void AddStandingLockWarnings(Checker& c) {
     if (report.finding != DosPathFinding::kFound || !report.is_directory) continue;
     // Only a run of the kind that left it (Linux, Windows, DOS with SHARE) takes it at once.
     c.Add(
-        "warning: the lock directory {} stands: unless a node runs now, a run that was stopped "
-        "left it, and {} may wait a minute for it: remove it (RD {}) while no node runs",
+        "warning: the lock directory {} stands: unless a node runs now, a run that was stopped "sv
+        "left it, and {} may wait a minute for it: remove it (RD {}) while no node runs"sv,
         {directory, waits.waiter, directory});
   }
 }
@@ -750,16 +751,17 @@ void AddCountAgainNote(Checker& c, std::string_view log_path) {
 std::vector<OwnFile> RunOwnFiles(const Configuration& config, std::string_view host_stats,
                                  std::string_view log) {
   return {
-      {"configuration", std::string(kConfigFileName),
-       "the configuration, which the next run then reads as a page"},
-      {"host configuration", Concat({config.host_config_dir.view(), kHostConfigFileName}),
-       "the host's configuration record"},
-      {"host statistics", std::string(host_stats), "the host's statistics record"},
-      {"tally", std::string(kTallyFileName), "the month's count, which starts again at every run"},
-      {"activity log", std::string(log), "the node's activity log"},
-      {"colour file", std::string(kColorFileName),
-       "the colour file, whose colours the next run reads from the page"},
-      {"error log", std::string(kErrorLogName), "the error log and its entries"},
+      {"configuration"sv, std::string(kConfigFileName),
+       "the configuration, which the next run then reads as a page"sv},
+      {"host configuration"sv, Concat({config.host_config_dir.view(), kHostConfigFileName}),
+       "the host's configuration record"sv},
+      {"host statistics"sv, std::string(host_stats), "the host's statistics record"sv},
+      {"tally"sv, std::string(kTallyFileName),
+       "the month's count, which starts again at every run"sv},
+      {"activity log"sv, std::string(log), "the node's activity log"sv},
+      {"colour file"sv, std::string(kColorFileName),
+       "the colour file, whose colours the next run reads from the page"sv},
+      {"error log"sv, std::string(kErrorLogName), "the error log and its entries"sv},
   };
 }
 
@@ -769,8 +771,8 @@ void AddOwnFileFindings(Checker& c, const std::vector<OwnFile>& own, int number,
   for (const OwnFile& file : own) {
     if (file.path.empty() || !SameFile(display, file.path)) continue;
     c.AddBulletinFault(
-        "warning: display file {}, {}, is the run's {} {}: every run writes its page over {}; "
-        "give the display file a name of its own",
+        "warning: display file {}, {}, is the run's {} {}: every run writes its page over {}; "sv
+        "give the display file a name of its own"sv,
         {Number(number), Quoted(display), file.label, Quoted(file.path), file.destroyed});
   }
 }
@@ -784,9 +786,9 @@ void AddDisplayPathFindings(Checker& c, const Configuration& config,
   AddOwnFileFindings(c, own, 2, path2);
   if (!Equal(config.display_path1, config.display_path2) && SameFile(path1, path2)) {
     c.AddBulletinFault(
-        "warning: display file 2, {}, is display file 1, {}, spelled another way: the run writes "
-        "the period page over the totals page, so callers never see the totals; write both paths "
-        "alike to have both pages in one file, or name two files",
+        "warning: display file 2, {}, is display file 1, {}, spelled another way: the run writes "sv
+        "the period page over the totals page, so callers never see the totals; write both paths "sv
+        "alike to have both pages in one file, or name two files"sv,
         {Quoted(path2), Quoted(path1)});
   }
 }
@@ -798,11 +800,11 @@ void AddPeriodNameFinding(Checker& c, const Configuration& config) {
   size_t end = name.find_last_not_of(' ');
   if (start == std::string_view::npos || (start == 0 && end + 1 == name.size())) return;
   std::string bare(name.substr(start, end + 1 - start));
-  if (UpperCased(bare) != "NONE") return;
+  if (UpperCased(bare) != "NONE"sv) return;
   c.AddBulletinFault(
-      "warning: line 2 (period name) is {}, NONE with spaces, which does not switch the period "
-      "page off: callers see it titled {}; write NONE alone to switch it off",
-      {Quoted(name), Quoted(Concat({name, " statistics"}))});
+      "warning: line 2 (period name) is {}, NONE with spaces, which does not switch the period "sv
+      "page off: callers see it titled {}; write NONE alone to switch it off"sv,
+      {Quoted(name), Quoted(Concat({name, " statistics"sv}))});
 }
 
 // A control character (a tab, say) in a path stays in the name the run opens or creates.
@@ -813,8 +815,8 @@ void AddPathControlFindings(Checker& c, const Configuration& config) {
                                 [](char ch) { return IsControl(static_cast<uint8_t>(ch)); });
     if (control == value.end()) continue;
     c.AddBulletinFault(
-        "warning: {} holds the control character {}, which stays in the name the run opens or "
-        "creates: {}; remove it",
+        "warning: {} holds the control character {}, which stays in the name the run opens or "sv
+        "creates: {}; remove it"sv,
         {LineLabel(static_cast<ConfigLine>(i)), NamedControl(static_cast<uint8_t>(*control)),
          Quoted(value)});
   }

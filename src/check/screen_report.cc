@@ -7,12 +7,14 @@
 
 namespace quorveln {
 
+using namespace std::string_view_literals;
+
 namespace {
 
-constexpr std::string_view kCut = "...";
-constexpr std::string_view kWarning = "warning:";
-constexpr std::string_view kDetails = "details:";
-constexpr std::string_view kSummary = "summary:";
+constexpr std::string_view kCut = "..."sv;
+constexpr std::string_view kWarning = "warning:"sv;
+constexpr std::string_view kDetails = "details:"sv;
+constexpr std::string_view kSummary = "summary:"sv;
 constexpr size_t kWrapIndent = 2;
 
 bool StartsWith(std::string_view text, std::string_view start) {

@@ -25,8 +25,8 @@ struct [[nodiscard]] RunFailure {
   ShortString<255> text;  // kLogged: the error log's message; kRunTimeError: the file
 
   bool failed() const { return kind != FailureKind::kNone; }
-  std::string_view message() const { return kind == FailureKind::kLogged ? text.view() : ""; }
-  std::string_view file() const { return kind == FailureKind::kRunTimeError ? text.view() : ""; }
+  std::string_view message() const { return kind == FailureKind::kLogged ? text.view() : ""sv; }
+  std::string_view file() const { return kind == FailureKind::kRunTimeError ? text.view() : ""sv; }
 };
 
 /// No failure: the step completed.

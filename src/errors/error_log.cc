@@ -97,7 +97,7 @@ DosStatus WriteEntry(TextFile& log, std::string_view stamp, std::string_view mes
 }  // namespace
 
 std::string LoggedMessage(std::string_view message) {
-  return std::string(MessageLine(message).view().substr(kMessagePrefix.size()));
+  return Concat({kMessagePrefix, message}).substr(kMessagePrefix.size());
 }
 
 std::string TwoDigits(uint16_t value) {
