@@ -59,7 +59,11 @@ std::string WithControlsNamed(std::string_view text) {
   std::string named;
   for (char c : text) {
     uint8_t byte = static_cast<uint8_t>(c);
-    named += IsControl(byte) ? NamedControl(byte) : std::string(1, c);
+    if (IsControl(byte)) {
+      named += NamedControl(byte);
+    } else {
+      named += c;
+    }
   }
   return named;
 }
@@ -73,7 +77,11 @@ std::string AsCallersSeeIt(std::string_view text) {
   std::string shown;
   for (char c : text) {
     uint8_t byte = static_cast<uint8_t>(c);
-    shown += IsControl(byte) ? NamedControl(byte) : std::string(Cp437ToUtf8(byte));
+    if (IsControl(byte)) {
+      shown += NamedControl(byte);
+    } else {
+      shown += Cp437ToUtf8(byte);
+    }
   }
   return shown;
 }
@@ -454,7 +462,8 @@ std::string CodeOfRole(const ColorSlots& s, size_t role) {
 std::string Listed(const std::vector<std::string>& items) {
   std::string listed;
   for (size_t i = 0; i < items.size(); ++i) {
-    listed += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    if (i > 0) listed += i + 1 == items.size() ? " and "sv : ", "sv;
+    listed += items[i];
   }
   return listed;
 }
