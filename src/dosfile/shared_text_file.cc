@@ -189,7 +189,8 @@ void AssignShared(SharedTextFile& file, std::string_view name) {
   file.buffer_pos = 0;
   file.buffer_end = 0;
   file.transfer_failed = false;
-  file.name.assign(name);
+  // Made and moved in, not assigned: on DOS the run then links no string replace.
+  file.name = std::string(name);
 }
 
 DosStatus OpenSharedForReading(SharedTextFile& file) { return OpenShared(file, OpenKind::kRead); }

@@ -92,7 +92,9 @@ DosStatus ReadText(TextFile& file, int max, std::string* text) {
     if (!more) break;
     uint8_t c = file.buffer[file.buffer_pos];
     if (c == kCarriageReturn || c == kCtrlZ) break;
-    text->push_back(static_cast<char>(c));
+    // Appended as one character of text rather than pushed back: on DOS the run then needs
+    // only one of the string's ways of growing.
+    text->append(reinterpret_cast<const char*>(&c), 1);
     ++file.buffer_pos;
   }
   return {};

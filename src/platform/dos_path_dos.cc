@@ -71,7 +71,8 @@ std::string CurrentDirectory() {
 
 DosPathReport DescribeNativePath(const char* dos_path) {
   DosPathReport report;
-  report.native = dos_path;
+  // Made and moved in, not assigned: the run then links no string replace.
+  report.native = std::string(dos_path);
   // An empty name is not a file; creating it fails with "file not found".
   if (*dos_path == '\0') {
     report.error = kDosFileNotFound;
@@ -94,7 +95,7 @@ DosPathReport DescribeNativePath(const char* dos_path) {
 
 // DOS accepts its own paths as written.
 uint16_t TranslateDosPath(const char* dos_path, std::string* native) {
-  *native = dos_path;
+  *native = std::string(dos_path);
   return 0;
 }
 

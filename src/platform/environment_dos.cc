@@ -21,12 +21,16 @@ std::string NativeEnvironment(std::string_view name) {
     }
     bool found = matched == name.size() && PeekFarByte(segment, p) == '=';
     if (found) ++p;
-    std::string value;
-    while (p < kEnvironmentLimit && PeekFarByte(segment, p) != 0) {
-      if (found) value += static_cast<char>(PeekFarByte(segment, p));
-      ++p;
+    uint16_t start = p;
+    while (p < kEnvironmentLimit && PeekFarByte(segment, p) != 0) ++p;
+    if (found) {
+      // Made at its length and filled, rather than grown a character at a time.
+      std::string value(p - start, '\0');
+      for (uint16_t i = start; i < p; ++i) {
+        value[i - start] = static_cast<char>(PeekFarByte(segment, i));
+      }
+      return value;
     }
-    if (found) return value;
     at = static_cast<uint16_t>(p + 1);
   }
   return std::string();

@@ -239,7 +239,8 @@ bool DecodeScanResume(const uint8_t* record, ScanResume* resume) {
   }
   Assign(resume->node,
          std::string_view(reinterpret_cast<const char*>(record + kNodeOffset), kNodeSize));
-  resume->path.assign(reinterpret_cast<const char*>(record + kPathOffset), path_size);
+  // Made and moved in, not assigned: on DOS the run then links no string replace.
+  resume->path = std::string(reinterpret_cast<const char*>(record + kPathOffset), path_size);
   resume->state.scanned = DecodeUint64Le(record + kScannedOffset);
   resume->state.new_user = (record[kFlagsOffset] & kFlagNewUser) != 0;
   resume->state.ended = (record[kFlagsOffset] & kFlagEnded) != 0;
