@@ -25,11 +25,15 @@ void AppendRunCut(char* bytes, uint8_t& length, int capacity, int count, char c)
   length = static_cast<uint8_t>(length + n);
 }
 
+void UpperCaseInPlace(char* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] >= 'a' && bytes[i] <= 'z') bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
+  }
+}
+
 std::string UpperCased(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  UpperCaseInPlace(out.data(), out.size());
   return out;
 }
 

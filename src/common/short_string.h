@@ -73,10 +73,12 @@ std::string Concat(std::initializer_list<std::string_view> parts);
 
 /// Turns the ASCII letters a to z into capitals; other bytes are unchanged.
 std::string UpperCased(std::string_view text);
+/// The same on `size` bytes in place.
+void UpperCaseInPlace(char* bytes, size_t size);
 
 template <int N>
 void UpperCase(ShortString<N>& s) {
-  Assign(s, UpperCased(s.view()));
+  UpperCaseInPlace(s.bytes, s.length);
 }
 
 /// Byte-for-byte, case-sensitive equality of the two texts.

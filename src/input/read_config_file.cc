@@ -14,7 +14,8 @@ DosStatus ReadValue(TextFile& file, int capacity, std::string* value, std::strin
     std::string rest;
     int room = kConfigLineKept - static_cast<int>(value->size());
     if (DosStatus read = ReadText(file, room, &rest); read.failed()) return read;
-    *line = *value + rest;
+    *line = *value;
+    line->append(rest);
   }
   return SkipLine(file);
 }
@@ -52,7 +53,7 @@ RunFailure ReadConfigFile(Configuration* config, ConfigFileLines* lines) {
     if (ReadValue(file, kConfigFields[i].capacity, &values[i], line).failed()) {
       return LoggedFailure(kConfigFileInvalid);
     }
-    if (kConfigFields[i].upper_cased) values[i] = UpperCased(values[i]);
+    if (kConfigFields[i].upper_cased) UpperCaseInPlace(values[i].data(), values[i].size());
   }
   if (DosStatus closed = CloseText(file); closed.failed())
     return RunTimeError(closed.code, file.name);
