@@ -45,8 +45,23 @@ struct FileLeft {
 };
 using FilesLeft = std::vector<FileLeft>;
 
+// The directory that holds the lock on `lock`, or with `stamp` the stamp in it.
+std::string LockDirectory(std::string_view lock, bool stamp) {
+  char directory[kLockNameSize];
+  LockDirectoryName(lock, directory);
+  return stamp ? Concat({directory, "\\STAMP"}) : std::string(directory);
+}
+
+// Whether `path` is the host's lock directory, or with `stamp` its stamp: the run holds both
+// while it writes the pages.
+bool IsHeldLock(std::string_view path, bool stamp) {
+  return SameFile(path, LockDirectory(kHostLockName, stamp));
+}
+
 // Adds `name` as made or rewritten, as it is missing or there before the run, or as removed.
 void AddLeft(FilesLeft& left, std::string_view name, bool removed = false) {
+  // A display file that is the lock's stamp goes with the lock.
+  if (!removed && IsHeldLock(name, true)) return;
   // A file already listed under another name (a display file that is the tally) is listed once.
   for (const FileLeft& listed : left) {
     if (SameFile(listed.name, name)) return;
@@ -83,8 +98,15 @@ struct Room {
   int32_t entries = kPlenty;
   int32_t cluster_size = 1;
   std::string_view cannot;
+  // What the verdict says after the cause: how the run ends with room enough, or nothing where
+  // the cause is not the room.
+  std::string_view then = "; with room enough, ";
 };
 
+constexpr std::string_view kHeldLockUnknown =
+    "a display file is the lock directory QUORVELN.LCD, which the run holds while it writes the "
+    "pages, and no directory here tells what DOS answers to a create over one (2 in DOSBox, 5 on "
+    "a DOS kernel)";
 constexpr int32_t kLockDirectoryClusters = 2;  // the directory and its stamp
 // A page at its longest: every line of the page at its longest, with its CR LF.
 constexpr int32_t kLongestPageBytes = (kDisplayLineCount + 1) * (255 + 2);
@@ -115,6 +137,15 @@ int32_t ClustersOf(std::string_view path, const Room& room) {
 
 int32_t IsNew(std::string_view path) {
   return DescribePath(path).finding == DosPathFinding::kFound ? 0 : 1;
+}
+
+// A lock directory that stands is taken over by the run, which removes it and its stamp when it
+// lets go.
+void AddStandingLockLeft(FilesLeft& left, std::string_view lock) {
+  for (bool stamp : {true, false}) {
+    std::string name = LockDirectory(lock, stamp);
+    if (IsNew(name) == 0) AddLeft(left, name, true);
+  }
 }
 
 // Says that the check cannot foresee the run, unless it said so already.
@@ -224,9 +255,31 @@ RunFailure CheckColors(Checker& c, ColorSlots* slots) {
   return Succeeded();
 }
 
+// What a create over a directory answers (2 in DOSBox, 5 on a DOS kernel), asked of one that
+// stands: the parent of the current directory (a root has none), else the host configuration's
+// or the logs'.
+uint16_t CreateOverDirectoryAnswer(const Configuration& config, Room& room) {
+  for (std::string_view directory :
+       {std::string_view(".."), config.host_config_dir.view(), config.activity_dir.view()}) {
+    // Without the separators at its end; a root ("C:\\", then "C:") is not asked.
+    directory = directory.substr(0, directory.find_last_not_of("/\\") + 1);
+    if (directory.empty() || directory.back() == ':') continue;
+    DosPathReport report = DescribePath(directory);
+    if (report.finding == DosPathFinding::kFound && report.is_directory) {
+      return CreateAnswer(directory);
+    }
+  }
+  room.cannot = kHeldLockUnknown;
+  room.then = {};
+  return 0;
+}
+
 // What the run's create of display file `path` answers; where the file may not be written, says
-// so.
-uint16_t DisplayCreateAnswer(Checker& c, std::string_view path, const DosPathReport& report) {
+// so. The stamp is written over, and goes with the lock directory when the run lets go of it.
+uint16_t DisplayCreateAnswer(Checker& c, const Configuration& config, std::string_view path,
+                             const DosPathReport& report, Room& room) {
+  if (IsHeldLock(path, false)) return CreateOverDirectoryAnswer(config, room);
+  if (IsHeldLock(path, true)) return 0;
   uint16_t error = CreateAnswer(path);
   if (error != 0 && report.finding == DosPathFinding::kFound && !report.is_directory) {
     AddWriteRefusal(c, report);
@@ -235,10 +288,10 @@ uint16_t DisplayCreateAnswer(Checker& c, std::string_view path, const DosPathRep
 }
 
 RunFailure CheckDisplayFile1(Checker& c, const Configuration& config,
-                             const std::vector<OwnFile>& own) {
+                             const std::vector<OwnFile>& own, Room& room) {
   std::string_view path = config.display_path1.view();
   DosPathReport report = c.AddFile("display file 1", path, true);
-  uint16_t error = DisplayCreateAnswer(c, path, report);
+  uint16_t error = DisplayCreateAnswer(c, config, path, report, room);
   if (error == 0) {
     c.Add(report.finding == DosPathFinding::kFound
               ? "  the totals page is rewritten in place"
@@ -248,7 +301,7 @@ RunFailure CheckDisplayFile1(Checker& c, const Configuration& config,
   return error == 0 ? Succeeded() : LoggedFailure(kDisplayFile1NotCreated);
 }
 
-RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
+RunFailure CheckDisplayFile2(Checker& c, const Configuration& config, Room& room) {
   if (Equal(config.display_path1, config.display_path2)) {
     c.Add(
         "display file 2: the same path as display file 1, so the period page is appended to "
@@ -257,7 +310,9 @@ RunFailure CheckDisplayFile2(Checker& c, const Configuration& config) {
   }
   std::string_view path = config.display_path2.view();
   DosPathReport report = c.AddFile("display file 2", path, true);
-  if (uint16_t error = DisplayCreateAnswer(c, path, report)) return RunTimeError(error, path);
+  if (uint16_t error = DisplayCreateAnswer(c, config, path, report, room)) {
+    return RunTimeError(error, path);
+  }
   c.Add(report.finding == DosPathFinding::kFound
             ? "  the period page is rewritten in place"
             : "  the period page goes into a new file there; the directory takes new files");
@@ -311,8 +366,10 @@ RunFailure CheckErrorLog(Checker& c, const RunFailure& failure, FilesLeft& left,
     c.Add(found ? "  the entry is added at its end"
                 : "  it is made for the entry; the directory takes new files");
     AddLeft(left, kErrorLogName);
-    return failure;
   }
+  // The lock is taken before the log is opened, and let go whether the entry is written or not.
+  AddStandingLockLeft(left, kErrorLogLockName);
+  if (status == 0) return failure;
   std::string_view why = log.error != 0     ? "the name is not found as one file"
                          : log.is_directory ? "it is a directory; remove it"
                          : found            ? "it is read-only; make it writable"
@@ -361,6 +418,7 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left, Room& room) {
     return tally;
   }
   AddTallyLeft(left);
+  AddStandingLockLeft(left, kHostLockName);
   ColorSlots slots;
   if (RunFailure colors = CheckColors(c, &slots); colors.failed()) return colors;
 
@@ -381,7 +439,8 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left, Room& room) {
   CannotForesee(room, clusters < 0 || entries < 0, kShortPages);
   // The run draws each page's graph before it writes the page.
   if (RunFailure range = CheckGraphRange(TotalsGraph(stats)); range.failed()) return range;
-  if (RunFailure page = CheckDisplayFile1(c, config, RunOwnFiles(config, stats_path, log_path));
+  if (RunFailure page =
+          CheckDisplayFile1(c, config, RunOwnFiles(config, stats_path, log_path), room);
       page.failed()) {
     return page;
   }
@@ -392,7 +451,7 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left, Room& room) {
     if (RunFailure range = CheckGraphRange(PeriodGraph(stats, new_count)); range.failed()) {
       return range;
     }
-    if (RunFailure page = CheckDisplayFile2(c, config); page.failed()) return page;
+    if (RunFailure page = CheckDisplayFile2(c, config, room); page.failed()) return page;
     AddLeft(left, config.display_path2.view());
   }
   // The resume record is saved last, where it can be; its failure changes nothing.
@@ -419,8 +478,9 @@ void WalkTheRun(Checker& c) {
   c.check.cannot_foresee = !room.cannot.empty();
   if (c.check.cannot_foresee) {
     // "verdict: a run here would " is said again after the cause.
-    verdict = FillIn("verdict: cannot foresee how a run here would end: {}; with room enough, {}",
-                     {room.cannot, std::string_view(verdict).substr(9)});
+    verdict = FillIn("verdict: cannot foresee how a run here would end: {}{}{}",
+                     {room.cannot, room.then,
+                      room.then.empty() ? room.then : std::string_view(verdict).substr(9)});
   }
   c.Add(verdict);
   c.check.run_succeeds = !end.failed();

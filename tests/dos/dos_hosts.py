@@ -73,9 +73,9 @@ def read(path):
 
 
 def write_config(directory, period="Daily", path1="TOTALS.BBS", path2="PERIOD.BBS",
-                 board="THE BOARD", activity_dir="logs/"):
+                 board="THE BOARD", activity_dir="logs/", host_dir="host/"):
     write(os.path.join(directory, "QUORVELN.CFG"),
-          crlf_lines([board, period, "host/", activity_dir, path1, path2]))
+          crlf_lines([board, period, host_dir, activity_dir, path1, path2]))
 
 
 def lay_out_worked_example(directory):
