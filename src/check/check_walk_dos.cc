@@ -140,12 +140,14 @@ int32_t IsNew(std::string_view path) {
 }
 
 // A lock directory that stands is taken over by the run, which removes it and its stamp when it
-// lets go.
+// lets go. A file of that name, or a stamp that is a directory, refuses the lock instead.
 void AddStandingLockLeft(FilesLeft& left, std::string_view lock) {
-  for (bool stamp : {true, false}) {
-    std::string name = LockDirectory(lock, stamp);
-    if (IsNew(name) == 0) AddLeft(left, name, true);
-  }
+  std::string directory = LockDirectory(lock, false);
+  std::string stamp = LockDirectory(lock, true);
+  DosPathReport stamped = DescribePath(stamp);
+  if (!DescribePath(directory).is_directory || stamped.is_directory) return;
+  if (stamped.finding == DosPathFinding::kFound) AddLeft(left, stamp, true);
+  AddLeft(left, directory, true);
 }
 
 // Says that the check cannot foresee the run, unless it said so already.
@@ -156,20 +158,31 @@ void CannotForesee(Room& room, bool short_of_room, std::string_view why) {
 // Checks the lock a run takes on the tally: it opens QUORVELN.LCK, and the first run creates it.
 // A run without SHARE then makes the lock directory, which a full disk or root refuses with an
 // error that DOS tells by the same call there, where it makes nothing.
-RunFailure CheckLock(Checker& c, Room& room) {
+RunFailure CheckLock(Checker& c, Room& room, FilesLeft& left) {
   c.AddFile("lock file", kHostLockName, true);
   AddStandingLockWarnings(c);
   int32_t lock_new = IsNew(kHostLockName);
   uint16_t error = OpenAnswer(kHostLockName);
   if (error == kDosFileNotFound) error = CreateAnswer(kHostLockName);
-  char directory[kLockNameSize];
-  LockDirectoryName(kHostLockName, directory);
-  if (IsNew(directory) == 0) {
-    // A directory that stands holds its clusters already; the run takes it over.
+  // The file stays made where the directory is refused after it.
+  if (error == 0 && lock_new != 0) AddLeft(left, kHostLockName);
+  std::string directory = LockDirectory(kHostLockName, false);
+  DosPathReport standing = DescribePath(directory);
+  if (standing.is_directory) {
+    // A directory that stands holds its clusters already. The run reads its holder's stamp,
+    // missing or not, and takes it over by writing its own.
     room.clusters += kLockDirectoryClusters;
+    std::string stamp = LockDirectory(kHostLockName, true);
+    uint16_t read = OpenAnswer(stamp);
+    if (error == 0) {
+      error = read == 0 || read == kDosFileNotFound || read == kDosPathNotFound
+                  ? CreateAnswer(stamp)
+                  : read;
+    }
   } else if (error == 0) {
-    if (room.clusters == 0 || room.entries == 0) {
-      error = ForeseeMakeDirectory(directory);
+    // A make over a file of that name makes nothing, as on a full disk or root.
+    if (standing.finding == DosPathFinding::kFound || room.clusters == 0 || room.entries == 0) {
+      error = ForeseeMakeDirectory(directory.c_str());
     } else {
       CannotForesee(room, room.entries <= lock_new, kFullRootLock);
     }
@@ -395,8 +408,6 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left, Room& room) {
   if (RunFailure read = CheckHostRecords(c, config, &stats, &stats_path); read.failed()) {
     return read;
   }
-  // A lock file that is there already is only opened (or stamped, without SHARE).
-  bool lock_made = DescribePath(kHostLockName).finding != DosPathFinding::kFound;
   DiskRoom disk;
   if (!Dos().disk_room(&disk).failed() && disk.cluster_size != 0) {
     room.clusters = static_cast<int32_t>(disk.free_clusters);
@@ -410,8 +421,7 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left, Room& room) {
       room.clusters - 1 + ClustersOf(kTallyFileName, room) + ClustersOf(kTallyTempName, room);
   int32_t entries =
       room.entries - IsNew(kHostLockName) - IsNew(kTallyFileName) + 1 - IsNew(kTallyTempName);
-  if (RunFailure lock = CheckLock(c, room); lock.failed()) return lock;
-  if (lock_made) AddLeft(left, kHostLockName);
+  if (RunFailure lock = CheckLock(c, room, left); lock.failed()) return lock;
   uint16_t new_count = 0;
   std::string log_path;
   if (RunFailure tally = CheckTally(c, config, room, &new_count, &log_path); tally.failed()) {

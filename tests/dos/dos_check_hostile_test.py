@@ -187,6 +187,13 @@ CASES = {
                                                  host_dir="")), "3"),
     # Lock directories left standing, which the run takes over and removes.
     "LCDSTD": (made(directory("QUORVELN.LCD"), file(LET_GO, "QUORVELN.LCD", "STAMP")), "3"),
+    # A file where a lock directory goes, and a stamp that is a directory: the host's lock is
+    # refused, the error log's is done without.
+    "LCDFIL": (made(file(b"x", "QUORVELN.LCD")), "3"),
+    "STPDIR": (made(directory("QUORVELN.LCD"), directory("QUORVELN.LCD", "STAMP")), "3"),
+    "ELDFIL": (made(gone("QUORVELN.CFG"), file(b"x", "QUORVELN.ELD")), "3"),
+    "ELDSTP": (made(gone("QUORVELN.CFG"), directory("QUORVELN.ELD"),
+                    directory("QUORVELN.ELD", "STAMP")), "3"),
     "D1ERR": (worked_example(path1="QUORVELN.ERR"), "3"),
     "D1DAT": (worked_example(path1="QUORVELN.DAT"), "3"),
     "D1LOG2": (worked_example(path2="logs\\ACTIVITY.003"), "3"),
@@ -231,18 +238,20 @@ WRONG_BULLETINS = {"NISHRT", "NIEMPT", "NDHERE", "CLSHRT", "CLBAD", "CLEMPT", "C
 FREEDOS_WRONG_BULLETINS = WRONG_BULLETINS | {"CFTAB"}
 # Where DOS answers otherwise than Linux: names DOS cuts or drops spaces from (a node number, a
 # directory or a page's name with a space, a name past eight letters, a name with a tab or a NUL),
-# names that are devices, drives or directories there, a create over a directory (2 in DOSBox).
+# names that are devices, drives or directories there, a create over a directory (2 in DOSBox), a
+# lock directory refused, which Linux's region lock goes on without.
 DOS_ONLY_VERDICTS = {"CFHSP", "CFASP", "CFLD1", "CFLD2", "CFTAB", "CFNUL", "CFLEAD", "NDSPC",
                      "NODSP", "D2ROOT", "D2DOT", "D2DDOT", "D2DRV", "D2DRVP", "D2ABC", "D1LONG",
-                     "2TMPCL"}
-# Where the Linux check does not see that display file 2 meets the lock directory the run holds,
-# and foresees a success.
-LINUX_CHECK_MISSES = {"D2LCD", "D1LCD", "D2LCDF"}
+                     "2TMPCL", "LCDFIL"}
+# Where the Linux check does not see that a display file meets the lock directory the run holds,
+# nor that a stamp that is a directory refuses the lock (the run's error, or for the error log's
+# lock a directory left standing), and foresees a success.
+LINUX_CHECK_MISSES = {"D2LCD", "D1LCD", "D2LCDF", "STPDIR", "ELDSTP"}
 # The hosts tried on FreeDOS too, where a kernel answers itself: the lock directories, directories
 # in the way of the run's files, and names with a tab, a NUL, spaces, a device or a drive.
-FREEDOS_CASES = {"D2LCD", "D1LCD", "D2STMP", "D2LCDF", "LCDSTD", "ERELD", "CFTAB", "CFNUL",
-                 "CFLEAD", "CFHSP", "NODSP", "CFLD1", "DTTPD", "TPDIR", "D2NULP", "CFHNUL",
-                 "D2DRVP", "D2ABC", "2ERDAT", "2NLGLK"}
+FREEDOS_CASES = {"D2LCD", "D1LCD", "D2STMP", "D2LCDF", "LCDSTD", "ERELD", "LCDFIL", "STPDIR",
+                 "ELDFIL", "ELDSTP", "CFTAB", "CFNUL", "CFLEAD", "CFHSP", "NODSP", "CFLD1", "DTTPD",
+                 "TPDIR", "D2NULP", "CFHNUL", "D2DRVP", "D2ABC", "2ERDAT", "2NLGLK"}
 
 
 def old_file(*names):
@@ -261,6 +270,9 @@ READ_ONLY_CASES = {
     "ROELK": (made(gone("QUORVELN.CFG"), file(b"", "QUORVELN.ELK")), "3", ("QUORVELN.ELK",)),
     "ROERDT": (made(gone("QUORVELN.CFG"), file(b"old\r\n", "QUORVELN.ERR")), "3",
                ("QUORVELN.ERR", "QUORVELN.DAT")),
+    # A standing lock's stamp the run cannot write its own over.
+    "ROSTMP": (made(directory("QUORVELN.LCD"), file(LET_GO, "QUORVELN.LCD", "STAMP")), "3",
+               ("QUORVELN.LCD/STAMP",)),
     "RODTNL": (made(gone("logs", "ACTIVITY.003")), "3", ("QUORVELN.DAT", "QUORVELN.CFG")),
 }
 # An entry may hold a line feed.
