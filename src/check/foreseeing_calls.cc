@@ -278,6 +278,18 @@ uint64_t LargestSize(const ForeseenFile& file, uint64_t size) {
   return std::min(largest, g_foreseeing->size_limit);
 }
 
+// The disk's entry of a file the run left there; null for one the run made or took away.
+const char* DiskEntry(const ForeseenFile& file) {
+  return ExistsAtEnd(file) && !file.native.empty() ? file.native.c_str() : nullptr;
+}
+
+// The entry of a file the run renamed onto the name `report` describes, whose attributes came
+// with it (a read-only file stays read-only); null for any other file.
+const char* MovedEntry(const ForeseenFile& file, const DosPathReport& report) {
+  const char* entry = DiskEntry(file);
+  return entry != nullptr && file.native != report.native ? entry : nullptr;
+}
+
 void Reached(const char* name, bool for_writing, uint16_t error) {
   g_foreseeing->reached.push_back({name, for_writing, error});
 }
@@ -304,12 +316,17 @@ DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
       error = g_foreseeing->native->open(on_disk, mode, &held).code;
       held_reads = (mode & kAccessMask) != kAccessWrite;
       if (error == 0) file = &AddFile(name, report);
+    } else if (const char* entry = for_writing ? DiskEntry(*file) : nullptr) {
+      // The disk's entry opened as the run opens it: its attributes refuse the open, and its mode
+      // a read, as the native ones do.
+      error = g_foreseeing->native->open(entry, mode, &held).code;
     } else {
       error = HoldHandle(&held);
       if (error == 0 && !ExistsAtEnd(*file)) error = kDosFileNotFound;
     }
     if (error == 0) {
       error = OpenHandle(*file, for_writing, held, held_reads, handle);
+      FindOpen(*handle)->may_read = (mode & kAccessMask) != kAccessWrite;
     } else if (held != kNoHandle) {
       (void)g_foreseeing->native->close(held);
     }
@@ -318,18 +335,35 @@ DosStatus ForeseeOpen(const char* name, uint8_t mode, DosHandle* handle) {
   return {error};
 }
 
-// A new name takes one of its disk's free entries; with none left the create fails as on a full
-// disk.
-uint16_t TakeEntry(ForeseenFile& file) {
-  uint32_t& entries = g_foreseeing->volumes[file.volume].room.free_entries;
+// A new name takes one of its disk's free entries; with none left the create fails as the system
+// says it does in a full directory.
+uint16_t TakeEntry(size_t volume, const char* name) {
+  uint32_t& entries = g_foreseeing->volumes[volume].room.free_entries;
   if (entries == kEntriesUntold) return 0;
-  if (entries == 0) return kDosWriteFault;
+  // Where a disk counts the names of one directory alone (a FAT root), a name elsewhere takes
+  // none of them.
+  const DosForesight& ask = *g_foreseeing->foresight;
+  if (ask.room(name).room.free_entries == kEntriesUntold) return 0;
+  if (entries == 0) return ask.no_entry_error;
   --entries;
-  if (file.volume == 0 && g_foreseeing->room.free_entries != kEntriesUntold &&
+  if (volume == 0 && g_foreseeing->room.free_entries != kEntriesUntold &&
       g_foreseeing->room.free_entries > 0) {
     --g_foreseeing->room.free_entries;
   }
   return 0;
+}
+
+// A name the run made and removes gives its entry back.
+void GiveEntry(const ForeseenFile& file, const char* name) {
+  uint32_t& entries = g_foreseeing->volumes[file.volume].room.free_entries;
+  if (file.fate != FileFate::kMade || entries == kEntriesUntold ||
+      g_foreseeing->foresight->room(name).room.free_entries == kEntriesUntold) {
+    return;
+  }
+  ++entries;
+  if (file.volume == 0 && g_foreseeing->room.free_entries != kEntriesUntold) {
+    ++g_foreseeing->room.free_entries;
+  }
 }
 
 DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* handle) {
@@ -343,12 +377,13 @@ DosStatus ForeseeCreate(const char* name, uint8_t /*attribute*/, DosHandle* hand
   }
   DosPathReport report = DescribeNow(name);
   ForeseenFile* file = FindFile(report);
-  uint16_t error = file != nullptr ? 0 : g_foreseeing->foresight->create(name);
+  const char* asked = file == nullptr ? name : MovedEntry(*file, report);
+  uint16_t error = asked == nullptr ? 0 : g_foreseeing->foresight->create(asked);
   DosHandle held = kNoHandle;
   if (error == 0) error = HoldHandle(&held);
   if (error == 0 && file == nullptr) {
     file = &AddFile(name, report);
-    if (!OnDiskNow(*file)) error = TakeEntry(*file);
+    if (!OnDiskNow(*file)) error = TakeEntry(file->volume, name);
     if (error != 0) g_foreseeing->files.pop_back();
   }
   if (error == 0) {
@@ -386,6 +421,9 @@ DosStatus ForeseeRead(DosHandle handle, void* buffer, uint16_t count, uint16_t* 
   *done = 0;
   ForeseeingCalls::OpenFile* open = FindOpen(handle);
   if (open == nullptr) return g_foreseeing->native->read(handle, buffer, count, done);
+  // The native handle answers a read it may not make: it is open on the file for writing alone,
+  // or it is the system's own hold, which refuses as the native open would.
+  if (!open->may_read) return g_foreseeing->native->read(open->held, buffer, count, done);
   ForeseenFile& file = g_foreseeing->files[open->file];
   Unkeep(file, open->position, open);
   uint64_t size = SizeAtEnd(file);
@@ -466,7 +504,8 @@ DosStatus ForeseeClose(DosHandle handle) {
 }
 
 // Nothing is locked: the check waits for no other node and keeps none waiting. A lock another
-// process holds now is asked without waiting and noted: the run would wait there.
+// process holds now is asked without waiting and noted: the run would wait there. Where the
+// system has no such lock, the lock fails as the native one does.
 DosStatus ForeseeLock(DosHandle handle) {
   std::string name;
   if (const ForeseeingCalls::OpenFile* open = FindOpen(handle)) {
@@ -477,7 +516,9 @@ DosStatus ForeseeLock(DosHandle handle) {
       if (native.handle == handle) name = native.dos_name;
     }
   }
-  uint32_t holder = name.empty() ? 0 : g_foreseeing->foresight->lock_holder(name.c_str());
+  const DosForesight& ask = *g_foreseeing->foresight;
+  if (uint16_t missing = ask.lock == nullptr ? 0 : ask.lock()) return {missing};
+  uint32_t holder = name.empty() ? 0 : ask.lock_holder(name.c_str());
   if (holder != 0) g_foreseeing->lock_waits.push_back({name, holder});
   return {};
 }
@@ -498,7 +539,11 @@ DosStatus ForeseeRename(const char* from, const char* to) {
   DosPathReport to_report = DescribeNow(to);
   if (from_report.error != 0) return {from_report.error};
   if (to_report.error != 0) return {to_report.error};
-  if (to_report.finding == DosPathFinding::kNoDirectory) return {kDosPathNotFound};
+  if (to_report.finding == DosPathFinding::kNoDirectory) {
+    // Asked of `to` alone: DOSBox's rename finds no file where a DOS kernel finds no path.
+    uint16_t error = g_foreseeing->foresight->rename(from, to, true);
+    return {error != 0 ? error : kDosPathNotFound};
+  }
   // A link on the disk that leads nowhere leads to a file the run made through it.
   ForeseenFile* source = FindFile(from_report);
   if (source != nullptr ? !ExistsAtEnd(*source)
@@ -510,7 +555,13 @@ DosStatus ForeseeRename(const char* from, const char* to) {
     return {kDosAccessDenied};
   }
   bool made = source != nullptr && !OnDiskNow(*source);
-  if (uint16_t error = g_foreseeing->foresight->rename(from, to, made)) return {error};
+  const DosForesight& ask = *g_foreseeing->foresight;
+  if (uint16_t error = ask.rename(from, to, made)) return {error};
+  // A name moved into a directory whose names the disk counts from one whose it does not (into a
+  // FAT root) takes one of them.
+  if (ask.room(from).room.free_entries == kEntriesUntold) {
+    if (uint16_t error = TakeEntry(VolumeOf(to_report.native), to)) return {error};
+  }
   if (source == nullptr) source = &AddFile(from, from_report);
   Unkeep(*source, 0);
   std::string bytes = std::move(source->bytes);
@@ -545,10 +596,11 @@ DosStatus ForeseeRemove(const char* name) {
   DosPathReport report = DescribeNow(name);
   ForeseenFile* file = FindFile(report);
   if (file == nullptr) {
-    if (report.error != 0 || report.finding != DosPathFinding::kFound) {
-      return {MissingError(report)};
-    }
+    if (report.error != 0) return {report.error};
+    // The system tells what its remove meets, a missing name's directory too (DOSBox's remove
+    // finds no file where a DOS kernel finds no path).
     if (uint16_t error = g_foreseeing->foresight->remove(name)) return {error};
+    if (report.finding != DosPathFinding::kFound) return {MissingError(report)};
     file = &AddFile(name, report);
   } else if (!ExistsAtEnd(*file)) {
     return {kDosFileNotFound};
@@ -562,6 +614,7 @@ DosStatus ForeseeRemove(const char* name) {
     if (error != 0) return {error};
   }
   Reallocate(*file, Taken(*file), 0);
+  GiveEntry(*file, name);
   MarkGone(*file);
   BindToName(*file, report);
   return {};

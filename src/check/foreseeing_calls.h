@@ -112,6 +112,7 @@ struct ForeseeingCalls {
     bool may_write = false;
     DosHandle held = kNoHandle;  // the native handle that keeps the file's place among the open
     bool held_reads = false;     // `held` is open on this file for reading
+    bool may_read = true;        // opened for reading too
   };
   std::vector<OpenFile> handles;
   // The names of the native handles the run opened for reading, for the lock's question.

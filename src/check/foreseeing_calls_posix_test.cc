@@ -36,6 +36,22 @@ TEST(ForeseeingCallsPosixTest, AnswersAsTheNativeTableDoes) {
         {Op::kOpen, "RO.TXT"},
         {Op::kRead},
         {Op::kClose}}},
+      {"a read-only file renamed into place stays read-only; a file opened to write alone reads "
+       "nothing",
+       [](const std::string& d) {
+         Write(d + "/RO.TXT", "keep");
+         fs::permissions(d + "/RO.TXT", fs::perms::owner_read | fs::perms::group_read);
+         Write(d + "/W.TXT", "old");
+       },
+       {{Op::kRename, "RO.TXT", "NEW.TXT"},
+        {Op::kCreate, "NEW.TXT"},
+        {Op::kOpen, "NEW.TXT", "", kOpenReadWriteCompat},
+        {Op::kOpen, "W.TXT", "", kAccessWrite},
+        {Op::kWrite, "", "new"},
+        {Op::kClose},
+        {Op::kOpen, "W.TXT", "", kAccessWrite},
+        {Op::kRead},
+        {Op::kClose}}},
       {"a file in the way of a directory",
        [](const std::string& d) { Write(d + "/FILE", "x"); },
        {{Op::kCreate, "FILE/NEW.TXT"}, {Op::kOpen, "FILE/NEW.TXT"}}},

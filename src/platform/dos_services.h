@@ -170,7 +170,7 @@ inline constexpr uint32_t kHolderUntold = 0xFFFFFFFF;
 /// Questions that change nothing, for --check: each tells what one native call would meet now,
 /// found by asking the system the question the call itself asks (the same open without create
 /// or truncate, the file's identity, the directory's rules, the process's limits). Names are
-/// DOS paths, as the calls take them. The hosted systems have them; DOS has none yet.
+/// DOS paths, as the calls take them.
 struct DosForesight {
   /// The identity of what `name` reaches, its links followed as an open follows them.
   FileIdentity (*identify)(const char* name);
@@ -207,6 +207,12 @@ struct DosForesight {
   /// holes), which a create over it or its remove gives back. Null where the system cannot
   /// tell: the file's size stands for it.
   uint64_t (*taken)(const char* name) = nullptr;
+  /// What the native lock answers on a file no other process holds: 0, or 1 where the system
+  /// has no such lock (DOS without SHARE, DOSBox). Null where it always has one.
+  uint16_t (*lock)() = nullptr;
+  /// What a create of a new name answers in a directory that takes no more names (a full FAT
+  /// root, a file system without a free inode).
+  uint16_t no_entry_error = kDosWriteFault;
 };
 
 /// The hosted system's questions.

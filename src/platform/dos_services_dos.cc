@@ -405,3 +405,142 @@ const DosCalls& NativeDosCalls() { return kNativeCalls; }
 uint8_t NativeRegionLockKind() { return kShareRegionLock; }
 
 }  // namespace quorveln
+
+// The questions that change nothing, for --check: DOS has no file numbers, no links and no
+// file-size limit but FAT's, so a file is its canonical name and each answer is asked of DOS
+// itself rather than chosen, since DOSBox and a DOS kernel answer some calls differently.
+namespace quorveln {
+
+namespace {
+
+constexpr uint16_t kAttributeReadOnly = 0x01;
+constexpr uint16_t kAttributeDirectory = 0x10;
+constexpr uint16_t kDosNotSameDevice = 17;
+// FAT keeps a file's size in 32 bits.
+constexpr uint64_t kLargestFatFile = 0xFFFFFFFF;
+
+// Function 43h: the attributes of `name`, or DOS's error code.
+uint16_t AttributesOf(const char* name, uint16_t* attributes) {
+  DosRegisters regs;
+  regs.ax = 0x4300;
+  regs.dx = NearOffset(name);
+  if (!CallDos(regs)) return regs.ax;
+  *attributes = regs.cx;
+  return 0;
+}
+
+// What 43h cannot find, 41h cannot either, and says so alike (2 for a missing directory in
+// DOSBox, 3 on a DOS kernel). A read-only file is refused, and so is a directory, which DOSBox
+// looks for as a file and does not find, as its create of a new file does.
+uint16_t ForeseeRemove(const char* name) {
+  uint16_t attributes = 0;
+  if (uint16_t error = AttributesOf(name, &attributes)) return error;
+  if ((attributes & kAttributeDirectory) != 0) return CreateNewAnswer(name);
+  return (attributes & kAttributeReadOnly) != 0 ? kDosAccessDenied : 0;
+}
+
+uint16_t ForeseeRename(const char* from, const char* to, bool from_made) {
+  uint16_t attributes = 0;
+  if (!from_made) {
+    if (uint16_t error = AttributesOf(from, &attributes)) return error;
+  }
+  FileIdentity target = IdentifyFile(to);
+  if (target.error != 0) return target.error;
+  // A missing directory: 43h says what 56h says (DOSBox 2, a DOS kernel 3).
+  if (DescribeNativePath(to).finding == DosPathFinding::kNoDirectory) {
+    uint16_t error = AttributesOf(to, &attributes);
+    return error != 0 ? error : kDosPathNotFound;
+  }
+  if (IdentifyFile(from).name[0] != target.name[0]) return kDosNotSameDevice;
+  return 0;
+}
+
+// The lock tried on a handle of the file's own and let go at once; DOS does not tell who holds it.
+uint32_t ForeseeLockHolder(const char* name) {
+  DosHandle handle = kNoHandle;
+  if (NativeOpen(name, kOpenReadDenyNone, &handle).failed()) return 0;
+  uint16_t error = LockCall(handle, 0);
+  if (error == 0) (void)LockCall(handle, 1);
+  (void)CloseHandle(handle);
+  return error == kDosSharingViolation || error == kDosLockViolation ? kHolderUntold : 0;
+}
+
+// The disk is the drive, whose room function 36h tells of the current one (another's is left
+// untold); new names are counted only where they go in the root (the directory `name` is, or
+// the one that holds it), and only that of the current directory can be told.
+VolumeRoom ForeseeRoom(const char* name) {
+  VolumeRoom room;
+  FileIdentity id = IdentifyFile(name);
+  if (id.error != 0) return room;
+  room.volume = static_cast<uint8_t>(id.name[0]);
+  DosRegisters regs;
+  regs.ax = 0x1900;
+  (void)CallDos(regs);
+  if ('A' + (regs.ax & 0xFF) != id.name[0]) return room;
+  (void)NativeDiskRoom(&room.room);
+  constexpr size_t kRootSize = 3;  // "C:\\"
+  uint16_t attributes = 0;
+  bool directory = AttributesOf(name, &attributes) == 0 && (attributes & kAttributeDirectory) != 0;
+  bool in_root = directory ? id.name.size() == kRootSize : id.name.rfind('\\') + 1 == kRootSize;
+  if (!in_root) room.room.free_entries = kEntriesUntold;
+  return room;
+}
+
+// The handle a file of the run's would take: one on NUL, which every DOS opens, for writing alone,
+// so that it refuses a read as a handle opened so does.
+DosStatus HoldHandle(DosHandle* handle) {
+  DosRegisters regs;
+  regs.ax = static_cast<uint16_t>(0x3D00 | kAccessWrite);
+  regs.dx = NearOffset("NUL");
+  *handle = kNoHandle;
+  if (uint16_t error = Call(regs)) return {error};
+  *handle = regs.ax;
+  return {};
+}
+
+// Function 5Ch tried on a handle of NUL and let go at once: 1 where the function is not there.
+uint16_t ForeseeLock() {
+  DosHandle handle = kNoHandle;
+  if (HoldHandle(&handle).failed()) return 0;
+  uint16_t error = LockCall(handle, 0);
+  if (error == 0) (void)LockCall(handle, 1);
+  (void)CloseHandle(handle);
+  return error == kDosInvalidFunction ? error : 0;
+}
+
+EntryFacts ForeseeFacts(const char* name) {
+  EntryFacts facts;
+  uint16_t attributes = 0;
+  if (AttributesOf(name, &attributes) != 0) return facts;
+  facts.kind = (attributes & kAttributeDirectory) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
+  DosHandle handle = kNoHandle;
+  if (facts.kind == EntryKind::kFile &&
+      NativeOpen(name, kOpenReadDenyNone, &handle).code == kDosAccessDenied) {
+    facts.kind = EntryKind::kDevice;
+  }
+  if (handle != kNoHandle) (void)CloseHandle(handle);
+  return facts;
+}
+
+uint64_t FileSizeLimit() { return kLargestFatFile; }
+
+const DosForesight kNativeForesight = {
+    .identify = IdentifyFile,
+    .create = ForeseeCreate,
+    .remove = ForeseeRemove,
+    .rename = ForeseeRename,
+    .lock_holder = ForeseeLockHolder,
+    .room = ForeseeRoom,
+    .hold = HoldHandle,
+    .facts = ForeseeFacts,
+    .file_size_limit = FileSizeLimit,
+    .lock = ForeseeLock,
+    // What a DOS kernel's create answers in a root with no free entry.
+    .no_entry_error = kDosTooManyOpenFiles,
+};
+
+}  // namespace
+
+const DosForesight& NativeForesight() { return kNativeForesight; }
+
+}  // namespace quorveln
