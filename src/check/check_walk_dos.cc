@@ -101,6 +101,7 @@ struct Room {
   // What the verdict says after the cause: how the run ends with room enough, or nothing where
   // the cause is not the room.
   std::string_view then = "; with room enough, ";
+  bool page_in_lock = false;  // a display file is in the lock directory the run holds
 };
 
 constexpr std::string_view kHeldLockUnknown =
@@ -293,6 +294,12 @@ uint16_t DisplayCreateAnswer(Checker& c, const Configuration& config, std::strin
                              const DosPathReport& report, Room& room) {
   if (IsHeldLock(path, false)) return CreateOverDirectoryAnswer(config, room);
   if (IsHeldLock(path, true)) return 0;
+  // A page in the lock directory is made there, and keeps the run from removing the directory.
+  if (size_t cut = path.find_last_of("/\\");
+      cut != std::string_view::npos && IsHeldLock(path.substr(0, cut), false)) {
+    room.page_in_lock = true;
+    return 0;
+  }
   uint16_t error = CreateAnswer(path);
   if (error != 0 && report.finding == DosPathFinding::kFound && !report.is_directory) {
     AddWriteRefusal(c, report);
@@ -469,6 +476,13 @@ RunFailure WalkSteps(Checker& c, FilesLeft& left, Room& room) {
   if (resume.finding == DosPathFinding::kFound ? !resume.is_directory && resume.writable
                                                : CreateAnswer(kScanResumeFileName) == 0) {
     AddLeft(left, kScanResumeFileName);
+  }
+  // DOS refuses to remove a directory that holds a file with 5, DOSBox and a kernel alike: the
+  // run leaves the lock directory with a stamp that says it let go, and ends with that error.
+  if (room.page_in_lock) {
+    left.push_back({LockDirectory(kHostLockName, true), Fate::kMade});
+    left.push_back({LockDirectory(kHostLockName, false), Fate::kMade});
+    return RunTimeError(kDosAccessDenied, kHostLockName);
   }
   return Succeeded();
 }

@@ -179,6 +179,9 @@ CASES = {
     "D2NULP": (worked_example(path2="NUL\\P.BBS"), "3"),
     "D1LCD": (worked_example(path1="QUORVELN.LCD"), "3"),
     "D2STMP": (worked_example(path2="QUORVELN.LCD\\STAMP"), "3"),
+    # A page in the lock directory, which the run then cannot remove.
+    "D1INLK": (worked_example(path1="QUORVELN.LCD\\TOTALS.BBS"), "3"),
+    "D2INLK": (worked_example(path2="QUORVELN.LCD\\PERIOD.BBS"), "3"),
     # The lock directory with no other directory to ask how DOS refuses a create over one.
     "D2LCDF": (made(file(hosts.host_config_record(""), "MAKEWILD.DAT"),
                     file(hosts.host_stats_record(), "NODEINFO.DAT"),
@@ -243,15 +246,16 @@ FREEDOS_WRONG_BULLETINS = WRONG_BULLETINS | {"CFTAB"}
 DOS_ONLY_VERDICTS = {"CFHSP", "CFASP", "CFLD1", "CFLD2", "CFTAB", "CFNUL", "CFLEAD", "NDSPC",
                      "NODSP", "D2ROOT", "D2DOT", "D2DDOT", "D2DRV", "D2DRVP", "D2ABC", "D1LONG",
                      "2TMPCL", "LCDFIL"}
-# Where the Linux check does not see that a display file meets the lock directory the run holds,
-# nor that a stamp that is a directory refuses the lock (the run's error, or for the error log's
-# lock a directory left standing), and foresees a success.
-LINUX_CHECK_MISSES = {"D2LCD", "D1LCD", "D2LCDF", "STPDIR", "ELDSTP"}
+# Where the Linux check does not see that a display file meets the lock directory the run holds
+# or lies in it, nor that a stamp that is a directory refuses the lock (the run's error, or for
+# the error log's lock a directory left standing), and foresees a success.
+LINUX_CHECK_MISSES = {"D2LCD", "D1LCD", "D2LCDF", "STPDIR", "ELDSTP", "D1INLK", "D2INLK"}
 # The hosts tried on FreeDOS too, where a kernel answers itself: the lock directories, directories
 # in the way of the run's files, and names with a tab, a NUL, spaces, a device or a drive.
-FREEDOS_CASES = {"D2LCD", "D1LCD", "D2STMP", "D2LCDF", "LCDSTD", "ERELD", "LCDFIL", "STPDIR",
-                 "ELDFIL", "ELDSTP", "CFTAB", "CFNUL", "CFLEAD", "CFHSP", "NODSP", "CFLD1", "DTTPD",
-                 "TPDIR", "D2NULP", "CFHNUL", "D2DRVP", "D2ABC", "2ERDAT", "2NLGLK"}
+FREEDOS_CASES = {"D2LCD", "D1LCD", "D2STMP", "D1INLK", "D2INLK", "D2LCDF", "LCDSTD", "ERELD",
+                 "LCDFIL", "STPDIR", "ELDFIL", "ELDSTP", "CFTAB", "CFNUL", "CFLEAD", "CFHSP",
+                 "NODSP", "CFLD1", "DTTPD", "TPDIR", "D2NULP", "CFHNUL", "D2DRVP", "D2ABC",
+                 "2ERDAT", "2NLGLK"}
 
 
 def old_file(*names):
@@ -458,7 +462,8 @@ class DosCheckHostileOnFreeDosTest(unittest.TestCase):
                         prepare=(lambda disk, names=read_only: disk.attrib("+r", *names))
                         if read_only else None)
             before = {name: host_entries(runs[(name, "run")]["host"]) for name in cases}
-            outcomes = run_checks_and_runs(check, runs)
+            outcomes = run_checks_and_runs(
+                check, runs, {name: lay_out for name, (lay_out, _, _) in cases.items()})
             after = {name: host_entries(runs[(name, "run")]["host"]) for name in cases}
             reports = {name: hosts.read(os.path.join(runs[(name, "check")]["host"], REPORT))
                        for name in cases}
@@ -478,23 +483,27 @@ class DosCheckHostileOnFreeDosTest(unittest.TestCase):
                                   after[name])
 
 
-def run_checks_and_runs(check, runs):
-    """QVCHECK.EXE, its report in a file, on the hosts of the "check" keys of
-    `runs` and QUORVELN.EXE on the others, at once; returns their Outcomes. A boot that never
-    reached the program is tried once more, and so is a check cut off on a loaded machine, as it
-    changes nothing."""
-    def start(args):
+def run_checks_and_runs(check, runs, lay_out):
+    """QVCHECK.EXE, its report in a file, on the hosts of the "check" keys of `runs` and
+    QUORVELN.EXE on the others, a few at a time; returns their Outcomes. A boot that never reached
+    the program, or a program cut off by the time limit on a loaded machine, is tried once more on
+    the host laid out again by `lay_out` (name -> a function of the host directory)."""
+    def start(key, args):
         checks = args["role"] == "check"
-        for _ in range(2):
+        for attempt in range(2):
+            if attempt:
+                shutil.rmtree(args["host"])
+                lay_out[key[0]](args["host"])
             outcome = freedos.fdvm().run_host_dir(
                 args["host"], check if checks else harness.dos_program(), args["nodeid"],
                 prepare=args["prepare"], timeout=60.0,
                 before=[f"A:\\Q.EXE > {REPORT}"] if checks else [])
-            if outcome.status == "exit" or (outcome.started and not checks):
+            if outcome.status == "exit":
                 break
         return outcome
-    with concurrent.futures.ThreadPoolExecutor(freedos.PARALLEL_RUNS) as pool:
-        futures = {key: pool.submit(start, args) for key, args in runs.items()}
+    # Half of the harness's runs at once: other FreeDOS tests may run beside this one.
+    with concurrent.futures.ThreadPoolExecutor(max(1, freedos.PARALLEL_RUNS // 2)) as pool:
+        futures = {key: pool.submit(start, key, args) for key, args in runs.items()}
         return {key: future.result() for key, future in futures.items()}
 
 
