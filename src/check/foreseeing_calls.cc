@@ -678,8 +678,20 @@ DosStatus ForeseeMakeDirectory(const char* name) {
   if (report.finding == DosPathFinding::kNoDirectory) return {kDosPathNotFound};
   if (report.finding == DosPathFinding::kNotFound && !report.writable) return {kDosAccessDenied};
   // What a directory itself takes is the file system's affair (nothing on tmpfs, a block on
-  // ext2, a cluster on FAT); it is counted as nothing, its stamp as a file.
-  g_foreseeing->directories.push_back({UpperCased(name), VolumeOf(report.native), 0});
+  // ext2, a cluster on FAT): counted where the system tells it, its stamp as a file. Where the
+  // disk has not that much left, the system's own call is asked, which can only fail there.
+  size_t volume = VolumeOf(report.native);
+  const DosForesight& ask = *g_foreseeing->foresight;
+  DiskRoom& room = g_foreseeing->volumes[volume].room;
+  uint32_t clusters = room.cluster_size == 0 ? 0 : ask.directory_clusters;
+  if (clusters > room.free_clusters) {
+    return {ask.make_directory != nullptr ? ask.make_directory(name) : kDosAccessDenied};
+  }
+  room.free_clusters -= clusters;
+  if (volume == 0 && g_foreseeing->room.free_clusters >= clusters) {
+    g_foreseeing->room.free_clusters -= clusters;
+  }
+  g_foreseeing->directories.push_back({UpperCased(name), volume, 0, 0, clusters});
   return {};
 }
 
@@ -703,8 +715,10 @@ DosStatus ForeseeRemoveDirectory(const char* name) {
   }
   DiskRoom& room = g_foreseeing->volumes[made->volume].room;
   if (room.cluster_size != 0) {
-    room.free_clusters += made->clusters;
-    if (made->volume == 0) g_foreseeing->room.free_clusters += made->clusters;
+    room.free_clusters += made->clusters + made->own_clusters;
+    if (made->volume == 0) {
+      g_foreseeing->room.free_clusters += made->clusters + made->own_clusters;
+    }
   }
   g_foreseeing->directories.erase(g_foreseeing->directories.begin() +
                                   (made - g_foreseeing->directories.data()));

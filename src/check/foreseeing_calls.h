@@ -96,6 +96,7 @@ struct ForeseeingCalls {
     size_t volume = 0;      // index into `volumes`
     uint32_t clusters = 0;  // what its stamp takes
     uint16_t stamp_size = 0;
+    uint32_t own_clusters = 0;  // what the directory itself takes
   };
   std::vector<MadeDirectory> directories;
   struct Stamp {

@@ -213,6 +213,12 @@ struct DosForesight {
   /// What a create of a new name answers in a directory that takes no more names (a full FAT
   /// root, a file system without a free inode).
   uint16_t no_entry_error = kDosWriteFault;
+  /// The clusters a new directory takes at once (one on FAT); 0 where what a directory takes is
+  /// left to the file system and not counted.
+  uint32_t directory_clusters = 0;
+  /// What the native make-directory answers for `name` where the disk has not the clusters a new
+  /// directory takes; null where directories are not counted.
+  uint16_t (*make_directory)(const char* name) = nullptr;
 };
 
 /// The hosted system's questions.

@@ -537,6 +537,8 @@ const DosForesight kNativeForesight = {
     .lock = ForeseeLock,
     // What a DOS kernel's create answers in a root with no free entry.
     .no_entry_error = kDosTooManyOpenFiles,
+    .directory_clusters = 1,
+    .make_directory = ForeseeMakeDirectory,
 };
 
 }  // namespace
