@@ -8,9 +8,12 @@ boots qemu and costs a few seconds, so tests put their hosts into few runs and r
 """
 
 import concurrent.futures
+import fcntl
 import importlib.util
 import os
 import shutil
+import tempfile
+import time
 import warnings
 
 from dosbox_harness import TOP, dos_program
@@ -18,6 +21,10 @@ from dosbox_harness import TOP, dos_program
 TOOLS = {"qemu-system-i386": "qemu-system-x86", "mcopy": "mtools", "mkfs.fat": "dosfstools"}
 # Runs of qemu at once: each is one busy thread under TCG.
 PARALLEL_RUNS = max(1, min(8, (os.cpu_count() or 2) - 1))
+# The slots that hold the runs to that many on the whole machine, whichever test process starts
+# them: ctest runs several DOS tests at once, and a qemu starved of its core runs past the time
+# limit of the run.
+RUN_SLOTS = os.path.join(tempfile.gettempdir(), "quorveln-freedos-runs")
 
 
 def freedos_directory():
@@ -36,6 +43,23 @@ def freedos_directory():
         if os.path.exists(os.path.join(candidate, "fdvm.py")):
             return candidate
     return None
+
+
+def in_a_run_slot(run_host_dir):
+    """run_host_dir, each run started once one of the machine's PARALLEL_RUNS slots is free; its
+    time limit counts from then."""
+    def run_in_a_slot(*args, **kwargs):
+        os.makedirs(RUN_SLOTS, exist_ok=True)
+        while True:
+            for slot in range(PARALLEL_RUNS):
+                with open(os.path.join(RUN_SLOTS, str(slot)), "a") as held:
+                    try:
+                        fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                    except BlockingIOError:
+                        continue
+                    return run_host_dir(*args, **kwargs)
+            time.sleep(0.1)
+    return run_in_a_slot
 
 
 def why_freedos_cannot_run():
@@ -63,6 +87,7 @@ def fdvm():
         spec = importlib.util.spec_from_file_location("fdvm", path)
         module = importlib.util.module_from_spec(spec)
         spec.loader.exec_module(module)
+        module.run_host_dir = in_a_run_slot(module.run_host_dir)
         # Kept only once it is whole: run_all's threads may ask for it at the same time, and one
         # must not take a module still being run.
         _fdvm = module
