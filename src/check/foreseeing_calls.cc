@@ -143,9 +143,16 @@ void BindToName(ForeseenFile& file, const DosPathReport& report) {
 }
 
 // The disk that holds `native`, among those the run writes to.
-size_t VolumeOf(const std::string& native) {
-  VolumeRoom found = g_foreseeing->foresight->room(native.c_str());
+size_t VolumeOf(const std::string& native, const FileIdentity* known = nullptr) {
   std::vector<VolumeRoom>& volumes = g_foreseeing->volumes;
+  // The disk of a file whose identity is known is found by it: asking a disk's room may read
+  // much of it (on DOS, 36h counts the free clusters and the root is read).
+  if (known != nullptr && known->error == 0) {
+    for (size_t i = 0; i < volumes.size(); ++i) {
+      if (volumes[i].volume == known->volume) return i;
+    }
+  }
+  VolumeRoom found = g_foreseeing->foresight->room(native.c_str());
   for (size_t i = 0; i < volumes.size(); ++i) {
     if (volumes[i].volume == found.volume) return i;
   }
@@ -157,7 +164,7 @@ ForeseenFile& AddFile(const char* name, const DosPathReport& report) {
   ForeseenFile file;
   file.dos_name = name;
   file.identity = Identify(report);
-  file.volume = VolumeOf(report.native);
+  file.volume = VolumeOf(report.native, &file.identity);
   bool on_disk = report.finding == DosPathFinding::kFound && !report.is_directory &&
                  !report.is_dangling_link && file.identity.exists;
   // The disk's entry the file is, whose attributes a remove meets; none for a file the run makes.

@@ -150,7 +150,7 @@ class FreeDosForeseenRunTest(unittest.TestCase):
 def run_all(runs):
     """Runs {key: dict of fdvm.run_host_dir's arguments and the program} at once; returns
     {key: Outcome}. A boot that never reached the program is tried once more. QVFORE.EXE takes
-    10 to 30 seconds a host on FreeDOS, where a run takes 3."""
+    up to 20 seconds a host on FreeDOS, where a run takes 2 or 3."""
 
     def start(args):
         for _ in range(2):
