@@ -27,6 +27,13 @@ inline uint16_t NearOffset(const void* pointer) {
 /// The disk transfer area a directory search fills: the attribute at 15h, the size at 1Ah.
 inline constexpr uint16_t kSearchRecordSize = 43;
 
+/// The attributes function 43h tells of a name.
+inline constexpr uint16_t kAttributeReadOnly = 0x01;
+inline constexpr uint16_t kAttributeDirectory = 0x10;
+
+/// Puts the attributes of `name` in `*attributes` with function 43h; returns 0, or DOS's error.
+uint16_t GetAttributes(const char* name, uint16_t* attributes);
+
 /// Searches for the first entry that `name` matches with `attributes` (functions 1Ah and 4Eh),
 /// filling `record` (kSearchRecordSize bytes); opens nothing. Returns 0, or the DOS error.
 uint16_t FindFirstEntry(const char* name, uint16_t attributes, uint8_t* record);

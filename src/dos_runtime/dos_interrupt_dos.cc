@@ -24,6 +24,15 @@ uint16_t FindFirstEntry(const char* name, uint16_t attributes, uint8_t* record) 
   return CallDos(regs) ? 0 : regs.ax;
 }
 
+uint16_t GetAttributes(const char* name, uint16_t* attributes) {
+  DosRegisters regs;
+  regs.ax = 0x4300;
+  regs.dx = NearOffset(name);
+  if (!CallDos(regs)) return regs.ax;
+  *attributes = regs.cx;
+  return 0;
+}
+
 bool WriteHandleFully(uint16_t handle, const char* bytes, uint16_t count) {
   DosRegisters regs;
   regs.ax = 0x4000;

@@ -13,8 +13,6 @@ namespace quorveln {
 
 namespace {
 
-constexpr uint16_t kAttributeReadOnly = 0x01;
-constexpr uint16_t kAttributeDirectory = 0x10;
 // A search finds read-only, hidden and system files as well as plain ones.
 constexpr uint16_t kSearchFileAttributes = 0x07;
 constexpr size_t kFoundSizeOffset = 0x1A;
@@ -27,16 +25,6 @@ uint64_t FileSize(const char* path) {
   uint8_t record[kSearchRecordSize] = {};
   if (FindFirstEntry(path, kSearchFileAttributes, record) != 0) return 0;
   return static_cast<uint32_t>(DecodeInt32Le(record + kFoundSizeOffset));
-}
-
-// Puts the attributes of `path` in `*attributes` with function 43h; returns DOS's error code.
-uint16_t GetAttributes(const char* path, uint16_t* attributes) {
-  DosRegisters regs;
-  regs.ax = 0x4300;
-  regs.dx = NearOffset(path);
-  if (!CallDos(regs)) return regs.ax;
-  *attributes = regs.cx;
-  return 0;
 }
 
 // Whether the directory that a missing file would be created in exists. DOS returns 3 for a

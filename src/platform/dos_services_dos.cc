@@ -360,10 +360,8 @@ uint16_t ForeseeCreate(const char* name) {
   // "NOWHERE/X", 3 for "NOWHERE\X"), or where the name's attributes cannot be asked for the same
   // cause (a DOS kernel's 3 for a name with wildcards, which DOSBox makes), and makes the file
   // otherwise (DOSBox makes MISS for "MISS\", whose open says 3 and whose search says 12h).
-  DosRegisters regs;
-  regs.ax = 0x4300;
-  regs.dx = NearOffset(name);
-  bool no_attributes = !CallDos(regs) && regs.ax == kDosPathNotFound;
+  uint16_t attributes = 0;
+  bool no_attributes = GetAttributes(name, &attributes) == kDosPathNotFound;
   if (SearchAnswer(name) == kDosPathNotFound || no_attributes) return opened;
   // A new name in the current directory, where that is a FAT root with no free entry (a DOS
   // kernel's create says 4 there).
@@ -413,28 +411,16 @@ namespace quorveln {
 
 namespace {
 
-constexpr uint16_t kAttributeReadOnly = 0x01;
-constexpr uint16_t kAttributeDirectory = 0x10;
 constexpr uint16_t kDosNotSameDevice = 17;
 // FAT keeps a file's size in 32 bits.
 constexpr uint64_t kLargestFatFile = 0xFFFFFFFF;
-
-// Function 43h: the attributes of `name`, or DOS's error code.
-uint16_t AttributesOf(const char* name, uint16_t* attributes) {
-  DosRegisters regs;
-  regs.ax = 0x4300;
-  regs.dx = NearOffset(name);
-  if (!CallDos(regs)) return regs.ax;
-  *attributes = regs.cx;
-  return 0;
-}
 
 // What 43h cannot find, 41h cannot either, and says so alike (2 for a missing directory in
 // DOSBox, 3 on a DOS kernel). A read-only file is refused, and so is a directory, which DOSBox
 // looks for as a file and does not find, as its create of a new file does.
 uint16_t ForeseeRemove(const char* name) {
   uint16_t attributes = 0;
-  if (uint16_t error = AttributesOf(name, &attributes)) return error;
+  if (uint16_t error = GetAttributes(name, &attributes)) return error;
   if ((attributes & kAttributeDirectory) != 0) return CreateNewAnswer(name);
   return (attributes & kAttributeReadOnly) != 0 ? kDosAccessDenied : 0;
 }
@@ -442,13 +428,13 @@ uint16_t ForeseeRemove(const char* name) {
 uint16_t ForeseeRename(const char* from, const char* to, bool from_made) {
   uint16_t attributes = 0;
   if (!from_made) {
-    if (uint16_t error = AttributesOf(from, &attributes)) return error;
+    if (uint16_t error = GetAttributes(from, &attributes)) return error;
   }
   FileIdentity target = IdentifyFile(to);
   if (target.error != 0) return target.error;
   // A missing directory: 43h says what 56h says (DOSBox 2, a DOS kernel 3).
   if (DescribeNativePath(to).finding == DosPathFinding::kNoDirectory) {
-    uint16_t error = AttributesOf(to, &attributes);
+    uint16_t error = GetAttributes(to, &attributes);
     return error != 0 ? error : kDosPathNotFound;
   }
   if (IdentifyFile(from).name[0] != target.name[0]) return kDosNotSameDevice;
@@ -480,7 +466,7 @@ VolumeRoom ForeseeRoom(const char* name) {
   (void)NativeDiskRoom(&room.room);
   constexpr size_t kRootSize = 3;  // "C:\\"
   uint16_t attributes = 0;
-  bool directory = AttributesOf(name, &attributes) == 0 && (attributes & kAttributeDirectory) != 0;
+  bool directory = GetAttributes(name, &attributes) == 0 && (attributes & kAttributeDirectory) != 0;
   bool in_root = directory ? id.name.size() == kRootSize : id.name.rfind('\\') + 1 == kRootSize;
   if (!in_root) room.room.free_entries = kEntriesUntold;
   return room;
@@ -511,7 +497,7 @@ uint16_t ForeseeLock() {
 EntryFacts ForeseeFacts(const char* name) {
   EntryFacts facts;
   uint16_t attributes = 0;
-  if (AttributesOf(name, &attributes) != 0) return facts;
+  if (GetAttributes(name, &attributes) != 0) return facts;
   facts.kind = (attributes & kAttributeDirectory) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
   DosHandle handle = kNoHandle;
   if (facts.kind == EntryKind::kFile &&
